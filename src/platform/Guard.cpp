@@ -1,0 +1,36 @@
+// The exception guard of every handler.
+#include "platform/Guard.h"
+
+#include "platform/Exception.h"
+#include "platform/Messagebox.h"
+
+#include <exception>
+#include <new>
+
+QString DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory.");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+bool Guarded(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (...) {
+        const QString text = DescribeCurrentException();
+        try {
+            ShowMessageBox(text, MessageBoxFlags::IconError);
+        } catch (...) {
+        }
+        return false;
+    }
+}
