@@ -1,0 +1,98 @@
+// The program's one error list: the messages of the network check and of the network calculation, each
+// with a numeric code whose category (the language text of "IDS_GLOBALERRORS+" and the code) is a path of
+// levels separated by "\". The error window shows the categories as a tree with counts and the messages of
+// the chosen category as a table.
+//
+// The list implements the project model's CalcMessageSink, so that the hydraulic element (project/) can add
+// its calculation errors without knowing this layer. The category tree is built here as plain data; the
+// error window copies it into its tree widget.
+#pragma once
+#include "project/Calcservices.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class TGrafEdge;
+
+// One message; copied and compared whole.
+class TGlobalErrorItem {
+public:
+    int32_t Code = 0;        // 1..12
+    int16_t ObjectType = 0;  // project item kind of the named item (51 sections)
+    int32_t ObjectKey = 0;   // key of the group that holds the item
+    QString Name;            // column 0
+    QString GroupPath;       // column 1: group names each followed by "\"
+    QString Comment;         // column 2
+    int16_t Flag = 0;        // 0: Extra is the section's graph edge; 3: found through the project store only
+    void* Extra = nullptr;   // the TGrafEdge of the section when Flag is 0
+
+    bool operator==(const TGlobalErrorItem& other) const = default;
+    // Column ID 0 name, 1 group path, 2 comment; other IDs leave text unchanged.
+    void CellText(int column, QString& text) const;
+};
+
+// Message codes and their use.
+namespace GlobalErrorCode {
+constexpr int Unreached = 4;         // no path from the connection point reaches the section
+constexpr int DeadEnd = 5;           // a tree leaf that ends no loop edge
+constexpr int EqualEnds = 6;         // both end points carry one name
+constexpr int LevelConflict = 7;     // conflicting level heights of a point
+constexpr int HydraulicFirst = 8;    // 8 + b: calculation error bit b (0..3) of a hydraulic element
+constexpr int Count = 12;
+}  // namespace GlobalErrorCode
+
+class TGlobalMessages : public CalcMessageSink {
+public:
+    // Bit value 8 of Flags: the project check has run (set by Clear and ProjectCheck, never cleared).
+    static constexpr uint16_t ProjectChecked = 8;
+
+    TGlobalMessages();
+    ~TGlobalMessages() override;
+    TGlobalMessages(const TGlobalMessages&) = delete;
+    TGlobalMessages& operator=(const TGlobalMessages&) = delete;
+
+    // The one list of the run; created on first use and installed as the project model's message sink.
+    static TGlobalMessages& Instance();
+
+    uint16_t Flags = 0;
+    std::vector<TGlobalErrorItem> Items;  // in the order of adding
+
+    void AddError(int code, int16_t objectType, int32_t objectKey, const QString& name, const QString& groupPath,
+                  const QString& comment, int16_t flag, void* extra) override;
+    void Clear();
+    bool HasErrors() const { return !Items.empty(); }
+    // Runs ProjectCheck when a project is open and the check has not run yet.
+    void CheckProject(bool projectOpen);
+    void ProjectCheck() { Flags |= ProjectChecked; }
+    // Notification after items were modified, moved, cut, pasted or deleted; nothing to do.
+    void ItemsChanged(int16_t itemType) {}
+    // The indexes of the items of one code, in list order (the rows of the error table).
+    std::vector<int> ItemIndexes(int code) const;
+    // Number of items per code; index 0 unused, codes outside 1..12 not counted.
+    std::vector<int> CountsPerCode() const;
+};
+
+// The category tree of the error window as plain data. Nodes are kept in creation order (the "absolute
+// index order" of the tree); Parent is an index or -1 for a top-level node.
+struct TErrorCategoryNode {
+    QString Text;      // the level name, with " [n]" appended by UpdateCategoryCounts
+    int Parent = -1;
+    int Code = 0;      // the message code when this node is a category's last level, else 0
+    int Total = 0;     // its code's count plus the counts of all codes below it
+};
+
+struct TErrorCategoryTree {
+    std::vector<TErrorCategoryNode> Nodes;
+    void Clear() { Nodes.clear(); }
+    // The node's own text without the " [n]" count.
+    static QString PlainText(const QString& text);
+};
+
+// The fixed order in which the codes claim their category paths.
+extern const int GlobalErrorCreationOrder[GlobalErrorCode::Count];
+
+// Creates the category nodes on an empty tree from the language texts of "IDS_GLOBALERRORS+" and the codes.
+void FillCategoryTree(TErrorCategoryTree& tree);
+// Runs CheckProject, recounts the messages per code and relabels every node "text [total]".
+void UpdateCategoryCounts(TErrorCategoryTree& tree, TGlobalMessages& messages, bool projectOpen);
