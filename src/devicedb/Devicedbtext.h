@@ -1,0 +1,13 @@
+// Message texts of the device database: the language text of a key with its "%s" placeholders filled in by
+// our own code (language texts are never used as printf formats). While no language is loaded (tools, tests)
+// an English fallback stands in, so that a message is never empty.
+#pragma once
+#include <QString>
+#include <initializer_list>
+
+// The language text of key, or fallback when the language has none.
+QString DeviceDBText(const QString& key, const QString& fallback);
+// text with its first "%s" replaced by value (text unchanged when it holds none).
+QString ReplaceFirstPlaceholder(const QString& text, const QString& value, const QString& placeholder = QStringLiteral("%s"));
+// DeviceDBText with the "%s" placeholders filled in order.
+QString DeviceDBMessage(const QString& key, const QString& fallback, std::initializer_list<QString> values);
