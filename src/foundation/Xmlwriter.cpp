@@ -44,9 +44,8 @@ TXMLWriter::TXMLWriter(const QString& fileName, const QString& rootName, const Q
     if (!fileName.isEmpty()) {
         file_ = std::make_unique<QSaveFile>(fileName);
         if (!file_->open(QIODevice::WriteOnly)) {
-            QString text = LangText(QStringLiteral("IDS_XMLWRITEERROR"));
-            throw Exception(text.replace(QStringLiteral("%s"), fileName) + QStringLiteral(" (") + file_->errorString() +
-                            QStringLiteral(")"));
+            throw Exception(LangFormat(QStringLiteral("IDS_XMLWRITEERROR"), {fileName}) + QStringLiteral(" (") +
+                            file_->errorString() + QStringLiteral(")"));
         }
     }
     Put(utf8 ? QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n")
@@ -61,9 +60,8 @@ TXMLWriter::~TXMLWriter() = default;  // an uncommitted QSaveFile is discarded
 void TXMLWriter::Put(const QByteArray& bytes) {
     data_.append(bytes);
     if (file_ && file_->write(bytes) != bytes.size()) {
-        QString text = LangText(QStringLiteral("IDS_XMLWRITEERROR"));
-        throw Exception(text.replace(QStringLiteral("%s"), fileName_) + QStringLiteral(" (") + file_->errorString() +
-                        QStringLiteral(")"));
+        throw Exception(LangFormat(QStringLiteral("IDS_XMLWRITEERROR"), {fileName_}) + QStringLiteral(" (") +
+                        file_->errorString() + QStringLiteral(")"));
     }
 }
 
@@ -121,10 +119,9 @@ void TXMLWriter::CloseDocument() {
     Put("\r\n\r\n</" + Encode(root_) + ">\r\n");
     if (file_) {
         if (!file_->commit()) {
-            QString text = LangText(QStringLiteral("IDS_XMLWRITEERROR"));
             const QString why = file_->errorString();
             file_.reset();
-            throw Exception(text.replace(QStringLiteral("%s"), fileName_) + QStringLiteral(" (") + why +
+            throw Exception(LangFormat(QStringLiteral("IDS_XMLWRITEERROR"), {fileName_}) + QStringLiteral(" (") + why +
                             QStringLiteral(")"));
         }
         file_.reset();
