@@ -193,3 +193,41 @@ TEST(FormTranslation, FileFilters) {
     for (const Case& c : cases)
         EXPECT_EQ(ConvertFileFilter(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
+
+TEST(FormTranslation, ChartsAndSeriesThroughTheirInterfaces) {
+    struct Chart : QWidget, TranslatableChart {
+        QStringList title{"designed"};
+        QMap<int, QString> axes;
+        void AppendTitleLine(const QString& line) override { title << line; }
+        void SetAxisTitle(Axis axis, const QString& t) override { axes[axis] = t; }
+    };
+    struct Series : QObject, TranslatableSeries {
+        QString title, legendTitle, legendText;
+        void SetSeriesTitle(const QString& t) override { title = t; }
+        void SetLegendTitle(const QString& t) override { legendTitle = t; }
+        void SetLegendText(const QString& t) override { legendText = t; }
+    };
+    QWidget form;
+    form.setObjectName("CurveForm");
+    auto* chart = new Chart;
+    chart->setParent(&form);
+    chart->setObjectName("Chart1");
+    auto* series = new Series;
+    series->setParent(&form);
+    series->setObjectName("Series1");
+    TLanguageForm entry;
+    entry.Name = "CurveForm";
+    entry.Items = {
+        Item("Chart1", "TChart", {{"Title.Text.Strings", "Jelleggörbe"}, {"LeftAxis.Title.Caption", "Δp [Pa]"},
+                                  {"BottomAxis.Title.Caption", "V [m³/h]"}}),
+        Item("Series1", "TSeries", {{"Title", "Ventilátor"}, {"LegendTitle", "Jelmagyarázat"}, {"Legend.Text", "görbe"}}),
+        Item("Series1", "TChart", {{"Title.Text.Strings", "a series is no chart"}}),
+    };
+    ApplyFormEntry(entry, &form, -1);
+    EXPECT_EQ(chart->title, QStringList({"designed", QString::fromUtf8("Jelleggörbe")}));
+    EXPECT_EQ(chart->axes.value(TranslatableChart::Left), QString::fromUtf8("Δp [Pa]"));
+    EXPECT_EQ(chart->axes.value(TranslatableChart::Bottom), QString::fromUtf8("V [m³/h]"));
+    EXPECT_EQ(series->title, QString::fromUtf8("Ventilátor"));
+    EXPECT_EQ(series->legendTitle, "Jelmagyarázat");
+    EXPECT_EQ(series->legendText, QString::fromUtf8("görbe"));
+}
