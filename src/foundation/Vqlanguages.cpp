@@ -422,7 +422,14 @@ TVQLanguages::~TVQLanguages() {
 }
 
 QString TVQLanguages::DefaultLanguageMask() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/languages/*.xm?");
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QString dir = programDir + QStringLiteral("/languages");
+    if (!QDir(dir).exists()) {
+        // The installed layout: <prefix>/bin/vistrel and <prefix>/share/vistrel/languages.
+        const QString installed = QDir::cleanPath(programDir + QStringLiteral("/../share/vistrel/languages"));
+        if (QDir(installed).exists()) dir = installed;
+    }
+    return dir + QStringLiteral("/*.xm?");
 }
 
 bool TVQLanguages::LoadCompiledFile(const QString& fileName, TLanguage& language) {

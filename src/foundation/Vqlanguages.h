@@ -146,7 +146,8 @@ public:
     // passed over, the others are loaded, and the problem is kept in LoadProblems().
     void LoadLanguages(QDomDocument& document, const QString& mask, const LanguageFileKey* keys = nullptr,
                        int keyCount = 0);
-    // The folder of the installed program: languages/ beside the executable.
+    // languages/*.xm? beside the executable (where the build copies them), else in the installed layout's
+    // share/vistrel/languages.
     static QString DefaultLanguageMask();
     bool LoadCompiledFile(const QString& fileName, TLanguage& language);
     // Loads one XML-family file into document; packed tells whether it came out of the LZW decoder.

@@ -7,6 +7,7 @@
 #include "platform/Messagebox.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -394,4 +395,19 @@ TEST(Languages, TitlesGoToEveryMatchingColumnWithinTheRows) {
     Format other;
     m.TranslateTitle(other, "Sections");
     EXPECT_TRUE(other.lines.isEmpty());
+}
+
+TEST(Languages, TheShippedFolderBesideTheProgramLoadsAndSelectsHungarian) {
+    EXPECT_TRUE(TVQLanguages::DefaultLanguageMask().startsWith(QCoreApplication::applicationDirPath()));
+    TVQLanguages m;
+    m.PackedOnlyForInterface = false;
+    QDomDocument doc;
+    m.LoadLanguages(doc, TVQLanguages::DefaultLanguageMask());
+    EXPECT_TRUE(m.LoadProblems().isEmpty());
+    EXPECT_EQ(m.GetLanguageList(true), QStringList({"English", "Magyar"}));
+    m.SetLanguage("not installed");
+    EXPECT_EQ(m.GetLanguage(), "Magyar");  // the default
+    m.SetSecondLanguage("English");
+    SecondLanguageGuard printing;
+    EXPECT_EQ(m.GetText("IDS_LANGFILEUNREADABLE"), "cannot be read");
 }
