@@ -1,0 +1,92 @@
+// Command line, database folder and the recent-project list.
+#include "app/Startup.h"
+
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+TCommandLine ParseCommandLine(const QStringList& arguments) {
+    TCommandLine cl;
+    for (const QString& arg : arguments) {
+        if (arg.startsWith(QLatin1Char('-'))) {
+            if (arg.size() < 2) continue;
+            const QChar kind = arg[1].toUpper();
+            if (kind == QLatin1Char('D')) {
+                cl.debugGiven = true;
+                cl.debugFlags = arg.mid(2);
+            } else if (kind == QLatin1Char('N')) {
+                cl.onlineCheck = false;
+            }
+            continue;
+        }
+        if (!arg.isEmpty()) cl.projectName = arg;
+    }
+    return cl;
+}
+
+QString JoinFolderAndFile(const QString& folder, const QString& fileName) {
+    if (folder.isEmpty()) return fileName;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder + fileName;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+QString ChooseDatabaseFolder(const QString& fileName) {
+    {
+        Registry reg;
+        if (OpenProgramKey(reg)) {
+            const auto dir = reg.ReadStringIfExists(QStringLiteral("DatabaseDir"));
+            if (dir && !dir->isEmpty()) return *dir;  // an empty value leaves the choice to the defaults
+        }
+    }
+    const QString sub = QStringLiteral("/Tarvoni/Pelmarindax/");
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + sub;
+    if (QFileInfo::exists(userFolder + fileName)) return userFolder;
+    // The all-users folders come from the system data folders; one is taken only when it already holds the
+    // database, so that a first start never depends on a folder the user may not write.
+    const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    for (const QString& base : all) {
+        const QString folder = base + sub;
+        if (folder == userFolder) continue;
+        if (QFileInfo::exists(folder + fileName)) return folder;
+    }
+    QDir().mkpath(userFolder);
+    return userFolder;
+}
+
+namespace {
+QString Absolute(const QString& name) { return QDir::cleanPath(QFileInfo(name).absoluteFilePath()); }
+}  // namespace
+
+QStringList ReadLastProjects() {
+    QStringList list;
+    Registry reg;
+    if (!OpenProgramSubKey(reg, QStringLiteral("LastProjekts"))) return list;
+    for (int i = 1; i <= 4; ++i) {
+        const auto v = reg.ReadStringIfExists(QString::number(i));
+        if (!v) break;
+        if (!v->isEmpty()) list << *v;  // an emptied value names no project
+    }
+    return list;
+}
+
+QStringList UpdateLastProjects(const QString& openFileName) {
+    QStringList list = ReadLastProjects();
+    if (openFileName.isEmpty()) return list;
+    const QString file = Absolute(openFileName);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (Absolute(list[i]) == file) {
+            list.removeAt(i);
+            break;
+        }
+    }
+    list.prepend(file);
+    while (list.size() > 4) list.removeLast();
+    Registry reg;
+    if (OpenProgramSubKey(reg, QStringLiteral("LastProjekts"))) {
+        for (qsizetype i = 0; i < list.size(); ++i) reg.WriteString(QString::number(i + 1), list[i]);
+        reg.Flush();
+    }
+    return list;
+}
