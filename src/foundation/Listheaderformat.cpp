@@ -359,7 +359,8 @@ bool TListHeaderFormat::LoadFormat(const QString& name) {
                     }
                 }
             } catch (const Exception&) {
-                // A damaged template leaves the table without (further) columns.
+                // A damaged template leaves the table without columns.
+                Clear();
                 found = false;
             }
         }

@@ -1,13 +1,13 @@
 // Units of measure: loading the catalogue, lookups and conversion.
 #include "foundation/Units.h"
 
+#include "foundation/Arithmetic.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Programresource.h"
 #include "foundation/Qzkxmlparser.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 
-#include <QLocale>
 #include <cmath>
 
 QList<TMeasurement> MeasurementTable;
@@ -18,19 +18,7 @@ int g_loadCount = 0;
 QByteArray g_testDocument;
 }  // namespace
 
-float ParseStoredNumber(const QString& text, bool allowEmpty) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        if (allowEmpty) return 0;
-    } else {
-        QString n = t;
-        n.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = QLocale::c().toDouble(n, &ok);
-        if (ok && std::isfinite(v) && std::fabs(v) <= 3.4028234663852886e38) return float(v);
-    }
-    throw Exception(LangText(QStringLiteral("IDS_WRONGVALUE")) + QLatin1Char(' ') + text);
-}
+float ParseStoredNumber(const QString& text, bool allowEmpty) { return StrToValue(text, ValueMode::Any, allowEmpty); }
 
 bool TMeasurementUnit::ReadXML(TQZKXmlParser* parser) {
     bool ok = false;

@@ -60,7 +60,7 @@ int MeasurementLoadCount();
 // The quantity whose ID is id exactly, or null.
 const TMeasurement* FindMeasurement(const QString& id);
 
-// A number of the units resource or of a stored layout: "." or "," as decimal separator, an optional
-// exponent. Raises Exception (IDS_WRONGVALUE and the text) when text is not a number; an empty text gives 0
+// A number of the units resource or of a stored layout, read by StrToValue (any sign): "." or "," as
+// decimal separator, an optional exponent. Raises Exception when text is not a number; an empty text gives 0
 // when allowEmpty, else raises.
 float ParseStoredNumber(const QString& text, bool allowEmpty);
