@@ -1,6 +1,7 @@
 // Numeric input and arithmetic expressions; the rules are described in Arithmetic.h.
 #include "foundation/Arithmetic.h"
 
+#include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 
@@ -16,14 +17,6 @@ namespace {
 struct ExpressionFailure {};
 
 [[noreturn]] void Fail() { throw ExpressionFailure{}; }
-
-// Blanks and control characters (code 32 and below) removed at both ends.
-QString TrimBlanks(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b].unicode() <= 32) ++b;
-    while (e > b && text[e - 1].unicode() <= 32) --e;
-    return text.mid(b, e - b);
-}
 
 // Rounds to single precision; false when the value lies beyond the single-precision range or is NaN.
 bool ToSingle(double d, float& out) {
@@ -103,7 +96,7 @@ public:
     static float Evaluate(const QString& text) {
         if (text.isEmpty()) return 0;
         Evaluation e;
-        e.Parse(TrimBlanks(text));
+        e.Parse(TrimText(text));
         return e.Reduce();
     }
 
@@ -155,7 +148,7 @@ private:
 
     // Converts a pending number; true when there was one.
     bool CompleteNumber() {
-        if (TrimBlanks(number_).isEmpty()) return false;
+        if (TrimText(number_).isEmpty()) return false;
         operands_.push_back(StrToValue(number_, ValueMode::PlainNumber, false));
         number_.clear();
         separator_ = false;
