@@ -17,15 +17,5 @@ QString ReplaceFirstPlaceholder(const QString& text, const QString& value, const
 }
 
 QString DeviceDBMessage(const QString& key, const QString& fallback, std::initializer_list<QString> values) {
-    // Each value is put in after the previous one, so a value that itself holds "%s" is never filled again.
-    const QString text = DeviceDBText(key, fallback);
-    QString out;
-    qsizetype from = 0;
-    for (const QString& v : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%s"), from);
-        if (at < 0) break;
-        out += text.mid(from, at - from) + v;
-        from = at + 2;
-    }
-    return out + text.mid(from);
+    return FillText(DeviceDBText(key, fallback), QStringList(values));
 }

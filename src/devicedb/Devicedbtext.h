@@ -9,5 +9,5 @@
 QString DeviceDBText(const QString& key, const QString& fallback);
 // text with its first "%s" replaced by value (text unchanged when it holds none).
 QString ReplaceFirstPlaceholder(const QString& text, const QString& value, const QString& placeholder = QStringLiteral("%s"));
-// DeviceDBText with the "%s" placeholders filled in order.
+// DeviceDBText with its placeholders ("%s", "%d", "%1"..) filled by FillText; inserted texts are not scanned again.
 QString DeviceDBMessage(const QString& key, const QString& fallback, std::initializer_list<QString> values);
