@@ -72,6 +72,7 @@ QString TErrorCategoryTree::PlainText(const QString& text) {
 
 void FillCategoryTree(TErrorCategoryTree& tree) {
     for (int code : GlobalErrorCreationOrder) {
+        // text keys: IDS_GLOBALERRORS+1..12
         QString text = LangText(QStringLiteral("IDS_GLOBALERRORS+") + QString::number(code));
         int parent = -1;
         while (!text.isEmpty()) {

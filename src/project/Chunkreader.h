@@ -1,0 +1,21 @@
+// Reading one chunk of a record within its stated length. A chunk's payload is cut out of the record and
+// read as a stream of its own, so that a reader that expects more or less than the chunk holds never
+// reads into the next chunk: reading past the payload raises the data-read error, and what the reader
+// leaves unread is skipped with the payload.
+#pragma once
+#include "foundation/Mymemorystream.h"
+
+#include <cstdint>
+
+struct ChunkHeader {
+    int16_t tag = 0;
+    uint16_t length = 0;
+};
+
+// Reads the 16-bit length after a tag that was already read; raises the data-read error when the length
+// runs past the end of the record.
+uint16_t ReadChunkLength(MyMemoryStream& record);
+// Cuts the payload of length bytes out of record (moving past it) as a stream with record's text mode.
+MyMemoryStream TakeChunkPayload(MyMemoryStream& record, uint16_t length);
+// Reads a 16-bit tag; raises the data-read error when fewer than two bytes are left.
+int16_t ReadChunkTag(MyMemoryStream& record);

@@ -1,0 +1,491 @@
+// The hydraulic element: data, record, XML form, pressure-loss laws, starting flow and the calculation step
+// (see Hydraulic.h for the layouts and units).
+#include "project/Hydraulic.h"
+
+#include "foundation/Base.h"
+#include "foundation/Mymemorystream.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
+#include "platform/Numberformat.h"
+#include "project/Airdensity.h"
+#include "project/Calcservices.h"
+#include "project/Chunkreader.h"
+#include "project/Myprojektdb.h"
+#include "project/Projectmessages.h"
+#include "project/Projektoptions.h"
+
+#include <QDomElement>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr int16_t ResultsChunk = 101;
+constexpr int16_t DeviceChunk = 103;
+constexpr int16_t PieceChunk = 104;
+constexpr int16_t EndTag = 100;
+
+QString XmlNumber(double v) { return FormatGeneral(v, 7); }
+
+void WriteDouble(MemoryStream& s, double v) {
+    unsigned char b[8];
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(bits >> (8 * i));
+    s.Write(b, 8);
+}
+
+void ReadDouble(MemoryStream& s, double& v) {
+    if (s.Remaining() < 8) RaiseDataReadError();
+    unsigned char b[8];
+    s.Read(b, 8);
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= uint64_t(b[i]) << (8 * i);
+    std::memcpy(&v, &bits, 8);
+}
+
+const TProjektOptions& OpenOptions() {
+    if (!CurrentProjektOptions) throw Exception(LangText(QStringLiteral("IDS_NOPROJEKTOPTIONS")));
+    return *CurrentProjektOptions;
+}
+}  // namespace
+
+THydraulic::THydraulic() { Defaults(); }
+
+THydraulic::THydraulic(const THydraulic& other) { *this = other; }
+
+THydraulic& THydraulic::operator=(const THydraulic& other) {
+    if (this == &other) return *this;
+    const bool dialogReady = DialogReady;
+    Kind = other.Kind;
+    Points[0] = other.Points[0];
+    Points[1] = other.Points[1];
+    Type = other.Type;
+    Name = other.Name;
+    a12 = other.a12;
+    Openeda12 = other.Openeda12;
+    IsOpened = other.IsOpened;
+    l = other.l;
+    SubElements = other.SubElements;
+    h = other.h;
+    TemperatureSymbol = other.TemperatureSymbol;
+    Temperature = other.Temperature;
+    V0 = other.V0;
+    std::memcpy(c, other.c, sizeof c);
+    Limit = other.Limit;
+    InitialVolumeFlow = other.InitialVolumeFlow;
+    Power = other.Power;
+    Volume = other.Volume;
+    ForwardTemperature = other.ForwardTemperature;
+    BackwardTemperature = other.BackwardTemperature;
+    Resistance = other.Resistance;
+    TotalPressureLoss = other.TotalPressureLoss;
+    PowerLoss = other.PowerLoss;
+    CalcErrors = other.CalcErrors;
+    Closed = other.Closed;
+    TreeNumber = other.TreeNumber;
+    MacroPath = other.MacroPath;
+    MacroPartPath = other.MacroPartPath;
+    MacroItemName = other.MacroItemName;
+    DialogReady = dialogReady;
+    return *this;
+}
+
+void THydraulic::Defaults() {
+    Points[0].Clear();
+    Points[1].Clear();
+    Type = Opening;
+    Name.clear();
+    a12 = Openeda12 = l = h = Temperature = V0 = Limit = InitialVolumeFlow = 0;
+    for (float& k : c) k = 0;
+    IsOpened = CalcErrors = Closed = TreeNumber = 0;
+    Power = ForwardTemperature = BackwardTemperature = TotalPressureLoss = PowerLoss = 0;
+    Volume = 0;
+    SubElements.clear();
+    TemperatureSymbol = LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+0"));
+    MacroPath.clear();
+    MacroPartPath.clear();
+    MacroItemName.clear();
+}
+
+void THydraulic::SetDefaults(int kind, const TProjektOptions* options) {
+    Kind = kind;
+    if (!options || kind < 0 || kind > 2) return;
+    const HydraulicOptions& d =
+        kind == 0 ? options->ProducerStruct : kind == 1 ? options->ConsumerStruct : options->NormalSectionStruct;
+    if (!d.ConnectionName0.isEmpty() || !d.ConnectionName1.isEmpty()) {
+        Points[0].SetName(d.ConnectionName0);
+        Points[1].SetName(d.ConnectionName1);
+    }
+}
+
+void THydraulic::SetDefaults(int kind) { SetDefaults(kind, CurrentProjektOptions); }
+
+// ---- record ----
+
+void THydraulic::SaveToStream(MyMemoryStream& s) const {
+    int p = BeginChunk(s, ResultsChunk);
+    Points[0].SaveToStream(s);
+    Points[1].SaveToStream(s);
+    WriteDouble(s, Volume);
+    WriteLong(s, Power);
+    WriteLong(s, ForwardTemperature);
+    WriteLong(s, BackwardTemperature);
+    WriteLong(s, TotalPressureLoss);
+    WriteShort(s, CalcErrors);
+    WriteShort(s, Closed);
+    WriteShort(s, TreeNumber);
+    WriteLong(s, PowerLoss);
+    EndChunk(s, p);
+
+    p = BeginChunk(s, DeviceChunk);
+    WriteShort(s, Type);
+    WriteItemString(s, Name);
+    WriteLong(s, a12);
+    WriteLong(s, Openeda12);
+    WriteShort(s, IsOpened);
+    WriteLong(s, l);
+    WriteLong(s, h);
+    WriteItemString(s, TemperatureSymbol);
+    WriteLong(s, Temperature);
+    WriteLong(s, V0);
+    WriteLong(s, Limit);
+    WriteLong(s, InitialVolumeFlow);
+    for (float k : c) WriteLong(s, k);
+    EndChunk(s, p);
+
+    for (const SectionSubType& piece : SubElements) {
+        p = BeginChunk(s, PieceChunk);
+        piece.SaveToStream(s);
+        EndChunk(s, p);
+    }
+    WriteShort(s, EndTag);
+}
+
+bool THydraulic::LoadFromStream(MyMemoryStream& s, int16_t version) {
+    if (version == 0) version = RecordVersion;
+    if (version != RecordVersion && version != OldRecordVersion) {
+        ShowVersionError(version);
+        return false;
+    }
+    // Read into a copy: a damaged record leaves this element as it was.
+    THydraulic read(*this);
+    read.SubElements.clear();
+    for (;;) {
+        const int16_t tag = ReadChunkTag(s);
+        if (tag == EndTag) {
+            // The end tag carries no payload; a length after it belongs to whoever reads on.
+            break;
+        }
+        const uint16_t length = ReadChunkLength(s);
+        MyMemoryStream payload = TakeChunkPayload(s, length);
+        switch (tag) {
+        case ResultsChunk:
+            read.Points[0].LoadFromStream(payload, TConnectionPoint::RecordVersion);
+            read.Points[1].LoadFromStream(payload, TConnectionPoint::RecordVersion);
+            ReadDouble(payload, read.Volume);
+            ReadLong(payload, read.Power);
+            ReadLong(payload, read.ForwardTemperature);
+            ReadLong(payload, read.BackwardTemperature);
+            ReadLong(payload, read.TotalPressureLoss);
+            ReadShort(payload, read.CalcErrors);
+            ReadShort(payload, read.Closed);
+            ReadShort(payload, read.TreeNumber);
+            ReadLong(payload, read.PowerLoss);
+            break;
+        case DeviceChunk:
+            ReadShort(payload, read.Type);
+            ReadItemString(payload, read.Name);
+            ReadLong(payload, read.a12);
+            ReadLong(payload, read.Openeda12);
+            ReadShort(payload, read.IsOpened);
+            ReadLong(payload, read.l);
+            ReadLong(payload, read.h);
+            ReadItemString(payload, read.TemperatureSymbol);
+            ReadLong(payload, read.Temperature);
+            ReadLong(payload, read.V0);
+            ReadLong(payload, read.Limit);
+            ReadLong(payload, read.InitialVolumeFlow);
+            for (float& k : read.c) ReadLong(payload, k);
+            break;
+        case PieceChunk: {
+            SectionSubType piece;
+            piece.LoadFromStream(payload, version);
+            read.SubElements.push_back(piece);
+            break;
+        }
+        default:
+            break;  // a chunk this version does not know: skipped by its length
+        }
+    }
+    *this = read;
+    return true;
+}
+
+// ---- XML ----
+
+void THydraulic::WriteXML(QXmlStreamWriter& w) const {
+    w.writeStartElement(QStringLiteral("Hydraulic"));
+    w.writeAttribute(QStringLiteral("Closed"), QString::number(Closed));
+    w.writeAttribute(QStringLiteral("Volume"), XmlNumber(Volume));
+    w.writeAttribute(QStringLiteral("Power"), XmlNumber(Power));
+    w.writeAttribute(QStringLiteral("ForwardTemperature"), XmlNumber(ForwardTemperature));
+    w.writeAttribute(QStringLiteral("BackwardTemperature"), XmlNumber(BackwardTemperature));
+    w.writeAttribute(QStringLiteral("TotalPressureLoss"), XmlNumber(TotalPressureLoss));
+    w.writeAttribute(QStringLiteral("PowerLoss"), XmlNumber(PowerLoss));
+
+    w.writeStartElement(QStringLiteral("Brivola"));
+    w.writeAttribute(QStringLiteral("Name"), Name);
+    w.writeAttribute(QStringLiteral("Type"), QString::number(Type));
+    w.writeAttribute(QStringLiteral("a12"), XmlNumber(a12));
+    w.writeAttribute(QStringLiteral("Openeda12"), XmlNumber(Openeda12));
+    w.writeAttribute(QStringLiteral("IsOpened"), QString::number(IsOpened));
+    w.writeAttribute(QStringLiteral("l"), XmlNumber(l));
+    w.writeAttribute(QStringLiteral("Limit"), XmlNumber(Limit));
+    w.writeAttribute(QStringLiteral("InitialVolume"), XmlNumber(InitialVolumeFlow));
+    w.writeAttribute(QStringLiteral("h"), XmlNumber(h));
+    w.writeAttribute(QStringLiteral("TemperatureSymbol"), TemperatureSymbol);
+    w.writeAttribute(QStringLiteral("Temperature"), XmlNumber(Temperature));
+    w.writeAttribute(QStringLiteral("V0"), XmlNumber(V0));
+    for (int i = 0; i < 7; ++i) w.writeAttribute(QStringLiteral("c") + QString::number(i), XmlNumber(c[i]));
+    for (const SectionSubType& piece : SubElements) piece.WriteXML(w);
+    w.writeEndElement();
+
+    Points[0].WriteXML(w, 0);
+    Points[1].WriteXML(w, 1);
+    w.writeEndElement();
+}
+
+void THydraulic::ReadXML(const QDomElement& e) {
+    ReadXmlShort(e, QStringLiteral("Closed"), Closed);
+    ReadXmlDouble(e, QStringLiteral("Volume"), Volume);
+    ReadXmlFloat(e, QStringLiteral("Power"), Power);
+    ReadXmlFloat(e, QStringLiteral("ForwardTemperature"), ForwardTemperature);
+    ReadXmlFloat(e, QStringLiteral("BackwardTemperature"), BackwardTemperature);
+    ReadXmlFloat(e, QStringLiteral("TotalPressureLoss"), TotalPressureLoss);
+    ReadXmlFloat(e, QStringLiteral("PowerLoss"), PowerLoss);
+    for (QDomElement child = e.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("ConnectionPoint")) {
+            // A ConnectionPoint without a valid Index names neither end and is passed over.
+            bool ok = false;
+            const int index = child.attribute(QStringLiteral("Index")).trimmed().toInt(&ok);
+            if (ok && (index == 0 || index == 1)) Points[index].ReadXML(child);
+        } else if (tag == QLatin1String("Brivola")) {
+            ReadXmlString(child, QStringLiteral("Name"), Name);
+            ReadXmlShort(child, QStringLiteral("Type"), Type);
+            ReadXmlFloat(child, QStringLiteral("a12"), a12);
+            ReadXmlFloat(child, QStringLiteral("Openeda12"), Openeda12);
+            ReadXmlShort(child, QStringLiteral("IsOpened"), IsOpened);
+            ReadXmlFloat(child, QStringLiteral("l"), l);
+            ReadXmlFloat(child, QStringLiteral("Limit"), Limit);
+            ReadXmlFloat(child, QStringLiteral("InitialVolume"), InitialVolumeFlow);
+            ReadXmlFloat(child, QStringLiteral("h"), h);
+            ReadXmlString(child, QStringLiteral("TemperatureSymbol"), TemperatureSymbol);
+            ReadXmlFloat(child, QStringLiteral("Temperature"), Temperature);
+            ReadXmlFloat(child, QStringLiteral("V0"), V0);
+            for (int i = 0; i < 7; ++i) ReadXmlFloat(child, QStringLiteral("c") + QString::number(i), c[i]);
+            for (QDomElement piece = child.firstChildElement(QStringLiteral("SectionSubType")); !piece.isNull();
+                 piece = piece.nextSiblingElement(QStringLiteral("SectionSubType"))) {
+                SectionSubType sub;
+                sub.ReadXML(piece);
+                SubElements.push_back(sub);
+            }
+        }
+    }
+}
+
+double THydraulic::GetVolume() const { return std::fabs(Volume) < 1e-10 ? 0.0 : Volume; }
+
+// ---- pressure-loss laws ----
+
+double THydraulic::polynomial(double x) const {
+    double p = c[6];
+    for (int i = 5; i >= 0; --i) p = p * x + c[i];
+    return p;
+}
+
+double THydraulic::PressureLossAt(double v, const AirDensitySource& air) {
+    // The stack density is taken first and outside the fault handling: a missing or invalid air density
+    // is a clear error for the caller, not a fault of this element's law.
+    const double stackTerm = Type == Chimney ? static_cast<float>(air.AirDensity(Temperature)) * Gravity * h : 0.0;
+    double sum = 0;
+    auto fault = [this](int16_t bit) { CalcErrors |= bit; };
+    switch (Type) {
+    case Opening: {
+        const float cValue = IsOpened ? Openeda12 : a12;
+        const float k = static_cast<float>(static_cast<double>(cValue) * l);
+        if (k == 0) return 0;
+        const double loss = std::pow(std::fabs(v) / k, 1.5);
+        if (!std::isfinite(loss)) {
+            fault(ErrorArithmetic);
+            return 0;
+        }
+        return v < 0 ? -loss : loss;
+    }
+    case Chimney: {
+        const double w = v + V0;
+        for (SectionSubType& piece : SubElements) {
+            double dp = 0;
+            try {
+                dp = piece.SectionPressureLoss(w, Temperature);
+            } catch (const std::exception&) {
+                fault(ErrorPiece);
+                return sum;
+            }
+            if (!std::isfinite(dp)) {
+                fault(ErrorPiece);
+                return sum;
+            }
+            sum += dp;
+        }
+        if (!std::isfinite(stackTerm)) {
+            fault(ErrorArithmetic);
+            return sum;
+        }
+        return sum + stackTerm;
+    }
+    case Fan:
+    case Other: {
+        double loss;
+        if (Limit > 0 && std::fabs(v) > Limit) {
+            const double d = static_cast<float>(v);
+            const double edge = v < 0 ? -static_cast<double>(Limit) : static_cast<double>(Limit);
+            loss = polynomial(edge) * (d / Limit) * (d / Limit);
+        } else {
+            loss = polynomial(v);
+        }
+        if (!std::isfinite(loss)) {
+            fault(ErrorArithmetic);
+            return 0;
+        }
+        return loss;
+    }
+    case AirInlet: {
+        const double magnitude = std::fabs(v);
+        double loss;
+        if (Limit > 0 && magnitude > Limit) {
+            const double d = static_cast<float>(magnitude);
+            loss = polynomial(Limit) * (d / Limit) * (d / Limit);
+        } else {
+            loss = polynomial(magnitude);
+        }
+        if (!std::isfinite(loss)) {
+            fault(ErrorArithmetic);
+            return 0;
+        }
+        return v < 0 ? -loss : loss;
+    }
+    default:
+        return 0;
+    }
+}
+
+double THydraulic::PressureLossAt(double v) { return PressureLossAt(v, OpenOptions()); }
+
+double THydraulic::InitialVolume(const AirDensitySource& air) {
+    if (InitialVolumeFlow != 0) {
+        Volume = air.AirDensity(Temperature) * InitialVolumeFlow;
+        return Volume;
+    }
+    switch (Type) {
+    case Opening: {
+        const float cValue = IsOpened ? Openeda12 : a12;
+        // The flow of the opening at a pressure difference of 3 Pa.
+        Volume = std::pow(3.0, 2.0 / 3.0) * cValue * l * air.AirDensity(Temperature);
+        break;
+    }
+    case Fan:
+    case Chimney: Volume = 100.0; break;
+    case AirInlet:
+    case Other: Volume = 30.0; break;
+    default: break;
+    }
+    return Volume;
+}
+
+double THydraulic::InitialVolume() { return InitialVolume(OpenOptions()); }
+
+bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, const AirDensitySource& air) {
+    if (flags & ClearErrors) CalcErrors = 0;
+    const TCalcLogState& calcLog = CalcLog();
+    const bool logging = log && (calcLog.Flags & CalcLogSwitch::Sections);
+    if (logging) calcLog.Write(Points[0].GetName() + QStringLiteral(" - ") + Points[1].GetName() + text);
+
+    double lossSum = 0;
+    struct PutZeroBack {
+        THydraulic* element;
+        bool active = false;
+        ~PutZeroBack() {
+            if (active) element->Volume = 0;
+        }
+    } putBack{this};
+
+    if (flags & ComputeLoss) {
+        TotalPressureLoss = 0;
+        if (Volume == 0 && !(flags & NetworkFlow)) {
+            InitialVolume(air);
+            // With the resistance step the starting flow is taken out again, also when a step fails.
+            putBack.active = (flags & ComputeResistance) != 0;
+        }
+        const double rho = air.AirDensity(Temperature);
+        const float dp = static_cast<float>(PressureLossAt(Volume / rho, air));
+        lossSum += dp;
+        TotalPressureLoss += dp;
+        if (logging)
+            calcLog.Write(QStringLiteral("\tV=") + FormatGeneral(Volume, 6) + QStringLiteral("\tdp=") +
+                          FormatGeneral(TotalPressureLoss, 6));
+    }
+    if (flags & ComputeResistance) {
+        if (std::fabs(Volume) > 0) {
+            if (Type == Chimney) {
+                const double stack = static_cast<float>(air.AirDensity(Temperature)) * Gravity * h;
+                Resistance = static_cast<float>((lossSum - stack) / Volume / Volume);
+            } else {
+                Resistance = static_cast<float>(lossSum / Volume / Volume);
+            }
+        } else {
+            Resistance = 0;
+        }
+    }
+    if (logging) calcLog.Write(QStringLiteral("\r\n"));
+    return true;
+}
+
+bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text) {
+    return CalcSectionLoss(flags, log, text, OpenOptions());
+}
+
+void THydraulic::ResolveTemperature(const TProjektOptions& options) {
+    float value = Temperature;
+    if (options.ResolveTemperatureSymbol(TemperatureSymbol, &value)) Temperature = value;
+}
+
+void THydraulic::ResolveTemperature() { ResolveTemperature(OpenOptions()); }
+
+void THydraulic::AddCalcErrors(int16_t kind, int32_t groupKey, const QString& name, int16_t flag,
+                               const QString& description, void* extra, const TDataModuleForm* store,
+                               CalcMessageSink* sink) const {
+    if (CalcErrors == 0 || !sink) return;
+    for (int b = 0; b < 4; ++b) {
+        if (!(CalcErrors & (1 << b))) continue;
+        const QString path = store ? store->GetGroupPath(static_cast<int16_t>(kind - 1), groupKey, QStringLiteral("\\"))
+                                   : QString();
+        sink->AddError(8 + b, kind, groupKey, name, path, description, flag, extra);
+    }
+}
+
+void THydraulic::AddCalcErrors(int16_t kind, int32_t groupKey, const QString& name, int16_t flag,
+                               const QString& description, void* extra) const {
+    AddCalcErrors(kind, groupKey, name, flag, description, extra, OpenProjectStore(), CalcMessages());
+}
+
+QString THydraulic::ExpandedPointName(int i) const {
+    return TConnectionPoint::ExpandMacros(Points[i & 1].GetName(), MacroPath, MacroPartPath, MacroItemName, true);
+}
+
+void THydraulic::GetEndPointNames(QString& name0, QString& name1) const {
+    name0 = ExpandedPointName(0);
+    name1 = ExpandedPointName(1);
+}

@@ -1,0 +1,312 @@
+// The hydraulic element: its pressure-loss laws, the starting flow, the calculation step with every flag
+// combination the callers use, error bits and their messages, the record and the XML form.
+#include "foundation/Mymemorystream.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
+#include "platform/Messagebox.h"
+#include "project/Airdensity.h"
+#include "project/Calcservices.h"
+#include "project/Hydraulic.h"
+#include "project/Projektoptions.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QXmlStreamWriter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+const FixedAirDensity kAir(1.2);
+constexpr double kStack10 = double(1.2f) * 9.81 * 10;  // 117.72 Pa: ρ rounded to float, h 10 m
+
+THydraulic Element(int16_t type) {
+    THydraulic e;
+    e.Type = type;
+    return e;
+}
+
+THydraulic Opening(float a12, float l, int16_t opened = 0, float openedA12 = 0) {
+    THydraulic e = Element(THydraulic::Opening);
+    e.a12 = a12;
+    e.l = l;
+    e.IsOpened = opened;
+    e.Openeda12 = openedA12;
+    return e;
+}
+
+THydraulic Polynomial(int16_t type, std::initializer_list<float> coefficients, float limit = 0) {
+    THydraulic e = Element(type);
+    int i = 0;
+    for (float k : coefficients) e.c[i++] = k;
+    e.Limit = limit;
+    return e;
+}
+
+THydraulic Chimney(float h) {
+    THydraulic e = Element(THydraulic::Chimney);
+    e.h = h;
+    return e;
+}
+
+QByteArray Record(const THydraulic& e) {
+    MyMemoryStream s;
+    e.SaveToStream(s);
+    return s.Data();
+}
+
+QByteArray Xml(const THydraulic& e) {
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    e.WriteXML(w);
+    return out;
+}
+
+class RecordingSink : public CalcMessageSink {
+public:
+    struct Message {
+        int code;
+        int16_t type;
+        int32_t key;
+        QString name, path, comment;
+        int16_t flag;
+        void* extra;
+    };
+    std::vector<Message> messages;
+    void AddError(int code, int16_t type, int32_t key, const QString& name, const QString& path, const QString& comment,
+                  int16_t flag, void* extra) override {
+        messages.push_back({code, type, key, name, path, comment, flag, extra});
+    }
+};
+}  // namespace
+
+TEST(HydraulicLaws, LossAtAVolumeFlowByType) {
+    struct Case {
+        const char* what;
+        THydraulic element;
+        double v;         // m³/h
+        double loss;      // Pa
+    };
+    const Case cases[] = {
+        {"opening 2*3, 6 m3/h", Opening(2, 3), 6, 1},
+        {"opening 2*3, -6 m3/h", Opening(2, 3), -6, -1},
+        {"opening 2*3, 48 m3/h: 8^1.5", Opening(2, 3), 48, 22.627416997969522},
+        {"opening at zero flow", Opening(2, 3), 0, 0},
+        {"opened opening uses Openeda12", Opening(2, 3, 1, 4), 12, 1},
+        {"opened opening without gap", Opening(2, 3, 1, 0), 50, 0},
+        {"opening without length", Opening(2, 0), 50, 0},
+        {"fan 100-V, 10", Polynomial(THydraulic::Fan, {100, -1}), 10, 90},
+        {"fan 100-V, -10", Polynomial(THydraulic::Fan, {100, -1}), -10, 110},
+        {"fan at zero flow gives c0", Polynomial(THydraulic::Fan, {100, -1}), 0, 100},
+        {"fan 100-V+0.01V², 10", Polynomial(THydraulic::Fan, {100, -1, 0.01f}), 10, 100 - 10 + double(0.01f) * 100},
+        {"fan limit 20, 40: P(20)*4", Polynomial(THydraulic::Fan, {100, -1}, 20), 40, 320},
+        {"fan limit 20, -40: P(-20)*4", Polynomial(THydraulic::Fan, {100, -1}, 20), -40, 480},
+        {"fan limit 20, 15 within", Polynomial(THydraulic::Fan, {100, -1}, 20), 15, 85},
+        {"other like fan", Polynomial(THydraulic::Other, {100, -1}, 20), -40, 480},
+        {"inlet 5+V, 10", Polynomial(THydraulic::AirInlet, {5, 1}), 10, 15},
+        {"inlet 5+V, -10", Polynomial(THydraulic::AirInlet, {5, 1}), -10, -15},
+        {"inlet limit 5, -10: -(P(5)*4)", Polynomial(THydraulic::AirInlet, {5, 1}, 5), -10, -40},
+        {"inlet at zero flow gives c0", Polynomial(THydraulic::AirInlet, {5, 1}), 0, 5},
+        {"chimney without pieces, h 10", Chimney(10), 250, kStack10},
+        {"chimney stack does not depend on the sign", Chimney(10), -250, kStack10},
+        {"chimney at zero flow", Chimney(10), 0, kStack10},
+        {"type 7", Polynomial(7, {100, 1}), 10, 0},
+        {"type -1", Polynomial(-1, {100, 1}), 10, 0},
+    };
+    for (const Case& c : cases) {
+        THydraulic e = c.element;
+        EXPECT_NEAR(e.PressureLossAt(c.v, kAir), c.loss, 1e-9 * std::max(1.0, std::fabs(c.loss))) << c.what;
+        EXPECT_EQ(e.CalcErrors, 0) << c.what;
+    }
+}
+
+TEST(HydraulicLaws, AnArithmeticFaultSetsTheErrorBit) {
+    struct Case {
+        const char* what;
+        THydraulic element;
+        double v;
+    };
+    const Case cases[] = {
+        {"polynomial overflow", Polynomial(THydraulic::Fan, {0, 0, 0, 0, 0, 0, 1e38f}), 1e60},
+        {"inlet overflow", Polynomial(THydraulic::AirInlet, {0, 0, 0, 0, 0, 0, 1e38f}), -1e60},
+        {"opening power overflow", Opening(1e-30f, 1e-10f), 1e300},
+        {"flow not a number", Polynomial(THydraulic::Fan, {1, 1}), std::nan("")},
+    };
+    for (const Case& c : cases) {
+        THydraulic e = c.element;
+        EXPECT_EQ(e.PressureLossAt(c.v, kAir), 0) << c.what;
+        EXPECT_EQ(e.CalcErrors, THydraulic::ErrorArithmetic) << c.what;
+        // The bit reaches the calculation step's result and is cleared by the next flag 1.
+        e.CalcErrors = 0;
+        e.Volume = c.v;
+        e.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), kAir);
+        EXPECT_EQ(e.CalcErrors, THydraulic::ErrorArithmetic) << c.what;
+        e.CalcSectionLoss(THydraulic::FlagsReset, false, QString(), kAir);
+        EXPECT_EQ(e.CalcErrors, 0) << c.what;
+    }
+}
+
+TEST(HydraulicLaws, StartingFlowByType) {
+    struct Case {
+        const char* what;
+        THydraulic element;
+        double volume;  // kg/h
+    };
+    auto given = [](THydraulic e, float v) {
+        e.InitialVolumeFlow = v;
+        return e;
+    };
+    const Case cases[] = {
+        {"given 50 m3/h, fan", given(Element(THydraulic::Fan), 50), 60},
+        {"given 50 m3/h, opening", given(Opening(2, 3), 50), 60},
+        {"given 50 m3/h, type 7", given(Element(7), 50), 60},
+        {"opening: flow at 3 Pa", Opening(2, 3), std::pow(3.0, 2.0 / 3.0) * 2 * 3 * 1.2},
+        {"opened opening", Opening(2, 3, 1, 4), std::pow(3.0, 2.0 / 3.0) * 4 * 3 * 1.2},
+        {"opening without gap", Opening(0, 3), 0},
+        {"fan", Element(THydraulic::Fan), 100},
+        {"chimney", Element(THydraulic::Chimney), 100},
+        {"air inlet", Element(THydraulic::AirInlet), 30},
+        {"other", Element(THydraulic::Other), 30},
+    };
+    for (const Case& c : cases) {
+        THydraulic e = c.element;
+        EXPECT_NEAR(e.InitialVolume(kAir), c.volume, 1e-6) << c.what;
+        EXPECT_NEAR(e.Volume, c.volume, 1e-6) << c.what;
+    }
+    THydraulic unknown = Element(7);
+    unknown.Volume = 5;
+    EXPECT_EQ(unknown.InitialVolume(kAir), 5);
+}
+
+TEST(HydraulicLaws, CalculationStepByFlags) {
+    // Fan 100 - V: its starting flow is 100 kg/h = 83.33 m³/h at ρ 1.2, where it gives 16.67 Pa.
+    const THydraulic fan = Polynomial(THydraulic::Fan, {100, -1});
+    const double startLoss = double(float(100 - 100 / 1.2));
+    struct Case {
+        const char* what;
+        THydraulic element;
+        double volumeIn;
+        int16_t flags;
+        double volumeOut, loss, resistance;
+    };
+    const THydraulic opening = Opening(2, 3);
+    const double openingLoss = double(float(std::pow(10.0 / 6.0, 1.5)));
+    const Case cases[] = {
+        {"section, zero flow: the starting flow stays", fan, 0, THydraulic::FlagsSection, 100, startLoss, -1},
+        {"loop set-up, zero flow: 0 again", fan, 0, THydraulic::FlagsStart, 0, startLoss, startLoss / 1e4},
+        {"residual, zero flow: law at 0, stays 0", fan, 0, THydraulic::FlagsResidual, 0, 100, -1},
+        {"pressure pass, zero flow: law at 0", fan, 0, THydraulic::FlagsPressures, 0, 100, -1},
+        {"residual, chimney at zero flow: stack term", Chimney(10), 0, THydraulic::FlagsResidual, 0,
+         double(float(kStack10)), -1},
+        {"residual, opening at zero flow", opening, 0, THydraulic::FlagsResidual, 0, 0, -1},
+        {"section, opening 12 kg/h", opening, 12, THydraulic::FlagsSection, 12, openingLoss, -1},
+        {"loop set-up, opening 12 kg/h", opening, 12, THydraulic::FlagsStart, 12, openingLoss, openingLoss / 144},
+        {"residual, negative flow", fan, -60, THydraulic::FlagsResidual, -60, 150, -1},
+        {"flag 8 alone, fan", fan, 10, THydraulic::ComputeResistance, 10, -7, 0},
+        {"flag 8 alone, chimney", Chimney(10), 10, THydraulic::ComputeResistance, 10, -7, -kStack10 / 100},
+        {"flag 8 alone, zero flow", Chimney(10), 0, THydraulic::ComputeResistance, 0, -7, 0},
+        {"reset only clears the bits", fan, 10, THydraulic::FlagsReset, 10, -7, -1},
+    };
+    for (const Case& c : cases) {
+        THydraulic e = c.element;
+        e.Volume = c.volumeIn;
+        e.TotalPressureLoss = -7;  // stays when the loss is not computed
+        e.Resistance = -1;         // stays when the resistance is not computed
+        e.CalcErrors = 3;
+        EXPECT_TRUE(e.CalcSectionLoss(c.flags, false, QString(), kAir));
+        EXPECT_DOUBLE_EQ(e.Volume, c.volumeOut) << c.what;
+        EXPECT_NEAR(e.TotalPressureLoss, c.loss, 1e-5) << c.what;
+        EXPECT_NEAR(e.Resistance, c.resistance, 1e-7) << c.what;
+        EXPECT_EQ(e.CalcErrors, (c.flags & 1) ? 0 : 3) << c.what;
+    }
+}
+
+TEST(HydraulicLaws, TheSectionsLogLine) {
+    THydraulic e = Polynomial(THydraulic::Fan, {100, -1});
+    e.Points[0].SetName("A");
+    e.Points[1].SetName("B$P");
+    QBuffer log;
+    log.open(QIODevice::WriteOnly);
+    CalcLog().Stream = &log;
+    CalcLog().Flags = 0;
+    e.CalcSectionLoss(THydraulic::FlagsSection, true, "\tS1", kAir);
+    EXPECT_TRUE(log.data().isEmpty());  // the Sections switch is off
+    CalcLog().Flags = CalcLogSwitch::Sections;
+    e.CalcSectionLoss(THydraulic::FlagsSection, false, "\tS1", kAir);
+    EXPECT_TRUE(log.data().isEmpty());  // the caller asked for no log
+    e.Volume = 0;
+    e.CalcSectionLoss(THydraulic::FlagsSection, true, QString::fromUtf8("\tSzél"), kAir);
+    e.CalcSectionLoss(THydraulic::FlagsReset, true, "\tS2", kAir);
+    CalcLog().Flags = 0;
+    CalcLog().Stream = nullptr;
+    EXPECT_EQ(log.data(), QByteArray("A - B$P\tSz\xE9l\tV=100\tdp=16.6667\r\nA - B$P\tS2\r\n"));
+}
+
+TEST(HydraulicLaws, AirDensityErrorsReachTheCaller) {
+    class NoAir : public AirDensitySource {
+    public:
+        double AirDensity(double) const override { throw Exception("no air"); }
+    } noAir;
+    THydraulic chimney = Chimney(10);
+    EXPECT_THROW(chimney.PressureLossAt(10, noAir), Exception);
+    THydraulic fan = Polynomial(THydraulic::Fan, {100});
+    EXPECT_EQ(fan.PressureLossAt(10, noAir), 100);  // a fan's law needs no density
+    EXPECT_THROW(fan.CalcSectionLoss(THydraulic::FlagsSection, false, QString(), noAir), Exception);
+    // A starting flow put in with flag 8 is taken out again even when the step fails.
+    THydraulic opening = Opening(2, 3);
+    opening.InitialVolumeFlow = 0;
+    fan.Volume = 0;
+    EXPECT_THROW(fan.CalcSectionLoss(THydraulic::FlagsStart, false, QString(), noAir), Exception);
+    EXPECT_EQ(fan.Volume, 0);
+}
+
+TEST(Hydraulic, ErrorBitsBecomeMessages) {
+    RecordingSink sink;
+    THydraulic e;
+    e.AddCalcErrors(51, 4, "S1", 0, "desc", &sink, nullptr, &sink);
+    EXPECT_TRUE(sink.messages.empty());
+    e.CalcErrors = 0b1101;
+    e.AddCalcErrors(51, 4, "S1", 0, "desc", &sink, nullptr, &sink);
+    ASSERT_EQ(sink.messages.size(), 3u);
+    EXPECT_EQ(sink.messages[0].code, 8);
+    EXPECT_EQ(sink.messages[1].code, 10);
+    EXPECT_EQ(sink.messages[2].code, 11);
+    EXPECT_EQ(sink.messages[0].type, 51);
+    EXPECT_EQ(sink.messages[0].key, 4);
+    EXPECT_EQ(sink.messages[0].name, "S1");
+    EXPECT_EQ(sink.messages[0].comment, "desc");
+    EXPECT_EQ(sink.messages[0].extra, &sink);
+}
+
+TEST(Hydraulic, VolumeBelowTheThresholdIsZero) {
+    THydraulic e;
+    for (auto [in, out] : {std::pair{5e-11, 0.0}, {-5e-11, 0.0}, {1e-9, 1e-9}, {-3.0, -3.0}}) {
+        e.Volume = in;
+        EXPECT_EQ(e.GetVolume(), out) << in;
+    }
+}
+
+TEST(Hydraulic, DefaultsCopiesAndDefaultsFromTheOptions) {
+    TVQLanguages lang;
+    lang.SetTextForTest("IDS_STANDARDTEMPERATURESYMBOL+0", "Outdoor");
+    THydraulic e;
+    EXPECT_EQ(e.TemperatureSymbol, "Outdoor");
+    EXPECT_EQ(e.Type, THydraulic::Opening);
+
+    TProjektOptions options(false);
+    options.NormalSectionStruct.ConnectionName0 = "A";
+    e.Points[1].SetName("old");
+    e.SetDefaults(3, &options);
+    EXPECT_EQ(e.Kind, 3);
+    EXPECT_EQ(e.Points[1].GetName(), "old");
+    e.SetDefaults(2, &options);
+    EXPECT_EQ(e.Kind, 2);
+    EXPECT_EQ(e.Points[0].GetName(), "A");
+    EXPECT_EQ(e.Points[1].GetName(), "");
+
+    e.DialogReady = true;
+    THydraulic copy(e);
+    EXPECT_FALSE(copy.DialogReady);
+    EXPECT_EQ(Record(copy), Record(e));
+}
