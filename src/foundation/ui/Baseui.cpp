@@ -1,0 +1,241 @@
+// Widget-side shared services; the registry layout is described in Baseui.h.
+#include "foundation/ui/Baseui.h"
+
+#include "foundation/Base.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Registry.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidgetItem>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+const QString kFonts = QStringLiteral("Fonts");
+const QString kFormPosition = QStringLiteral("FormPosition");
+const QString kFormMaximalization = QStringLiteral("FormMaximalization");
+
+QString helpFile;
+QString helpFolder;
+
+// The parts of a stored position "left,top,width,height". Each of left, top and width is taken only when a
+// comma follows it after at least one character; the height is what remains after the width. Width and
+// height are read for a resizable dialog only. nullopt when a part that is read is not a decimal integer (or
+// a size is not positive): the whole entry is then passed over.
+struct Placement {
+    std::optional<int> left, top, width, height;
+};
+std::optional<Placement> ParsePlacement(const QString& value, bool sizeable) {
+    QString rest = value;
+    auto cut = [&rest](QString& part) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        if (comma < 1) return false;
+        part = rest.left(comma);
+        rest = rest.mid(comma + 1);
+        return true;
+    };
+    auto toInt = [](const QString& text) -> std::optional<int> {
+        bool ok = false;
+        const int v = text.toInt(&ok, 10);
+        return ok ? std::optional<int>(v) : std::nullopt;
+    };
+    Placement p;
+    QString part;
+    if (!cut(part)) return p;
+    if (!(p.left = toInt(part))) return std::nullopt;
+    if (!cut(part)) return p;
+    if (!(p.top = toInt(part))) return std::nullopt;
+    if (!sizeable || !cut(part)) return p;
+    p.width = toInt(part);
+    p.height = toInt(rest);
+    if (!p.width || !p.height || *p.width <= 0 || *p.height <= 0) return std::nullopt;
+    return p;
+}
+
+void SetCaption(QWidget* control, const QString& caption) {
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(caption);
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        group->setTitle(caption);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(caption);
+    else if (control)
+        control->setWindowTitle(caption);
+}
+}  // namespace
+
+ListFontAttributes::ListFontAttributes(int kind, bool scaled) {
+    Registry reg;
+    if (kind == 0 || kind == 1) {
+        const bool open = OpenProgramSubKey(reg, kFonts);
+        const QString nameValue = kind == 0 ? QStringLiteral("ListName") : QStringLiteral("ReportName");
+        const QString sizeValue = kind == 0 ? QStringLiteral("ListSize") : QStringLiteral("ReportSize");
+        Name = kind == 0 ? QStringLiteral("Microsoft Sans Serif") : QStringLiteral("Times New Roman");
+        Size = 10;
+        if (open) {
+            Name = reg.ReadStringOr(nameValue, Name);
+            // A malformed size keeps the default rather than failing the dialog that asks.
+            Size = reg.ReadIntegerOr(sizeValue, Size);
+        }
+        if (kind == 0 && Name == QLatin1String("MS Sans Serif")) Name = QStringLiteral("Microsoft Sans Serif");
+    }
+    StoredSize = Size;
+    if (scaled) Size = static_cast<int>(std::trunc(float(StoredSize) * float(DialogsScalingOption()) / 100.0f));
+}
+
+void ListFontAttributes::ApplyToFont(QFont& font, bool useStoredSize) const {
+    if (!Name.isEmpty()) font.setFamily(Name);
+    if (Size != 0) {
+        const int points = useStoredSize ? StoredSize : Size;
+        if (points > 0) font.setPointSize(points);
+    }
+}
+
+void ListFontAttributes::ReadFromFont(const QFont& font) {
+    Name = font.family();
+    Size = font.pointSize();
+    StoredSize = Size;
+}
+
+void ListFontAttributes::ShowOnControl(QWidget* control, bool useSize) const {
+    if (!control) return;
+    SetCaption(control, FillText(LangText(QStringLiteral("IDS_FONTSIZE")), {QString::number(StoredSize), Name}));
+    QFont font = control->font();
+    font.setFamily(Name);
+    const int points = useSize ? Size : StoredSize;
+    if (points > 0) font.setPointSize(points);
+    control->setFont(font);
+}
+
+void ListFontAttributes::Save(int kind) const {
+    if (kind != 0 && kind != 1) return;
+    Registry reg;
+    if (!OpenProgramSubKey(reg, kFonts)) return;
+    reg.WriteString(kind == 0 ? QStringLiteral("ListName") : QStringLiteral("ReportName"), Name);
+    reg.WriteInteger(kind == 0 ? QStringLiteral("ListSize") : QStringLiteral("ReportSize"), StoredSize);
+}
+
+bool IsSizeableForm(const QWidget* form) {
+    if (form->windowFlags() & Qt::MSWindowsFixedSizeDialogHint) return false;
+    return form->minimumSize() != form->maximumSize();
+}
+
+void ReadFormPlacement(QWidget* form) {
+    if (!form || form->objectName().isEmpty()) return;
+    const QString name = form->objectName();
+    Registry reg;
+    if (form->windowFlags() & Qt::WindowMaximizeButtonHint) {
+        if (OpenProgramSubKey(reg, kFormMaximalization) && reg.ReadBoolOr(name, false))
+            form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    }
+    if (form->windowState() & Qt::WindowMaximized) return;
+    if (!OpenProgramSubKey(reg, kFormPosition)) return;
+    const auto value = reg.ReadStringIfExists(name);
+    if (!value) return;
+    const auto placement = ParsePlacement(*value, IsSizeableForm(form));
+    if (!placement) return;
+    form->move(placement->left.value_or(form->x()), placement->top.value_or(form->y()));
+    if (placement->width) form->resize(*placement->width, *placement->height);
+}
+
+void WriteFormPlacement(QWidget* form) {
+    if (!form || form->objectName().isEmpty()) return;
+    const QString name = form->objectName();
+    const bool maximized = form->windowState() & Qt::WindowMaximized;
+    Registry reg;
+    if (OpenProgramSubKey(reg, kFormMaximalization)) reg.WriteBool(name, maximized);
+    if (maximized) return;
+    if (!OpenProgramSubKey(reg, kFormPosition)) return;
+    reg.WriteString(name, QStringLiteral("%1,%2,%3,%4")
+                              .arg(form->x())
+                              .arg(form->y())
+                              .arg(form->width())
+                              .arg(form->height()));
+}
+
+QColor ColorMarkColor(int mark) {
+    switch (mark) {
+    case 1: return QColor(0xFF, 0x00, 0x00);
+    case 2: return QColor(0x00, 0x80, 0x00);
+    case 3: return QColor(0x00, 0x00, 0xFF);
+    default: return QColor();
+    }
+}
+
+bool DrawColoredSubItem(QTreeWidgetItem* item, int subItem) {
+    if (!item || subItem < 1 || subItem >= item->columnCount()) return true;
+    QString rest;
+    const int mark = ColorMarkOf(item->text(subItem), &rest);
+    if (mark > 0) {
+        item->setText(subItem, rest);
+        item->setData(subItem, ColorMarkRole, mark);
+        item->setForeground(subItem, ColorMarkColor(mark));
+        return true;
+    }
+    const int kept = item->data(subItem, ColorMarkRole).toInt();
+    if (kept > 0) item->setForeground(subItem, ColorMarkColor(kept));
+    return true;
+}
+
+void ColorMarkDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    QString rest;
+    int mark = ColorMarkOf(option->text, &rest);
+    if (mark > 0)
+        option->text = rest;
+    else
+        mark = index.data(ColorMarkRole).toInt();
+    if (mark > 0) {
+        option->palette.setColor(QPalette::Text, ColorMarkColor(mark));
+        option->palette.setColor(QPalette::WindowText, ColorMarkColor(mark));
+    }
+}
+
+void SetHelpFile(const QString& fileName) { helpFile = fileName; }
+QString HelpFile() { return helpFile; }
+void SetHelpFolder(const QString& folder) { helpFolder = folder; }
+
+QString HelpFolder() {
+    if (!helpFolder.isEmpty()) return helpFolder;
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    if (QFileInfo(beside).isDir()) return beside;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vistrel/help"));
+}
+
+QString HelpPageFor(int context) {
+    const QDir folder(HelpFolder());
+    auto page = [&folder](const QString& fileName) {
+        const QFileInfo info(folder.filePath(fileName));
+        return info.isFile() ? info.absoluteFilePath() : QString();
+    };
+    if (context != 0) {
+        const QString contextPage = page(QString::number(context) + QStringLiteral(".html"));
+        if (!contextPage.isEmpty()) return contextPage;
+    }
+    // Only the base name of the help file counts, so that a name cannot lead outside the help folder.
+    const QString base = QFileInfo(helpFile).completeBaseName();
+    if (!base.isEmpty() && base != QLatin1String("..") && base != QLatin1String(".")) {
+        const QString main = page(base + QStringLiteral(".html"));
+        if (!main.isEmpty()) return main;
+    }
+    return page(QStringLiteral("index.html"));
+}
+
+bool ShowHelp(int context) {
+    const QString page = HelpPageFor(context);
+    if (page.isEmpty()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}

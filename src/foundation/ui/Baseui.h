@@ -1,0 +1,82 @@
+// Widget-side shared services: list and report fonts kept in the registry, the placement of dialogs, colour
+// marks in item views, and help pages.
+//
+// Registry layout under the program key (Software\Tarvoni\Pelmarindax):
+//   Fonts\ListName, Fonts\ListSize        list font name and size in points (unscaled)
+//   Fonts\ReportName, Fonts\ReportSize    report font name and size in points (unscaled)
+//   FormMaximalization\<objectName>       1 when the dialog was maximised when last closed, else 0
+//   FormPosition\<objectName>             "left,top,width,height": four decimal integers, no blanks
+// Left and top are the frame's position on the screen, width and height the size of the dialog's inside, as
+// Qt reports them; reading uses the same convention as writing. A stored position or font entry that is
+// not well-formed is passed over and the defaults stay.
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class QFont;
+class QTreeWidgetItem;
+class QWidget;
+
+class ListFontAttributes {
+public:
+    // kind 0: the list font ("Microsoft Sans Serif" 10 by default), 1: the report font ("Times New Roman"
+    // 10); any other kind reads nothing. With scaled, Size is the stored size times the DialogsScaling
+    // option / 100, truncated.
+    ListFontAttributes(int kind, bool scaled);
+
+    // Sets the font's family when Name is not empty, and its point size (StoredSize or Size) when Size is
+    // not 0.
+    void ApplyToFont(QFont& font, bool useStoredSize) const;
+    // Takes name and size of a font chosen by the user; the chosen size becomes the stored size as well,
+    // so that the caption and Save show and keep what was chosen.
+    void ReadFromFont(const QFont& font);
+    // Caption of the control: the text of IDS_FONTSIZE with the stored size and the name filled in; its font
+    // becomes this font at Size (useSize) or StoredSize.
+    void ShowOnControl(QWidget* control, bool useSize) const;
+    void Save(int kind) const;
+
+    QString Name;
+    int Size = 0;        // the size in use, scaled when asked
+    int StoredSize = 0;  // the size as kept in the registry
+};
+
+// Restores a dialog's placement before it is shown: maximised only when the dialog has a maximise button and
+// was maximised; else the stored left and top, and for a resizable dialog also width and height.
+void ReadFormPlacement(QWidget* form);
+// Records whether the dialog is maximised (every dialog) and, when it is not, its position and size.
+void WriteFormPlacement(QWidget* form);
+// Whether ReadFormPlacement treats the dialog as resizable (its minimum and maximum sizes differ).
+bool IsSizeableForm(const QWidget* form);
+
+// Colour marks of list cells ("\red", "\green", "\blue" at the start of a cell text; see Base.h).
+constexpr int ColorMarkRole = Qt::UserRole + 0x4D4B;  // the colour number kept with a cell
+QColor ColorMarkColor(int mark);
+// The shared body of the lists' cell drawing, for tree-widget rows: a mark at the start of the text of
+// column subItem (1 and up) is consumed into the cell's colour number and foreground; a cell whose colour
+// number was set before keeps its colour. Always true (the row is drawn as usual).
+bool DrawColoredSubItem(QTreeWidgetItem* item, int subItem);
+
+// The same for any item view: draws a leading mark's colour without the mark, or the colour of the cell's
+// ColorMarkRole.
+class ColorMarkDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// Help: pages are HTML files in the program's help folder ("help" beside the executable, or
+// <prefix>/share/vistrel/help), opened by the desktop's browser. The help file name set from the language
+// texts gives the contents page (its base name + ".html", else "index.html"); a context number n gives
+// "<n>.html" when that page exists, else the contents page. Nothing outside the help folder is opened.
+void SetHelpFile(const QString& fileName);
+QString HelpFile();
+void SetHelpFolder(const QString& folder);  // tests and unusual installations
+QString HelpFolder();
+// The page for a help context (0: contents); "" when there is none.
+QString HelpPageFor(int context);
+// Opens the page; false when there is none or it could not be opened.
+bool ShowHelp(int context);
