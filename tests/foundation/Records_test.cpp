@@ -97,3 +97,71 @@ TEST(Records, ReadingAtTheEndRaisesTheDataReadError) {
         EXPECT_THROW(ReadItemString(r, t), Exception) << bad;
     }
 }
+
+TEST(Records, LegacyFlagLeavesOtherValuesAlone) {
+    // Shorts, longs, chunks and 8-bit strings read the same with or without the legacy-text flag; 8-bit
+    // strings keep their bytes unconverted.
+    const QByteArray bytes = Hex("0300 0600 E9F5 0000803F 0200 E900");
+    for (bool legacy : {false, true}) {
+        MyMemoryStream r(bytes);
+        r.SetAnsiStrings(legacy);
+        int16_t tag = 0, length = 0;
+        ReadShort(r, tag);
+        ReadShort(r, length);
+        EXPECT_EQ(tag, 3);
+        EXPECT_EQ(length, 6);
+        int16_t raw = 0;
+        ReadShort(r, raw);
+        EXPECT_EQ(uint16_t(raw), 0xF5E9);
+        float f = 0;
+        ReadLong(r, f);
+        EXPECT_EQ(f, 1.0f);
+        QByteArray ansi;
+        ReadAnsiItemString(r, ansi);
+        EXPECT_EQ(ansi, QByteArray("\xE9"));
+        EXPECT_TRUE(r.AtEnd());
+    }
+    EXPECT_EQ(Written([](MyMemoryStream& s) { WriteAnsiItemString(s, QByteArray("\xE9")); }), Hex("0200 E900"));
+    EXPECT_EQ(Written([](MyMemoryStream& s) { WriteLong(s, 1.0f); }), Hex("0000803F"));
+}
+
+TEST(Records, NestedChunksAndShortReads) {
+    // Each chunk patches its own placeholder.
+    EXPECT_EQ(Written([](MyMemoryStream& s) {
+                  const int outer = BeginChunk(s, 1);
+                  WriteShort(s, 5);
+                  const int inner = BeginChunk(s, 2);
+                  WriteShort(s, 6);
+                  EndChunk(s, inner);
+                  EndChunk(s, outer);
+                  WriteShort(s, 0);
+              }),
+              Hex("0100 0800 0500 0200 0200 0600 0000"));
+    // A long that begins before the end keeps the target bytes that are not there.
+    MyMemoryStream two(Hex("1122"));
+    int32_t v = int32_t(0xAABBCCDD);
+    ReadLong(two, v);
+    EXPECT_EQ(uint32_t(v), 0xAABB2211u);
+    EXPECT_THROW(ReadLong(two, v), Exception);
+    // A count of 0 is the empty text; a count past the end reads what is there and no more.
+    const std::pair<const char*, QString> counts[] = {{"0000", QString()}, {"0A00 6162", QStringLiteral("ab")}};
+    for (const auto& [stored, text] : counts) {
+        MyMemoryStream r(Hex(stored));
+        QString t = "old";
+        ReadItemString(r, t);
+        EXPECT_EQ(t, text) << stored;
+        EXPECT_TRUE(r.AtEnd());
+    }
+    MyMemoryStream negative(Hex("FEFF 00"));
+    QByteArray ansi;
+    EXPECT_THROW(ReadAnsiItemString(negative, ansi), Exception);
+    // A text of exactly 2047 UTF-8 bytes (with two-byte letters) reads back unchanged.
+    const QString exact = QString(1023, QChar(0xE9)) + QLatin1Char('x');
+    MyMemoryStream s;
+    WriteItemString(s, exact);
+    EXPECT_EQ(s.Size(), 2 + 2048);
+    s.Seek(0);
+    QString back;
+    ReadItemString(s, back);
+    EXPECT_EQ(back, exact);
+}
