@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 const FixedAirDensity kAir(1.2);
@@ -102,6 +103,8 @@ TEST(HydraulicLaws, LossAtAVolumeFlowByType) {
         {"fan 100-V+0.01V², 10", Polynomial(THydraulic::Fan, {100, -1, 0.01f}), 10, 100 - 10 + double(0.01f) * 100},
         {"fan limit 20, 40: P(20)*4", Polynomial(THydraulic::Fan, {100, -1}, 20), 40, 320},
         {"fan limit 20, -40: P(-20)*4", Polynomial(THydraulic::Fan, {100, -1}, 20), -40, 480},
+        {"fan limit 20, 40.1: the flow rounded to float", Polynomial(THydraulic::Fan, {100, -1}, 20), 40.1,
+         80 * (double(40.1f) / 20) * (double(40.1f) / 20)},
         {"fan limit 20, 15 within", Polynomial(THydraulic::Fan, {100, -1}, 20), 15, 85},
         {"other like fan", Polynomial(THydraulic::Other, {100, -1}, 20), -40, 480},
         {"inlet 5+V, 10", Polynomial(THydraulic::AirInlet, {5, 1}), 10, 15},
@@ -309,4 +312,195 @@ TEST(Hydraulic, DefaultsCopiesAndDefaultsFromTheOptions) {
     THydraulic copy(e);
     EXPECT_FALSE(copy.DialogReady);
     EXPECT_EQ(Record(copy), Record(e));
+}
+
+namespace {
+QByteArray I16(int v) { return QByteArray(1, char(v & 0xFF)) + QByteArray(1, char((v >> 8) & 0xFF)); }
+QByteArray F32(float v) {
+    QByteArray b(4, 0);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+QByteArray F64(double v) {
+    QByteArray b(8, 0);
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+QByteArray Str(const char* utf8) { return I16(int(strlen(utf8)) + 1) + QByteArray(utf8) + QByteArray(1, 0); }
+QByteArray Chunk(int tag, const QByteArray& payload) { return I16(tag) + I16(int(payload.size())) + payload; }
+
+SectionSubType Piece(const char* size, float length, float d, float zeta) {
+    SectionSubType p;
+    p.SizeName = size;
+    p.FullName = QStringLiteral("Duct ") + size;
+    p.Length = length;
+    p.Roughness = 0.1f;
+    p.ResistValue = zeta;
+    p.d = d;
+    return p;
+}
+
+THydraulic Full() {
+    THydraulic e = Polynomial(THydraulic::Chimney, {1, 2, 3, 4, 5, 6, 7}, 8);
+    e.Points[0].SetName("A");
+    e.Points[1].SetName("B");
+    e.Name = "V1";
+    e.a12 = 0.5f;
+    e.Openeda12 = 1.5f;
+    e.IsOpened = 1;
+    e.l = 2.25f;
+    e.h = 12;
+    e.TemperatureSymbol = "T";
+    e.Temperature = 21.5f;
+    e.V0 = 30;
+    e.InitialVolumeFlow = 40;
+    e.Power = 1;
+    e.Volume = 12.5;
+    e.ForwardTemperature = 2;
+    e.BackwardTemperature = 3;
+    e.TotalPressureLoss = 4;
+    e.CalcErrors = 1;
+    e.Closed = 1;
+    e.TreeNumber = 2;
+    e.PowerLoss = 5;
+    e.SubElements = {Piece("D200", 3, 0.2f, 0.5f), Piece("D160", 1.5f, 0.16f, 0)};
+    return e;
+}
+
+void ExpectSameElement(const THydraulic& a, const THydraulic& b) { EXPECT_EQ(Record(a).toHex(), Record(b).toHex()); }
+}  // namespace
+
+TEST(HydraulicRecord, IsByteExactAndReadsBack) {
+    const THydraulic e = Full();
+    QByteArray pieces;
+    for (const SectionSubType& p : e.SubElements) {
+        MyMemoryStream s;
+        p.SaveToStream(s);
+        pieces += Chunk(104, s.Data());
+    }
+    const QByteArray expected =
+        Chunk(101, Str("A") + Str("B") + F64(12.5) + F32(1) + F32(2) + F32(3) + F32(4) + I16(1) + I16(1) + I16(2) +
+                       F32(5)) +
+        Chunk(103, I16(2) + Str("V1") + F32(0.5f) + F32(1.5f) + I16(1) + F32(2.25f) + F32(12) + Str("T") + F32(21.5f) +
+                       F32(30) + F32(8) + F32(40) + F32(1) + F32(2) + F32(3) + F32(4) + F32(5) + F32(6) + F32(7)) +
+        pieces + I16(100);
+    EXPECT_EQ(Record(e).toHex(), expected.toHex());
+
+    for (int16_t version : {int16_t(0), int16_t(102), int16_t(103)}) {
+        THydraulic back = Polynomial(THydraulic::Fan, {9});
+        back.SubElements = {Piece("old", 1, 1, 1)};
+        MyMemoryStream s(expected + I16(77));
+        ASSERT_TRUE(back.LoadFromStream(s, version)) << version;
+        ExpectSameElement(back, e);
+        EXPECT_EQ(s.Remaining(), 2) << "the reader stops after the end tag";
+    }
+    // A record without piece chunks empties the list.
+    THydraulic noPieces = e;
+    noPieces.SubElements.clear();
+    THydraulic back = e;
+    MyMemoryStream s(Record(noPieces));
+    ASSERT_TRUE(back.LoadFromStream(s, 103));
+    EXPECT_TRUE(back.SubElements.empty());
+}
+
+TEST(HydraulicRecord, UnknownChunksAndLongChunksAreSkippedByTheirLength) {
+    const THydraulic e = Full();
+    QByteArray record = Record(e);
+    // A chunk of a later program in front, and two surplus bytes in the results chunk.
+    const int resultsLength = int(uint8_t(record[2])) | (int(uint8_t(record[3])) << 8);
+    record.insert(4 + resultsLength, Hex("EEEE"));
+    record[2] = char((resultsLength + 2) & 0xFF);
+    record.prepend(Chunk(105, Hex("0100 0200 0300")));
+    THydraulic back;
+    MyMemoryStream s(record);
+    ASSERT_TRUE(back.LoadFromStream(s, 103));
+    ExpectSameElement(back, e);
+}
+
+TEST(HydraulicRecord, RefusedAndDamagedRecordsChangeNothing) {
+    TVQLanguages lang;
+    lang.SetTextForTest("IDS_VERSIONERR", "version %d");
+    lang.SetTextForTest("IDS_DATAREADERROR", "read error");
+    ScriptedMessageBoxes boxes;
+    const THydraulic before = Full();
+    THydraulic e = before;
+    MyMemoryStream s(Record(Element(THydraulic::Fan)));
+    EXPECT_FALSE(e.LoadFromStream(s, 101));
+    ExpectSameElement(e, before);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "version 101");
+
+    const QByteArray good = Record(Element(THydraulic::Fan));
+    for (int cut : {1, 3, 10, int(good.size()) - 1}) {
+        MyMemoryStream damaged(good.left(cut));
+        EXPECT_THROW(e.LoadFromStream(damaged, 103), Exception) << cut;
+        ExpectSameElement(e, before);
+    }
+    // A chunk length beyond the record.
+    MyMemoryStream beyond(Hex("6700 FF7F 0100"));
+    EXPECT_THROW(e.LoadFromStream(beyond, 103), Exception);
+    ExpectSameElement(e, before);
+}
+
+TEST(HydraulicXml, AttributeOrderAndRoundTrip) {
+    THydraulic e = Polynomial(THydraulic::Fan, {100, -0.5f});
+    e.Points[0].SetName("A\\1");
+    e.Name = "F<1>";
+    e.Volume = 1234.5678;
+    e.Closed = 1;
+    EXPECT_EQ(Xml(e),
+              QByteArray("<Hydraulic Closed=\"1\" Volume=\"1234.568\" Power=\"0\" ForwardTemperature=\"0\" "
+                         "BackwardTemperature=\"0\" TotalPressureLoss=\"0\" PowerLoss=\"0\">"
+                         "<Brivola Name=\"F&lt;1&gt;\" Type=\"1\" a12=\"0\" Openeda12=\"0\" IsOpened=\"0\" l=\"0\" "
+                         "Limit=\"0\" InitialVolume=\"0\" h=\"0\" TemperatureSymbol=\"\" Temperature=\"0\" V0=\"0\" "
+                         "c0=\"100\" c1=\"-0.5\" c2=\"0\" c3=\"0\" c4=\"0\" c5=\"0\" c6=\"0\"/>"
+                         "<ConnectionPoint Index=\"0\"><Name>A\\\\1</Name></ConnectionPoint>"
+                         "<ConnectionPoint Index=\"1\"><Name></Name></ConnectionPoint>"
+                         "</Hydraulic>"));
+
+    const THydraulic full = Full();
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(Xml(full)));
+    THydraulic back;
+    back.ReadXML(doc.documentElement());
+    // Everything but the results kept only in the record (error bits, tree number) comes back.
+    THydraulic expected = full;
+    expected.CalcErrors = 0;
+    expected.TreeNumber = 0;
+    for (SectionSubType& p : expected.SubElements) p.LastLoss = 0;
+    for (SectionSubType& p : back.SubElements) p.LastLoss = 0;
+    ExpectSameElement(back, expected);
+}
+
+TEST(HydraulicXml, MissingPartsLeaveTheirFields) {
+    THydraulic e = Full();
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QByteArray("<Hydraulic Volume=\"7\"><ConnectionPoint Index=\"1\"><Name>Z</Name>"
+                                          "</ConnectionPoint><ConnectionPoint Index=\"5\"><Name>no</Name>"
+                                          "</ConnectionPoint><ConnectionPoint><Name>no</Name></ConnectionPoint>"
+                                          "</Hydraulic>")));
+    e.ReadXML(doc.documentElement());
+    EXPECT_EQ(e.Volume, 7);
+    EXPECT_EQ(e.Points[0].GetName(), "A");
+    EXPECT_EQ(e.Points[1].GetName(), "Z");
+    EXPECT_EQ(e.Name, "V1");
+    EXPECT_EQ(e.SubElements.size(), 2u);
+    EXPECT_EQ(e.c[6], 7);
+
+    ASSERT_TRUE(doc.setContent(QByteArray("<Hydraulic><Brivola c3=\"x+\"/></Hydraulic>")));
+    EXPECT_THROW(e.ReadXML(doc.documentElement()), Exception);
+}
+
+TEST(HydraulicLaws, ChimneyAddsItsPiecesAtTheFlowPlusV0) {
+    THydraulic e = Chimney(10);
+    e.V0 = 50;
+    e.Temperature = 20;
+    e.SubElements = {Piece("D200", 3, 0.2f, 0.5f), Piece("D160", 1.5f, 0.16f, 1)};
+    for (double v : {100.0, -300.0, 0.0}) {
+        double pieces = 0;
+        for (SectionSubType p : e.SubElements) pieces += double(p.SectionPressureLoss(v + 50, 20));
+        EXPECT_NEAR(e.PressureLossAt(v, kAir), pieces + kStack10, 1e-9) << v;
+        EXPECT_NE(pieces, 0) << v;
+        EXPECT_EQ(e.CalcErrors, 0);
+    }
 }

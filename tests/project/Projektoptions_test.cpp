@@ -1,5 +1,7 @@
 // Project options: the kind-1 record byte for byte, older versions, kept chunks, refused and damaged
 // records, the XML form and settings files, temperature symbols and the air density's clear errors.
+#include "devicedb/Mediumitem.h"
+#include "devicedb/Mydevicedb.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -322,5 +324,55 @@ TEST_F(OptionsTest, AirDensityWithoutAirOrPressureIsAClearError) {
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "bad pressure 0");
+    }
+}
+
+namespace {
+class OptionsWithAir : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        lang.SetTextForTest("IDS_WRONGAIRDENSITY", "bad density at %1: %2");
+        store = std::make_unique<TDeviceDataModuleForm>(dir.path(), kDeviceDatabaseFileName);
+        DeviceStore = store.get();
+    }
+    void TearDown() override {
+        store->ClearCaches();
+        DeviceStore = nullptr;
+    }
+    // A medium with the density ro = a + b·t.
+    void StoreAir(float a, float b) {
+        MediumDBItem m("IDS_AIR", "Media");
+        auto ro = std::make_unique<MediumFunction>();
+        ro->Name = "ro";
+        ro->Coefficients = {b, a};
+        m.Characteristics.push_back(std::move(ro));
+        store->CreateTableItem(10, "IDS_AIR");
+        m.SaveToDeviceDatabase();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TDeviceDataModuleForm> store;
+};
+}  // namespace
+
+TEST_F(OptionsWithAir, DensityFollowsTheMediumAndTheOutdoorPressure) {
+    StoreAir(1.3f, -0.004f);
+    TProjektOptions o(false);
+    EXPECT_NEAR(o.AirDensity(20), 1.22, 1e-6);
+    EXPECT_NEAR(o.AirDensity(-10), 1.34, 1e-6);
+    o.pOut = 50.65f;
+    EXPECT_NEAR(o.AirDensity(20), 0.61, 1e-6);
+    o.pOut = -1;
+    EXPECT_THROW(o.AirDensity(20), Exception);
+}
+
+TEST_F(OptionsWithAir, ANonPositiveDensityIsRefused) {
+    StoreAir(0, 0);
+    TProjektOptions o(false);
+    try {
+        o.AirDensity(20);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "bad density at 20: 0");
     }
 }
