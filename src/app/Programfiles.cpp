@@ -28,8 +28,6 @@ QString ProgramPictureFile() {
 
 QString LanguageFileMask() { return ProgramFolder() + QStringLiteral("/languages/*.xm?"); }
 
-QString HelpFolder() { return ProgramFolder() + QStringLiteral("/help"); }
-
 void SetProgramFilesForTest(const QString& folder, const QString& baseName) {
     FolderOverride() = folder;
     BaseOverride() = baseName;

@@ -1,5 +1,5 @@
 // Where the program finds the files that travel with it: the language folder, the program picture (splash
-// and about box) and the help folder, all beside the executable. Tests point them at a folder of their own.
+// and about box), both beside the executable. Tests point them at a folder of their own.
 #pragma once
 #include <QString>
 
@@ -10,8 +10,6 @@ QString ProgramFolder();
 QString ProgramPictureFile();
 // The mask of the language files: ProgramFolder() + "/languages/*.xm?".
 QString LanguageFileMask();
-// The folder of the HTML help pages: ProgramFolder() + "/help".
-QString HelpFolder();
 
 // Overrides the folder and the base name of the executable (empty folder restores the real ones).
 void SetProgramFilesForTest(const QString& folder, const QString& baseName);

@@ -1,8 +1,10 @@
 // Program options: registry transfer, unit labels and factors.
 #include "app/Programoptions.h"
 
+#include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Registry.h"
+#include "project/Programsettings.h"
 
 TProgramOptions* TheProgramOptions = nullptr;
 
@@ -127,7 +129,14 @@ void TProgramOptions::Save() const {
     Publish();
 }
 
-void TProgramOptions::Publish() const {}
+void TProgramOptions::Publish() const {
+    SetConvertPointNames(ConvertPointNames);
+    SetDialogsScaling(DialogsScaling);
+    TProjectProgramSettings& project = ProjectProgramSettings();
+    project.DefaultOptionsFile = DefaultOptionsFile;
+    project.Planer = Planer;
+    project.InitDate = InitDate;
+}
 
 // text keys: IDS_POWERUNITS+0..1 IDS_VOLUMEUNITS+0..2 IDS_PRESSUREUNITS+0..3
 QString TProgramOptions::PowerUnitText() const { return LangText(QStringLiteral("IDS_POWERUNITS+%1").arg(PowerUnit)); }

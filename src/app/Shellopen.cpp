@@ -2,7 +2,6 @@
 #include "app/Shellopen.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -35,18 +34,6 @@ QUrl MailAddressUrl(const QString& address) {
     const QString a = address.trimmed();
     if (!plain.match(a).hasMatch()) return {};
     return QUrl(QStringLiteral("mailto:") + a, QUrl::StrictMode);
-}
-
-QUrl HelpPageUrl(const QString& folder, const QString& page) {
-    if (folder.isEmpty() || page.isEmpty()) return {};
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QFileInfo file(QDir(folder).filePath(page));
-    const QString target = file.canonicalFilePath();
-    if (root.isEmpty() || target.isEmpty() || !file.isFile()) return {};
-    if (!target.startsWith(root + QLatin1Char('/'))) return {};
-    const QString suffix = file.suffix().toLower();
-    if (suffix != QLatin1String("htm") && suffix != QLatin1String("html")) return {};
-    return QUrl::fromLocalFile(target);
 }
 
 bool ShellOpen(const QUrl& url) {

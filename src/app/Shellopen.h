@@ -1,5 +1,5 @@
 // Opening addresses outside the program (web and mail links, help pages) through the desktop. Only the
-// kinds of address the program offers are opened: http/https pages, mailto addresses and local HTML help
+// kinds of address the program offers are opened: http/https pages, mailto addresses and local HTML
 // pages; anything else is refused, so that a text from a language file or the registry cannot start a
 // program or open an arbitrary file.
 #pragma once
@@ -17,9 +17,6 @@ UrlOpenerFunction SetUrlOpener(UrlOpenerFunction opener);
 QUrl WebAddressUrl(const QString& text);
 // "mailto:" + a plain mail address; an invalid URL for anything else (blanks, "?", more than one "@").
 QUrl MailAddressUrl(const QString& address);
-// The file URL of an existing .htm/.html page inside folder (after resolving ".." and links); invalid
-// otherwise.
-QUrl HelpPageUrl(const QString& folder, const QString& page);
 
 // Opens an http, https, mailto or file URL; false (nothing opened) for any other or an invalid URL.
 bool ShellOpen(const QUrl& url);

@@ -1,6 +1,7 @@
 // The overwrite dialog and its remembered answers.
 #include "windows/Overwrite.h"
 
+#include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
 #include "platform/Messagebox.h"
 
@@ -74,7 +75,10 @@ bool AskOverwrite(QWidget* owner, const QString& first, const QString& second, c
         if (r->noToAll) return false;
     }
     TOverWriteForm form(owner, FillOverwriteMessage(message, first, second), category);
-    return form.exec() == QDialog::Accepted;
+    ReadFormPlacement(&form);
+    const bool yes = form.exec() == QDialog::Accepted;
+    WriteFormPlacement(&form);
+    return yes;
 }
 
 void ResetOverwriteAnswers() {

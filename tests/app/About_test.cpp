@@ -122,20 +122,18 @@ TEST_F(AboutTest, LinksOpenOnlyWebAndMailAddresses) {
     EXPECT_EQ(opened[1], QUrl("mailto:info@tarvoni.example"));
 }
 
-TEST(ShellOpen, HelpPagesOnlyInsideTheHelpFolder) {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("help/sub");
-    for (const char* f : {"help/index.html", "help/sub/page.htm", "help/run.sh", "outside.html"}) {
-        QFile file(dir.filePath(f));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    const QString help = dir.filePath("help");
-    EXPECT_TRUE(HelpPageUrl(help, "index.html").isValid());
-    EXPECT_TRUE(HelpPageUrl(help, "sub/page.htm").isValid());
-    EXPECT_FALSE(HelpPageUrl(help, "run.sh").isValid());
-    EXPECT_FALSE(HelpPageUrl(help, "../outside.html").isValid());
-    EXPECT_FALSE(HelpPageUrl(help, "missing.html").isValid());
-    EXPECT_FALSE(HelpPageUrl(help, "").isValid());
+TEST(ShellOpen, OnlyWebMailAndHtmlPages) {
+    QList<QUrl> opened;
+    const UrlOpenerFunction previous = SetUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    EXPECT_TRUE(ShellOpen(QUrl("https://www.tarvoni.example/a")));
+    EXPECT_TRUE(ShellOpen(QUrl("mailto:info@tarvoni.example")));
+    EXPECT_TRUE(ShellOpen(QUrl::fromLocalFile("/opt/vistrel/help/index.html")));
     EXPECT_FALSE(ShellOpen(QUrl("file:///bin/sh")));
     EXPECT_FALSE(ShellOpen(QUrl("smb://host/share")));
+    EXPECT_FALSE(ShellOpen(QUrl()));
+    SetUrlOpener(previous);
+    EXPECT_EQ(opened.size(), 3);
 }

@@ -2,7 +2,9 @@
 #include "app/Programoptions.h"
 
 #include "app/Apptest.h"
+#include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
+#include "project/Programsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,17 @@ TEST_F(ProgramOptionsTest, SaveAndLoadRoundTripWithStoredForms) {
     EXPECT_FALSE(back.CheckUpdate);
     EXPECT_FALSE(back.AskForUpdateCheck);  // the value exists now
     EXPECT_FALSE(back.ReadNews);
+    // The values that lower layers read are handed to them.
+    EXPECT_EQ(ProjectProgramSettings().Planer, o.Planer);
+    EXPECT_FALSE(ProjectProgramSettings().InitDate);
+    EXPECT_EQ(ProjectProgramSettings().DefaultOptionsFile, o.DefaultOptionsFile);
+    EXPECT_TRUE(ConvertPointNamesOption());
+    EXPECT_EQ(DialogsScalingOption(), 150);
+    TProgramOptions defaults;
+    ClearRegistry();
+    defaults.Load();
+    EXPECT_FALSE(ConvertPointNamesOption());
+    EXPECT_EQ(DialogsScalingOption(), 100);
 }
 
 TEST_F(ProgramOptionsTest, DamagedOrMissingValuesTakeTheirDefaults) {

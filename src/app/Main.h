@@ -1,0 +1,164 @@
+// TMainForm: the program's one MDI main window. It holds the run's shared objects (program options, device
+// database store, the open project), brings them up in its constructor in a fixed order and releases them
+// in reverse order in its destructor, and carries the project commands with the rules that keep its menus
+// and tool bar in step with the state (no project, project open, network mode).
+//
+// Child windows take part by convention, so that windows of any library can be MDI children without
+// including this header:
+//  - Q_INVOKABLE void RefreshChildWindow(): reload what the window shows from the project store;
+//  - Q_INVOKABLE void ResetChildWindow(): after undo and redo (catalogue windows rebuild their group tree,
+//    error windows close themselves);
+//  - Q_INVOKABLE void PrintWindow(): the print command of the window (the main window's printing command
+//    is enabled while the active child has it);
+//  - Q_INVOKABLE void StoreViewInfo(): write the window's view state into the store before the project closes;
+//  - QMenu children with the int property "GroupIndex" are merged into the main menu while the child is
+//    active: a child menu replaces the main menus of its group index and is placed among them by index
+//    (File 0, Lists 2, the other main menus 7).
+#pragma once
+#include "platform/ui/Filechooser.h"
+#include "project/Projecthost.h"
+
+#include <QDomDocument>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TDebugForm;
+class TLogoPictureForm;
+class TNetwork;
+class TProjectSession;
+class TStartupClock;
+
+// The splash while the main window's constructor waits for it; null afterwards.
+extern TLogoPictureForm* SplashForm;
+
+struct TMainFormStart {
+    QStringList arguments;            // the command line without the program name
+    TStartupClock* clock = nullptr;   // the clock of the splash wait; null: the real one
+};
+
+class TMainForm : public QMainWindow, public TProjectHost {
+    Q_OBJECT
+public:
+    explicit TMainForm(const TMainFormStart& start = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The main window of the run (null before it is built and after it is destroyed).
+    static TMainForm* Instance();
+    // The start-up online check (update check and news); run by the constructor unless "-N" was given.
+    static std::function<void(TMainForm&)> OnlineCheck;
+
+    // Shows text with ProgramTitle as caption; returns the pressed button (6 yes, 7 no, 2 cancel).
+    static int ShowMessageBox(const QString& text, int flags);
+    void RefreshChildWindows() override;
+    void ResetChildWindows() override;
+    bool IsNetworkMode() const override { return NetworkMode; }
+    void SetSaveEnabled(bool enabled) override;
+
+    bool DebugFlagIsSet(const QString& name);
+    void DebugMessage(const QString& text, const QString& flag);
+    void SetDebugFlags(const QString& text);
+
+    // true: opens (or, with CreateNewProject, creates) the project named by OpenDialog's file name;
+    // false: closes the open project.
+    void OpenProject(bool open);
+    // false when the user cancelled; otherwise the project (if any) is closed.
+    bool QuerySaveProject();
+    void UpdateTitle();
+    void UpdateActions();
+    void UpdateLastProjects();
+    void LeaveNetworkMode();
+    // Shows the catalogue window of a category (10 sections, 15 points), creating it through the factory.
+    void ShowCatalogueWindow(int category);
+    static std::function<QWidget*(TMainForm&, int category)> CatalogueWindowFactory;
+
+    // Action handlers.
+    void NewProjektExecute();
+    void OpenProjektExecute();
+    void SaveProjektExecute();
+    void SaveAsProjektExecute();
+    void CloseProjektExecute();
+    void DeleteProjektExecute();
+    void ExitApplicationExecute();
+    void LastProjektActionExecute(QAction* action);
+    void HelpAboutExecute();
+    void HelpContentExecute();
+    void PrintingExecute();
+    void ListSectionExecute();
+    void ListPointExecute();
+    void FileGroupClick();
+    bool OpenDialogCanClose(const QString& fileName);
+    bool SaveDialogCanClose(const QString& fileName, bool extensionDiffers);
+
+    // Commands whose code lives elsewhere are wired here; until then their actions stay disabled.
+    void WireCommand(QAction* action, std::function<void()> handler);
+    bool IsWired(QAction* action) const { return handlers_.contains(action); }
+
+    // Adds a window as an MDI child (shown) and returns its frame.
+    QMdiSubWindow* AddChildWindow(QWidget* window);
+
+    TProjectSession* Project() const { return project_.get(); }
+    QString ProjectFileName() const;
+
+    // Members that other parts of the program reach.
+    bool ProjectOpen = false;
+    bool CreateNewProject = false;
+    bool NetworkMode = false;
+    TNetwork* CurrentNetwork = nullptr;
+    QString DatabaseFolder;
+    TDebugForm* DebugForm = nullptr;
+    QDomDocument XMLDocument1;
+    FileDialogRequest OpenDialog;
+    FileDialogRequest SaveDialog;
+
+    QMdiArea* MdiArea = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* RecalcButton = nullptr;
+    QToolButton* ToolButton24 = nullptr;
+
+    QAction *NewProjekt, *OpenProjekt, *SaveProjekt, *SaveAsProjekt, *CloseProjekt, *DeleteProjekt;
+    QAction *ProjektData, *ProjektOptions, *ProgramOptions, *Printing;
+    QAction *LastProjektAction1, *LastProjektAction2, *LastProjektAction3, *LastProjektAction4;
+    QAction *DatabaseAction, *UsedMaterialsPrintAction, *UsedMaterialsExportAction, *UsedMaterialsExportToFileAction;
+    QAction *ListSection, *ListPoint, *ListProducer, *ListConsumer, *ChangeHydraulicElements;
+    QAction *OperationsModeAction, *ImportTermaxoAction, *XMLExport, *XMLImport;
+    QAction *CalculateAction, *NetworkGraf, *NetworkTable, *RecalcEnabled, *dpAction, *SummaAction, *ErrorAction;
+    QAction *HelpContent, *HelpAbout, *ExitApplication, *NetworkResultExport;
+    QAction *WindowCascade, *WindowTileHorizontal, *WindowTileVertical, *WindowArrangeAll, *WindowMinimizeAll;
+    QAction *TestMenuItem, *PointGenerateMenuItem, *ChangeHydraulicElementsMenuItem, *ProjektDataItem;
+    QAction *PrintingItem, *XMLExportItem, *XMLImportItem, *N2, *N3, *N7, *N9;
+    QAction* DatabaseItem;  // the menu bar's own entry: the database command
+    QMenu *FileGroup, *Lists, *ToolsMenuGroup, *NetworkToolsMenuGroup, *OptionsGroup, *WindowsGroup, *HelpGroup,
+        *UsedMaterialsItem;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    QAction* MakeAction(const char* name, const QString& caption, std::function<void()> handler = {});
+    void Run(QAction* action);
+    void SetEnabled(QAction* action, bool enabled);
+    void CloseAllChildren();
+    void MergeChildMenus(QMdiSubWindow* window);
+    void FillWindowMenu();
+    void TileChildren(bool horizontally);
+    void ArrangeIcons();
+    bool ChooseProjectFile(FileDialogRequest& dialog);
+
+    std::unique_ptr<TProjectSession> project_;
+    QHash<QAction*, std::function<void()>> handlers_;
+    QList<QMenu*> mainMenus_;
+    QList<QAction*> windowListActions_;
+};

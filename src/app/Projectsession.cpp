@@ -1,0 +1,75 @@
+// The open project: store, options and data, set up and released in a fixed order.
+#include "app/Projectsession.h"
+
+#include "platform/Exception.h"
+#include "project/Myprojektdb.h"
+#include "project/Projektdata.h"
+#include "project/Projektoptions.h"
+
+#include <QFileInfo>
+
+namespace {
+// Frees what an opening had set up; a store that is being given up must not save itself.
+void Release(bool discard) {
+    delete CurrentProjektOptions;
+    CurrentProjektOptions = nullptr;
+    delete CurrentProjektData;
+    CurrentProjektData = nullptr;
+    if (TDataModuleForm* store = OpenProjectStore()) {
+        if (discard) store->DiscardChanges();
+        SetOpenProjectStore(nullptr);
+        delete store;
+    }
+}
+}  // namespace
+
+std::unique_ptr<TProjectSession> TProjectSession::Open(const QString& fileName, bool create) {
+    // One project at a time: whatever an earlier opening left is released first.
+    Release(true);
+    const QFileInfo file(fileName);
+    auto* store = new TDataModuleForm(file.absolutePath(), file.fileName(), create);
+    SetOpenProjectStore(store);
+    try {
+        if (!store->CheckProjectType()) {
+            Release(true);
+            return nullptr;
+        }
+        CurrentProjektOptions = new TProjektOptions();
+        CurrentProjektOptions->LoadFromProject(store);
+        CurrentProjektData = new TProjektData();
+        CurrentProjektData->LoadFromProject(store);
+        CurrentProjektData->SaveToProject(store, false);
+        // The freshly opened project counts as not modified.
+        store->DiscardChanges();
+    } catch (...) {
+        Release(true);
+        throw;
+    }
+    return std::unique_ptr<TProjectSession>(new TProjectSession());
+}
+
+TProjectSession::~TProjectSession() { Release(false); }
+
+QString TProjectSession::FileName() const {
+    const TDataModuleForm* store = OpenProjectStore();
+    return store ? store->GetFileName() : QString();
+}
+
+bool TProjectSession::IsModified() const {
+    const TDataModuleForm* store = OpenProjectStore();
+    return store && store->IsModified();
+}
+
+bool TProjectSession::Save() {
+    TDataModuleForm* store = OpenProjectStore();
+    return store && store->SaveProject();
+}
+
+bool TProjectSession::SaveAs(const QString& fileName) {
+    TDataModuleForm* store = OpenProjectStore();
+    return store && store->SaveProjectAs(fileName);
+}
+
+void TProjectSession::DiscardChanges() {
+    if (TDataModuleForm* store = OpenProjectStore()) store->DiscardChanges();
+}
