@@ -1,0 +1,206 @@
+// Texts of the hydraulic element: end points, list cells, value texts, the RTF block and spreadsheet cells.
+//
+// List cells by column ID (numbers go through the column's value formatting, in the unit named):
+//    1 |Power| x 0.001 kW        2 Volume kg/h            5 Volume / 3600 kg/s     11 TotalPressureLoss Pa
+//   22 end points (point 0 alone for producers and consumers)   24 PowerLoss x 0.001 kW
+//   26 "x" when closed, else "-" 27 Volume / 1000 t/h     28 type name (IDS_BRIVOLATYPES+Type)
+//   29 Volume / air density m³/h 31 Temperature °C        32 "x" for an open window or door, else "-"
+#include "project/Hydraulictext.h"
+
+#include "foundation/Clipboardstream.h"
+#include "foundation/Listheaderformat.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
+#include "platform/Numberformat.h"
+#include "project/Hydraulic.h"
+#include "project/Projektoptions.h"
+
+#include <cmath>
+
+// text keys: IDS_BRIVOLATYPES+0..4 IDS_HYDRAULICCALCERRORS+0..3 IDS_HYDRAULICBIFFTITLE+0..27
+
+namespace {
+
+const AirDensitySource* DensitySource(const AirDensitySource* air) { return air ? air : CurrentProjektOptions; }
+
+// The air density at the element's temperature; false when none can be had.
+bool TryDensity(const THydraulic& h, const AirDensitySource* air, double& rho) {
+    const AirDensitySource* source = DensitySource(air);
+    if (!source) return false;
+    try {
+        rho = source->AirDensity(h.Temperature);
+        return rho > 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// The density for the RTF block: errors pass to the caller.
+double Density(const THydraulic& h, const AirDensitySource* air) {
+    const AirDensitySource* source = DensitySource(air);
+    if (!source) throw Exception(LangText(QStringLiteral("IDS_NOPROJEKTOPTIONS")));
+    return source->AirDensity(h.Temperature);
+}
+
+QString TypeName(const THydraulic& h) { return LangText(QStringLiteral("IDS_BRIVOLATYPES+"), h.Type); }
+
+}  // namespace
+
+QString GetEndPointsText(const THydraulic& h) {
+    return h.ExpandedPointName(0) + EndPointSeparator + h.ExpandedPointName(1);
+}
+
+void NormalizePointNames(THydraulic& h) {
+    for (TConnectionPoint& p : h.Points) p.SetName(p.GetName());
+}
+
+void GetColumnText(const THydraulic& h, const TListHeaderFormatCol* column, QString& text,
+                   const AirDensitySource* air) {
+    text.clear();
+    if (!column) return;
+    auto value = [&](double v) { text = column->FormatValue(float(v)); };
+    switch (column->ID) {
+    case 1: value(std::fabs(h.Power * 0.001)); break;
+    case 2: value(h.Volume); break;
+    case 5: value(h.Volume / 3600); break;
+    case 11: value(h.TotalPressureLoss); break;
+    case 22:
+        text = h.ExpandedPointName(0);
+        if (h.Kind == 2) text += EndPointSeparator + h.ExpandedPointName(1);
+        break;
+    case 24: value(h.PowerLoss * 0.001); break;
+    case 26: text = h.Closed != 0 ? QStringLiteral("x") : QStringLiteral("-"); break;
+    case 27: value(h.Volume / 1000); break;
+    case 28: text = TypeName(h); break;
+    case 29: {
+        double rho = 0;
+        if (TryDensity(h, air, rho)) value(h.Volume / rho);
+        break;
+    }
+    case 31: value(h.Temperature); break;
+    case 32: text = (h.Type == THydraulic::Opening && h.IsOpened != 0) ? QStringLiteral("x") : QStringLiteral("-"); break;
+    default: break;
+    }
+}
+
+QString GetValueText(const THydraulic& h, int index, bool withUnit, const AirDensitySource* air) {
+    QString number, unit;
+    double rho = 0;
+    switch (index) {
+    case 1:
+        number = FormatFixed(std::fabs(h.Volume), 6, 1);
+        unit = QStringLiteral(" kg/h");
+        break;
+    case 2:
+        number = FormatGeneral(std::fabs(h.Volume / 3600), 5);
+        unit = QStringLiteral(" kg/s");
+        break;
+    case 3:
+        number = FormatFixed(h.TotalPressureLoss, 7, 1);
+        unit = QStringLiteral(" Pa");
+        break;
+    case 4:
+        if (!TryDensity(h, air, rho)) return QString();
+        number = FormatFixed(std::fabs(h.Volume) / rho, 6, 1);
+        unit = QStringLiteral(" m3/h");
+        break;
+    case 5:
+        if (!TryDensity(h, air, rho)) return QString();
+        number = FormatGeneral(std::fabs(h.Volume / 3600) / rho, 5);
+        unit = QStringLiteral(" m3/s");
+        break;
+    default: return QString();
+    }
+    return withUnit ? number + unit : number;
+}
+
+QString GetErrorText(const THydraulic& h) {
+    for (int b = 0; b <= 3; ++b)
+        if (h.CalcErrors & (1 << b)) return LangText(QStringLiteral("IDS_HYDRAULICCALCERRORS+"), b);
+    return QString();
+}
+
+void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air) {
+    const double rho = Density(h, air);
+    WriteResourceFormatRtf(rtf, 3001, GetEndPointsText(h));
+    WriteResourceFormatRtf(rtf, 3012, h.Name);
+    WriteResourceFormatRtf(rtf, 3002, FormatFixed(std::fabs(h.Volume), 6, 1));
+    WriteResourceFormatRtf(rtf, 3003, FormatFixed(std::fabs(h.Volume) / rho, 6, 1));
+    WriteResourceFormatRtf(rtf, 3004, TypeName(h));
+    WriteResourceFormatRtf(rtf, 3005, FormatFixed(std::fabs(h.TotalPressureLoss), 5, 1));
+    switch (h.Type) {
+    case THydraulic::Opening:
+        WriteResourceFormatRtf(rtf, 3006, FormatGeneral(h.a12, 4));
+        WriteResourceFormatRtf(rtf, 3007, FormatGeneral(h.Openeda12, 4));
+        WriteResourceFormatRtf(rtf, 3008, FormatGeneral(h.l, 4));
+        break;
+    case THydraulic::Chimney:
+        WriteResourceFormatRtf(rtf, 3017, FormatGeneral(h.h, 5));
+        WriteResourceFormatRtf(rtf, h.V0 == 0 ? 3011 : 3018, FormatGeneral(h.V0, 5));
+        break;
+    case THydraulic::Fan:
+    case THydraulic::AirInlet:
+    case THydraulic::Other: {
+        int n = 7;
+        while (n > 1 && h.c[n - 1] == 0) --n;
+        for (int i = 0; i < n; ++i) {
+            WriteResourceFormatRtf(rtf, i == 0 ? 3013 : 3014, QString::number(i));
+            WriteResourceFormatRtf(rtf, 3015, FormatGeneral(h.c[i], 5));
+        }
+        WriteResourceText(rtf, 3011);
+        if (h.Limit != 0) WriteResourceFormatRtf(rtf, 3016, FormatGeneral(h.Limit, 5));
+        break;
+    }
+    default: break;
+    }
+    WriteResourceFormatRtf(rtf, 3009, FormatGeneral(h.Temperature, 4));
+    WriteResourceFormatRtf(rtf, h.InitialVolumeFlow == 0 ? 3011 : 3010, FormatGeneral(h.InitialVolumeFlow, 5));
+}
+
+void WriteSpreadsheetTitles(const THydraulic&, TClipboardStream& clipboard, int16_t first) {
+    const QString prefix = QStringLiteral("IDS_HYDRAULICBIFFTITLE+");
+    clipboard.SetColumn(first);
+    clipboard.AddTextCell(LangText(prefix, 0));
+    clipboard.SetColumn(int16_t(first + 5));
+    clipboard.AddTextCell(LangText(prefix, 1));
+    clipboard.SetColumn(int16_t(first + 14));
+    clipboard.AddTextCell(LangText(prefix, 2));
+    if (!clipboard.ExportFlag) {
+        clipboard.SetColumn(int16_t(first + 20));
+        clipboard.AddTextCell(LangText(prefix, 3));
+    }
+    clipboard.NextRow();
+    clipboard.SetColumn(int16_t(first + 2));
+    for (int k = 4; k <= 27; ++k) clipboard.AddTextCell(LangText(prefix, k));
+}
+
+bool WriteSpreadsheetRow(const THydraulic& h, TClipboardStream& clipboard, int16_t first, const QString& comment) {
+    clipboard.SetColumn(first);
+    clipboard.AddTextCell(h.ExpandedPointName(0));
+    clipboard.AddTextCell(h.ExpandedPointName(1));
+    clipboard.AddTextCell(comment);
+    clipboard.AddNumberCell(float(h.Power * 0.001));
+    clipboard.AddNumberCell(float(h.Volume));
+    clipboard.AddNumberCell(h.TotalPressureLoss);
+    clipboard.AddNumberCell(float(h.PowerLoss * 0.001));
+    return true;
+}
+
+void ExportTableRow(const THydraulic& h, TClipboardStream& clipboard, const QString&, const QString& comment) {
+    if (clipboard.RtfHeaderPending) clipboard.WriteRtfHeader(QStringLiteral("NetworkSectionsRTFHeader"));
+    WriteRtfRaw(clipboard.Rtf, "\\ql ");
+    clipboard.WriteRtfCell(GetEndPointsText(h));
+    WriteRtfRaw(clipboard.Rtf, "\\qr ");
+    clipboard.WriteRtfCell(FormatFixed(std::fabs(h.Power) * 0.001, 6, 2));
+    clipboard.WriteRtfCell(FormatFixed(std::fabs(h.Volume) / 3600, 6, 2));
+    clipboard.WriteRtfCell(FormatFixed(h.TotalPressureLoss * 0.001, 6, 2));
+    clipboard.WriteRtfCell(FormatFixed(h.PowerLoss * 0.001, 6, 2));
+    clipboard.WriteRtfRowEnd();
+    if (clipboard.CurrentRow == 0) {
+        clipboard.ClearCells();
+        WriteSpreadsheetTitles(h, clipboard, 0);
+        clipboard.NextRow();
+    }
+    WriteSpreadsheetRow(h, clipboard, 0, comment);
+    clipboard.NextRow();
+}

@@ -1,0 +1,193 @@
+// Operating modes: the mode operations of the project options and the section sweeps (see Operatingmode.h).
+#include "project/Operatingmode.h"
+
+#include "foundation/Arithmetic.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
+#include "platform/Numberformat.h"
+#include "project/Myprojektdb.h"
+#include "project/Projektoptions.h"
+#include "project/Section.h"
+#include "project/Stringgrid.h"
+
+#include <QHash>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The current value of symbol k of the mode tables: standard temperature k for k up to 5 (under its mode
+// name), user symbol k - 6 above.
+TTemperatureSymbol CurrentSymbol(const TProjektOptions& options, int k) {
+    if (k < TProjektOptions::StandardTemperatureCount)
+        return TTemperatureSymbol(TProjektOptions::StandardTemperatureModeName(k), options.StandardTemperature(k));
+    return options.TemperatureSymbols.at(size_t(k - TProjektOptions::StandardTemperatureCount));
+}
+
+void StoreSymbol(TProjektOptions& options, int k, const TTemperatureSymbol& symbol) {
+    if (k < TProjektOptions::StandardTemperatureCount) options.StandardTemperature(k) = symbol.Value;
+    else options.TemperatureSymbols.at(size_t(k - TProjektOptions::StandardTemperatureCount)).Value = symbol.Value;
+}
+
+int SymbolCount(const TProjektOptions& options) {
+    return TProjektOptions::StandardTemperatureCount + int(options.TemperatureSymbols.size());
+}
+
+// The names of the groups of a kind by id.
+QHash<int32_t, QString> GroupNames(const TDataModuleForm& store, int16_t groupKind) {
+    std::vector<Reference> groups;
+    store.ListTables(groupKind, groups);
+    QHash<int32_t, QString> names;
+    for (const Reference& g : groups)
+        if (!names.contains(g.key2)) names.insert(g.key2, g.name);
+    return names;
+}
+
+// Finds, constructs, names, groups and reads the item of a listed entry; null when the entry is gone, the
+// kind has no item class here or the record cannot be read (such an item must not be written back).
+std::unique_ptr<DBItem> LoadListedItem(TDataModuleForm& store, const ReferenceAndIndex& ref, int16_t itemKind,
+                                       const QHash<int32_t, QString>& groupNames) {
+    if (!store.FindTable(int16_t(ref.type), ref.key, ref.name)) return nullptr;
+    if (itemKind != TNormalSection::ItemKind) return nullptr;
+    auto item = std::make_unique<TNormalSection>();
+    item->SetNameAndId(store.CurrentName(), store.CurrentId());
+    item->SetGroup(groupNames.value(ref.key), ref.key);
+    if (!item->LoadFromProject(store)) return nullptr;
+    return item;
+}
+
+}  // namespace
+
+void ApplyToSections(TDataModuleForm& store, int16_t groupKind, int16_t itemKind, int16_t action, int16_t id,
+                     int16_t secondId) {
+    const QHash<int32_t, QString> groupNames = GroupNames(store, groupKind);
+    std::vector<Reference> refs;
+    store.ListTables(itemKind, refs);
+    for (const Reference& r : refs) {
+        const ReferenceAndIndex ref(r);
+        std::unique_ptr<DBItem> item = LoadListedItem(store, ref, itemKind, groupNames);
+        if (!item) continue;
+        bool changed = false;
+        switch (action) {
+        case ModeAction::Copy: changed = item->CopyOperatingMode(id, secondId); break;
+        case ModeAction::Delete: changed = item->DeleteOperatingMode(id); break;
+        case ModeAction::Set: changed = item->SetOperatingMode(id); break;
+        default: break;
+        }
+        if (changed) item->SaveToProject(store);
+    }
+}
+
+bool CreateOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& sourceName,
+                         const QString& newName) {
+    TOperatingMode mode;
+    mode.Name = newName;
+    mode.ID = options.NewOperatingModeId();
+    const int16_t sourceId = sourceName.isEmpty() ? int16_t(0) : options.FindOperatingModeId(sourceName);
+
+    TStoreStep step(store, LangText(QStringLiteral("IDS_SSCREATEOPERATINGMODE")) + newName);
+    options.OperatingModes.push_back(mode);
+    try {
+        if (!options.SaveToProject(&store, false)) throw Exception(QString());
+    } catch (...) {
+        options.OperatingModes.pop_back();
+        return false;
+    }
+    // A copy of a mode of no name still drops stale states of the new id (see the file comment).
+    if (sourceId >= 0) ApplyToSections(store, 50, 51, ModeAction::Copy, sourceId, mode.ID);
+    else ApplyToSections(store, 50, 51, ModeAction::Delete, mode.ID, 0);
+    return true;
+}
+
+bool RenameOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& oldName,
+                         const QString& newName) {
+    auto it = std::find_if(options.OperatingModes.begin(), options.OperatingModes.end(),
+                           [&](const TOperatingMode& m) { return m.Name == oldName; });
+    if (it == options.OperatingModes.end()) return false;
+    it->Name = newName;
+    TStoreStep step(store, LangText(QStringLiteral("IDS_SSRENAMEOPERATINGMODE")) + oldName + QStringLiteral("->") +
+                               newName);
+    options.SaveToProject(&store, false);
+    return true;
+}
+
+bool DeleteOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& name) {
+    auto it = std::find_if(options.OperatingModes.begin(), options.OperatingModes.end(),
+                           [&](const TOperatingMode& m) { return m.Name == name; });
+    if (it == options.OperatingModes.end()) return false;
+    const int16_t id = it->ID;
+    options.OperatingModes.erase(it);
+    TStoreStep step(store, LangText(QStringLiteral("IDS_SSDELETEOPERATINGMODE")) + name);
+    options.SaveToProject(&store, false);
+    ApplyToSections(store, 50, 51, ModeAction::Delete, id, 0);
+    return true;
+}
+
+bool SetOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& name) {
+    TStoreStep step(store, LangText(QStringLiteral("IDS_SSSETOPERATINGMODE")) + name);
+    const TOperatingMode* mode = nullptr;
+    for (const TOperatingMode& m : options.OperatingModes)
+        if (m.Name == name) {
+            mode = &m;
+            break;
+        }
+    if (!mode) return false;
+    const int16_t id = mode->ID;
+    for (int k = 0; k < SymbolCount(options); ++k) {
+        TTemperatureSymbol symbol = CurrentSymbol(options, k);
+        mode->GetTemperature(symbol);
+        StoreSymbol(options, k, symbol);
+    }
+    // The applied temperatures belong to the step: reopening the project or undoing the step must find the
+    // temperatures that go with the section states.
+    options.SaveToProject(&store, false);
+    if (id > 0) ApplyToSections(store, 50, 51, ModeAction::Set, id, 0);
+    return true;
+}
+
+void ModeTemperatureRows(TProjektOptions& options, int16_t modeId, TStringGrid& grid, int16_t action) {
+    const int n = SymbolCount(options);
+    grid.SetRowCount(n + 1);
+    TOperatingMode* mode = options.FindOperatingMode(modeId);
+    if (!mode) return;
+    if (action == ModeRows::TakeBack) mode->ClearTemperatures();
+    for (int k = 0; k < n; ++k) {
+        TTemperatureSymbol symbol = CurrentSymbol(options, k);
+        if (action == ModeRows::Show) {
+            mode->GetTemperature(symbol);
+            const QString name = k < TProjektOptions::StandardTemperatureCount
+                                     ? TProjektOptions::StandardTemperatureName(k)
+                                     : symbol.Name;
+            grid.SetCell(0, k + 1, name);
+            grid.SetCell(1, k + 1, FormatGeneral(symbol.Value, 6));
+        } else if (action == ModeRows::TakeBack) {
+            try {
+                symbol.Value = StrToValue(grid.Cell(1, k + 1), 0, false);
+            } catch (const Exception&) {
+                // Not a number: the current value stands.
+            }
+            mode->AddTemperature(symbol);
+        }
+    }
+}
+
+void SectionModeRows(TDataModuleForm& store, int16_t modeId, TStringGrid& grid, int groupKind, int16_t itemKind,
+                     int16_t action) {
+    const QHash<int32_t, QString> groupNames = GroupNames(store, int16_t(groupKind));
+    std::vector<Reference> refs;
+    store.ListTables(itemKind, refs);
+    grid.SetRowCount(int(refs.size()) + 1);
+    for (size_t i = 0; i < refs.size(); ++i) {
+        ReferenceAndIndex ref(refs[i]);
+        ref.Index = int(i);
+        std::unique_ptr<DBItem> item = LoadListedItem(store, ref, itemKind, groupNames);
+        if (!item) continue;
+        const int row = int(i) + 1;
+        if (action == ModeRows::Show) {
+            item->ShowOperatingModeRow(modeId, grid, row);
+        } else if (action == ModeRows::TakeBack) {
+            item->ReadOperatingModeRow(modeId, grid, row);
+            item->SaveToProject(store);
+        }
+    }
+}
