@@ -32,7 +32,9 @@ NewProjectRecordWriter& DefaultRecordWriter() {
     return writer;
 }
 
-// A delta block is written only while its chain stays this short and lists at most half the live entries.
+// A delta block is written only in a directory of this many live entries or more, while its chain stays this
+// short and lists at most half the live entries; small projects keep writing full blocks.
+constexpr size_t MinEntriesForDelta = 32;
 constexpr int MaxDeltaDepth = 32;
 
 const QString kProjectTypes[] = {QStringLiteral("Brivola 1.0"), QStringLiteral("Brivola 2.0")};
@@ -733,7 +735,8 @@ bool TDataModuleForm::CommitSessionStep() {
     }
     std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) { return KeyLess(a, b); });
     const bool delta = current_.offset >= HeaderSize && current_.offset < image_.size() &&
-                       deltaDepth_ < MaxDeltaDepth && 2 * (size_t(deltaEntries_) + changed.size()) <= live;
+                       live >= MinEntriesForDelta && deltaDepth_ < MaxDeltaDepth &&
+                       2 * (size_t(deltaEntries_) + changed.size()) <= live;
     const qint64 oldSize = image_.size();
     const int32_t oldHeader = BlockOffsetOf(image_);
     const qint64 blockSize = BlockOverhead + EntrySize * qint64(delta ? changed.size() : live);
@@ -774,7 +777,7 @@ bool TDataModuleForm::CommitSessionStep() {
     droppedRedo_ += int32_t(redo_.size());
     redo_.clear();
     if (undo_.size() > size_t(UndoLimit) || droppedRedo_ > UndoLimit) {
-        undo_.resize(UndoKeptSteps);
+        if (undo_.size() > size_t(UndoKeptSteps)) undo_.resize(UndoKeptSteps);
         CompactProjectWithHistory();
     }
     NotifySaveState();
@@ -935,7 +938,8 @@ int32_t TDataModuleForm::CopySessionDirectory(QByteArray& target, const QByteArr
     bool delta = state.previousBlock != 0;
     if (delta) {
         listed = Difference(state.previousOld, live);
-        delta = state.depth < MaxDeltaDepth && 2 * (size_t(state.entries) + listed.size()) <= live.size();
+        delta = live.size() >= MinEntriesForDelta && state.depth < MaxDeltaDepth &&
+                2 * (size_t(state.entries) + listed.size()) <= live.size();
     }
     if (!delta) listed = live;
     const auto block = int32_t(target.size());

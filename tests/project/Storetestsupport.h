@@ -6,6 +6,7 @@
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
 #include "project/Projecthost.h"
+#include "project/Projektfile.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <tuple>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class RecordingHost : public TProjectHost {
 public:
@@ -53,6 +56,14 @@ inline StoreContent ContentOf(TDataModuleForm& store) {
         out[{e.kind, e.owner, e.name}] = {e.id, CurrentBlob(store)};
     }
     store.RestoreCurrent();
+    return out;
+}
+
+// The live entries of the directory at a block of an image, with their blobs.
+inline StoreContent ContentAt(const QByteArray& image, int32_t block) {
+    StoreContent out;
+    for (const auto& e : ProjektFile::ReadDirectory(image, block).entries)
+        if (!e.IsDeleted()) out[{e.kind, e.owner, e.name}] = {e.id, image.mid(e.offset, e.size)};
     return out;
 }
 
