@@ -18,8 +18,10 @@
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
 #include "platform/Registry.h"
+#include "platform/Safefile.h"
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
+#include "project/Projektoptions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -314,7 +316,7 @@ void TMainForm::CreateActions() {
     WindowMinimizeAll = MakeAction("WindowMinimizeAll", QStringLiteral("Mindet &minimalizál"), [this] {
         for (QMdiSubWindow* w : MdiArea->subWindowList()) w->showMinimized();
     });
-    TestMenuItem = MakeAction("TestMenuItem", QStringLiteral("Tesztek"));
+    TestMenuItem = MakeAction("TestMenuItem", QStringLiteral("Tesztek"), [this] { TestMenuItemClick(); });
     PointGenerateMenuItem = MakeAction("PointGenerateMenuItem", QStringLiteral("Csomópontok generálása"));
 
     // Menu entries with a state of their own beside their action's: they run the action.
@@ -578,6 +580,12 @@ void TMainForm::RefreshChildWindows() {
 }
 
 void TMainForm::ResetChildWindows() {
+    // The store has moved a step (undo or redo): the live project options follow it, kept in the same object
+    // so that nobody is left holding a freed one.
+    if (project_ && CurrentProjektOptions && OpenProjectStore()) {
+        TProjektOptions fresh(false);
+        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektOptions = fresh;
+    }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
 }
@@ -826,6 +834,28 @@ void TMainForm::ListPointExecute() { ShowCatalogueWindow(15); }
 void TMainForm::PrintingExecute() {
     QMdiSubWindow* active = MdiArea->activeSubWindow();
     if (active && HasInvokable(active->widget(), "PrintWindow()")) Invoke(active->widget(), "PrintWindow");
+}
+
+void TMainForm::TestMenuItemClick() {
+    // The built-in column templates written out as files (into the current folder), for checking them.
+    static const char* const kTemplates[][2] = {
+        {"UsedMaterialsTableTitle", "usedmate.xml"},     {"ResistItemsTitle", "resistit.xml"},
+        {"ErrorTitle", "ErrorTitle.xml"},                {"SectionsListTitle", "SECTLIST.xml"},
+        {"SectionItemsTitle", "BV_SectionItem.xml"},     {"NetworkSectionsTitle", "BV_NetworkSections.xml"},
+        {"NetworkPointsTitle", "BV_NetworkPoints.xml"},
+    };
+    for (const auto& entry : kTemplates) {
+        TListHeaderFormat format;
+        format.LoadFormat(QLatin1String(entry[0]));
+        XMLDocument1 = QDomDocument();
+        XMLDocument1.appendChild(XMLDocument1.createProcessingInstruction(
+            QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+        QDomElement titles = XMLDocument1.createElement(QStringLiteral("Titles"));
+        XMLDocument1.appendChild(titles);
+        format.WriteXML(titles);
+        SafeWriteFile(QDir::current().filePath(QLatin1String(entry[1])), XMLDocument1.toByteArray(2));
+        XMLDocument1 = QDomDocument();
+    }
 }
 
 void TMainForm::HelpAboutExecute() {

@@ -91,6 +91,7 @@ public:
     void ExitApplicationExecute();
     void LastProjektActionExecute(QAction* action);
     void HelpAboutExecute();
+    void TestMenuItemClick();
     void HelpContentExecute();
     void PrintingExecute();
     void ListSectionExecute();

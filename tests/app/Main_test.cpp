@@ -192,6 +192,29 @@ TEST_F(MainFormTest, TickingAFlagInTheWindowTakesEffectAndIsStored) {
     DebugFlagText.clear();
 }
 
+TEST_F(MainFormTest, TestCommandWritesTheSevenColumnTemplates) {
+    {
+        Registry reg;
+        OpenProgramKey(reg);
+        reg.WriteString("DebugFlags", "TestMenuItem=1;");
+    }
+    TMainForm& f = Start({"-N"});
+    ASSERT_TRUE(f.TestMenuItem->isVisible());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    f.TestMenuItem->trigger();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(boxes.Messages().empty());
+    for (const char* name : {"usedmate.xml", "resistit.xml", "ErrorTitle.xml", "SECTLIST.xml", "BV_SectionItem.xml",
+                             "BV_NetworkSections.xml", "BV_NetworkPoints.xml"}) {
+        QDomDocument doc;
+        ASSERT_TRUE(bool(doc.setContent(Bytes(dir.filePath(name))))) << name;
+        EXPECT_EQ(doc.documentElement().tagName(), QStringLiteral("Titles")) << name;
+        EXPECT_TRUE(doc.documentElement().hasChildNodes()) << name;
+    }
+    DebugFlagText.clear();
+}
+
 TEST_F(MainFormTest, OnlineCheckRunsUnlessSwitchedOff) {
     int checks = 0;
     TMainForm::OnlineCheck = [&](TMainForm&) { ++checks; };
@@ -487,6 +510,23 @@ TEST_F(MainFormTest, CloseWithYesSavesWithBackupNoDiscardsCancelKeeps) {
     TDataModuleForm store(dir.path(), "work.kvo", false);
     EXPECT_TRUE(store.FindTable(TDataModuleForm::KindSection, 0, "B"));
     EXPECT_FALSE(store.FindTable(TDataModuleForm::KindSection, 0, "A"));
+}
+
+TEST_F(MainFormTest, UndoAndRedoReloadTheLiveProjectOptions) {
+    const QString file = MakeProject("undo.kvo");
+    TMainForm& f = Start({file, "-N"});
+    ASSERT_NE(CurrentProjektOptions, nullptr);
+    TProjektOptions* live = CurrentProjektOptions;
+    const float before = live->pOut;
+    live->pOut = 95.5f;
+    live->SaveToProject(OpenProjectStore(), true);
+    ASSERT_TRUE(OpenProjectStore()->UndoStep());
+    EXPECT_EQ(CurrentProjektOptions, live);
+    EXPECT_FLOAT_EQ(live->pOut, before);
+    ASSERT_TRUE(OpenProjectStore()->RedoStep());
+    EXPECT_FLOAT_EQ(live->pOut, 95.5f);
+    boxes.Answer(MessageBoxResult::No);
+    EXPECT_TRUE(f.close());
 }
 
 TEST_F(MainFormTest, AnUnmodifiedProjectClosesWithoutAQuestion) {
