@@ -4,6 +4,8 @@
 #include "foundation/Mymemorystream.h"
 #include "project/Hydraulic.h"
 
+#include <QDomElement>
+
 namespace {
 constexpr char EndChunkTag[2] = {0x64, 0x00};
 }
@@ -26,4 +28,9 @@ bool ReadElementRecord(MyMemoryStream& stream, THydraulic& element, int16_t vers
         data.at(p) == 0 && data.at(p + 1) == 0)
         stream.Seek(p + 2);
     return true;
+}
+
+void ReadElementXml(const QDomElement& hydraulic, THydraulic& element) {
+    if (!hydraulic.firstChildElement(QStringLiteral("Brivola")).isNull()) element.SubElements.clear();
+    element.ReadXML(hydraulic);
 }

@@ -2,6 +2,7 @@
 // file and the store operations of the macro dialog (layout in Makro.h).
 #include "project/Makro.h"
 
+#include "foundation/Clipboardstream.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Stringtable.h"
 #include "foundation/Vqlanguages.h"
@@ -15,6 +16,7 @@
 #include "project/Projectmessages.h"
 
 #include <QBuffer>
+#include <QMimeData>
 #include <QDomDocument>
 #include <QXmlStreamWriter>
 
@@ -84,7 +86,7 @@ void THydraulicMakro::WriteXML(QXmlStreamWriter& parent, const QString& path) co
 bool THydraulicMakro::ReadXML(const QDomElement& element, QString& path) {
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         if (child.tagName() == QLatin1String("ItemHeader")) ReadItemHeader(child, path);
-        else if (child.tagName() == QLatin1String("Hydraulic")) element_->ReadXML(child);
+        else if (child.tagName() == QLatin1String("Hydraulic")) ReadElementXml(child, *element_);
     }
     return true;
 }
@@ -200,6 +202,26 @@ int ImportMakroExport(TDataModuleForm& store, const QByteArray& data, const std:
         if (makro.SaveToProject(store)) ++stored;
     }
     return stored;
+}
+
+int PutMakroExportToClipboard(TDataModuleForm& store, const std::vector<TMakroSelection>& items) {
+    TClipboardStream clipboard(true);
+    const int written = WriteMakroExport(store, items, clipboard.PrivateData);
+    clipboard.PutToClipboard(RegisterClipboardFormat(MakroClipboardFormatName()));
+    return written;
+}
+
+bool ClipboardHasMakroExport() {
+    const ClipboardAccess* access = CurrentClipboardAccess();
+    const QMimeData* mime = access ? access->MimeData() : nullptr;
+    return mime && mime->hasFormat(ClipboardMimeType(RegisterClipboardFormat(MakroClipboardFormatName())));
+}
+
+bool GetMakroExportFromClipboard(QByteArray& data) {
+    TClipboardStream clipboard(true);
+    if (!clipboard.GetFromClipboard(RegisterClipboardFormat(MakroClipboardFormatName()))) return false;
+    data = clipboard.PrivateData.Data();
+    return true;
 }
 
 // ---- macro XML file ----

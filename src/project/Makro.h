@@ -105,6 +105,14 @@ bool ReadMakroExport(const QByteArray& data, std::vector<TMakroExportRecord>& re
 // Returns the number of macros stored, -1 when the data was refused.
 int ImportMakroExport(TDataModuleForm& store, const QByteArray& data, const std::vector<TMakroExportRecord>& chosen);
 
+// Puts the export records of the chosen macros on the clipboard under the macro format (no other form is
+// placed); returns the number of macros written.
+int PutMakroExportToClipboard(TDataModuleForm& store, const std::vector<TMakroSelection>& items);
+// True when the clipboard holds data of the macro format.
+bool ClipboardHasMakroExport();
+// The macro format's data on the clipboard (with the trailing NUL of the transfer); false when there is none.
+bool GetMakroExportFromClipboard(QByteArray& data);
+
 // The macro XML file of the chosen macros that the store holds.
 QByteArray MakroFileBytes(TDataModuleForm& store, const std::vector<TMakroSelection>& items);
 // Writes it safely (temporary file, then rename); raises Exception when the file cannot be written.

@@ -81,15 +81,13 @@ void TPointName::GetColumnText(const TListHeaderFormatCol* column, QString& text
 
 void TPointName::FillListItem(TListRow& row, const TListHeaderFormat* format) {
     if (!format) return;
-    bool first = true;
     for (short pos = 0; pos < format->ColumnCount; ++pos) {
         const TListHeaderFormatCol* column = format->GetColumn(pos);
         if (!column || !column->Visible) continue;
         QString text;
         GetColumnText(column, text);
-        if (first) row.Caption = text;
+        if (pos == 0) row.Caption = text;
         else row.SubItems << text;
-        first = false;
     }
 }
 

@@ -211,7 +211,7 @@ bool TNormalSection::ReadXML(const QDomElement& element, QString& path) {
         } else if (tag == QLatin1String("Comment")) {
             Comment = UnescapeText(child.text());
         } else if (tag == QLatin1String("Hydraulic")) {
-            Hydraulic.ReadXML(child);
+            ReadElementXml(child, Hydraulic);
         } else if (tag == QLatin1String("OperatingMode")) {
             TSectionOperatingMode m;
             ReadXmlShort(child, QStringLiteral("ID"), m.ID);

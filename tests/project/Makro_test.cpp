@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <QDate>
+#include <QMimeData>
 #include <QDomDocument>
 
 namespace {
@@ -50,6 +51,18 @@ QByteArray ElementRecord(const THydraulic& h) {
     WriteElementRecord(s, h);
     return s.Data();
 }
+
+// The clipboard of the tests: holds what was put on it.
+class TestClipboard : public ClipboardAccess {
+public:
+    TestClipboard() { SetClipboardAccess(this); }
+    ~TestClipboard() override { SetClipboardAccess(nullptr); }
+    void SetMimeData(QMimeData* data) override { data_.reset(data); }
+    const QMimeData* MimeData() const override { return data_.get(); }
+
+private:
+    std::unique_ptr<QMimeData> data_;
+};
 
 QByteArray Short(int v) {
     QByteArray b(2, '\0');
@@ -285,4 +298,26 @@ TEST_F(MakroTest, DialogStoreOperations) {
     EXPECT_FALSE(LoadMakro(*store, "none", loaded));
     ASSERT_TRUE(LoadMakro(*store, "New", loaded));
     EXPECT_FLOAT_EQ(loaded.Element().c[0], 8);
+}
+
+TEST_F(MakroTest, ClipboardFormatCarriesOnlyTheExportRecords) {
+    AddMakro("M1", 4);
+    TestClipboard clipboard;
+    EXPECT_FALSE(ClipboardHasMakroExport());
+    QByteArray data;
+    EXPECT_FALSE(GetMakroExportFromClipboard(data));
+
+    EXPECT_EQ(PutMakroExportToClipboard(*store, {{QString(), -1, "M1"}}), 1);
+    ASSERT_TRUE(ClipboardHasMakroExport());
+    EXPECT_EQ(clipboard.MimeData()->formats(),
+              QStringList({"application/x-qt-windows-mime;value=\"PX Macro Export 1.0\""}));
+    ASSERT_TRUE(GetMakroExportFromClipboard(data));
+    std::vector<TMakroExportRecord> records;
+    QString error;
+    ASSERT_TRUE(ReadMakroExport(data, records, error));
+    ASSERT_EQ(records.size(), 1u);
+    QTemporaryDir other;
+    TDataModuleForm target(other.path(), "t.kvo", true, &WriteItemTestRecords);
+    EXPECT_EQ(ImportMakroExport(target, data, records), 1);
+    EXPECT_FLOAT_EQ(StoredC0(target, "M1"), 4);
 }

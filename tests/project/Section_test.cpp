@@ -185,13 +185,24 @@ TEST_F(SectionTest, XmlFormRoundTrips) {
     s.Comment = "a\\b\nc";
     ASSERT_TRUE(doc.setContent(Xml(s, "G1\nG2")));
     TNormalSection back;
-    back.OperatingModes = {{9, 1, 1}};  // a used section: its states are replaced, not added to
+    back.OperatingModes = {{9, 1, 1}};  // a used section: its states and pieces are replaced, not added to
+    back.Hydraulic.SubElements.resize(2);
     QString path;
     ASSERT_TRUE(back.ReadXML(doc.documentElement(), path));
     EXPECT_EQ(path, "G1\nG2");
     EXPECT_EQ(back.GetName(), "S1");
     EXPECT_EQ(back.Comment, "a\\b\nc");
     EXPECT_EQ(RecordOf(back), RecordOf(s));
+
+    // Reading the same element twice gives its pieces once.
+    s.Hydraulic.Type = THydraulic::Chimney;
+    s.Hydraulic.SubElements.resize(1);
+    s.Hydraulic.SubElements[0].SizeName = "D200";
+    ASSERT_TRUE(doc.setContent(Xml(s, "")));
+    back.ReadXML(doc.documentElement(), path);
+    back.ReadXML(doc.documentElement(), path);
+    ASSERT_EQ(back.Hydraulic.SubElements.size(), 1u);
+    EXPECT_EQ(back.Hydraulic.SubElements[0].SizeName, "D200");
 }
 
 TEST_F(SectionTest, ModeStatesCopySetDelete) {
