@@ -9,6 +9,33 @@
 namespace {
 const QString kRecordName = QStringLiteral("Hierarchy");
 int16_t CatalogueKind(int16_t type) { return static_cast<int16_t>(type + TDeviceDataModuleForm::kCatalogueKind); }
+
+QByteArray Int16Bytes(int16_t v) {
+    QByteArray b(2, '\0');
+    b[0] = static_cast<char>(v & 0xFF);
+    b[1] = static_cast<char>((v >> 8) & 0xFF);
+    return b;
+}
+
+[[noreturn]] void RaiseTooMany(const QString& caption, int16_t type) {
+    throw Exception(DeviceDBMessage(QStringLiteral("IDS_DEVICEDBTOOMANYITEMS"),
+                                    QStringLiteral("The catalogue \"%s\" cannot hold more than 32767 items."),
+                                    {caption.isEmpty() ? QString::number(type) : caption}));
+}
+
+// Stores a record under the catalogue's entry, dated by its form (February 1901, day 2 with masks).
+void WriteRecord(TDeviceDataModuleForm& store, int16_t kind, const QByteArray& record, bool withMasks) {
+    if (!store.FindTable(kind, kRecordName)) store.CreateTableItem(kind, kRecordName);
+    try {
+        store.Edit();
+        store.SetCurrentDate(QDate(1901, 2, withMasks ? 2 : 1));
+        store.WriteTable(MemoryStream(record));
+        store.Post();
+    } catch (...) {
+        store.Post();
+        throw;
+    }
+}
 }  // namespace
 
 void DeviceDBHierarchy::SetType(int16_t typeCode) {
@@ -80,13 +107,8 @@ void DeviceDBHierarchy::GetItem(int index, QString& name, QString& path) const {
     path = paths_.value(index);
 }
 
-void DeviceDBHierarchy::LoadHierarchy() {
-    Clear();
-    if (!DeviceStore || !DeviceStore->FindTable(CatalogueKind(type_), kRecordName)) return;
-    MyMemoryStream s;
-    DeviceStore->ReadTable(s);
-    s.Seek(0);
-    const QDate date = DeviceStore->CurrentDate();
+void DeviceDBHierarchy::ParseRecord(const QByteArray& record, const QDate& date) {
+    MyMemoryStream s(record);
     const bool withMasks = date.day() == 2;
     if (date.month() == 1) s.SetAnsiStrings(true);
     int16_t count = 0;
@@ -104,34 +126,107 @@ void DeviceDBHierarchy::LoadHierarchy() {
             masks_.append(mask);
         }
     }
+}
+
+void DeviceDBHierarchy::LoadHierarchy() {
+    Clear();
+    if (!DeviceStore || !DeviceStore->FindTable(CatalogueKind(type_), kRecordName)) return;
+    const QDate date = DeviceStore->CurrentDate();
+    ParseRecord(DeviceStore->ReadTableData(), date);
     // A selection made before the reload no longer matches the items; it is carried over by name elsewhere.
     if (flags_) flags_ = QByteArray(names_.size(), '\0');
 }
 
-void DeviceDBHierarchy::SaveHierarchy(TDeviceDataModuleForm& store) {
-    if (names_.size() > kMaxItems)
-        throw Exception(DeviceDBMessage(QStringLiteral("IDS_DEVICEDBTOOMANYITEMS"),
-                                        QStringLiteral("The catalogue \"%s\" cannot hold more than 32767 items."),
-                                        {caption_.isEmpty() ? QString::number(type_) : caption_}));
-    const bool withMasks = !masks_.isEmpty();
+QByteArray DeviceDBHierarchy::EncodedEntry(int i, bool withMasks) const {
     MyMemoryStream s;
-    WriteShort(s, static_cast<int16_t>(names_.size()));
-    for (int i = 0; i < names_.size(); ++i) {
-        WriteItemString(s, names_[i]);
-        WriteItemString(s, paths_[i]);
-        if (withMasks) WriteShort(s, masks_.value(i, 0));
+    WriteItemString(s, names_[i]);
+    WriteItemString(s, paths_[i]);
+    if (withMasks) WriteShort(s, masks_.value(i, 0));
+    return s.Data();
+}
+
+void DeviceDBHierarchy::SaveHierarchy(TDeviceDataModuleForm& store) {
+    if (names_.size() > kMaxItems) RaiseTooMany(caption_, type_);
+    const bool withMasks = !masks_.isEmpty();
+    QByteArray record = Int16Bytes(static_cast<int16_t>(names_.size()));
+    for (int i = 0; i < names_.size(); ++i) record += EncodedEntry(i, withMasks);
+    WriteRecord(store, CatalogueKind(type_), record, withMasks);
+}
+
+namespace {
+// The catalogue that RegisterItem wrote last for each type: the record as stored, its date, the parsed
+// catalogue and its encoded entries.
+struct CachedCatalogue {
+    QByteArray record;
+    QDate date;
+    DeviceDBHierarchy catalogue;
+    QList<QByteArray> entries;
+    bool withMasks = false;
+};
+QHash<int16_t, CachedCatalogue>& Cache() {
+    static QHash<int16_t, CachedCatalogue> cache;
+    return cache;
+}
+}  // namespace
+
+void DeviceDBHierarchy::RegisterItem(TDeviceDataModuleForm& store, int16_t type, const QString& name,
+                                     const QString& path, std::optional<int16_t> mask) {
+    const int16_t kind = CatalogueKind(type);
+    QByteArray stored;
+    QDate date;
+    const bool exists = store.FindTable(kind, kRecordName);
+    if (exists) {
+        date = store.CurrentDate();
+        stored = store.ReadTableData();
     }
-    const int16_t kind = CatalogueKind(type_);
-    if (!store.FindTable(kind, kRecordName)) store.CreateTableItem(kind, kRecordName);
+    auto it = Cache().find(type);
+    if (it == Cache().end() || it->date != date || it->record != stored || (exists && stored.isEmpty())) {
+        CachedCatalogue fresh;
+        fresh.catalogue.SetType(type);
+        fresh.date = date;
+        fresh.record = stored;
+        if (exists) fresh.catalogue.ParseRecord(stored, date);
+        fresh.withMasks = !fresh.catalogue.masks_.isEmpty();
+        for (int i = 0; i < fresh.catalogue.Count(); ++i) fresh.entries.append(fresh.catalogue.EncodedEntry(i, fresh.withMasks));
+        it = Cache().insert(type, std::move(fresh));
+    }
+    CachedCatalogue& c = *it;
+    DeviceDBHierarchy& h = c.catalogue;
+    int at = -1;
+    const bool known = h.FindName(name, at);
+    if (!known && h.Count() >= kMaxItems) RaiseTooMany(h.caption_, type);
+    const bool sameForm = c.withMasks == (mask.has_value() || c.withMasks);
+    if (mask)
+        h.SetItemWithMask(name, path, *mask);
+    else
+        h.SetItem(name, path);
+    if (!known) h.FindName(name, at);
+    QByteArray record;
+    if (!sameForm || c.date != QDate(1901, 2, c.withMasks ? 2 : 1)) {
+        // Another form than the one stored (masks added, or an older record): every entry anew.
+        c.withMasks = !h.masks_.isEmpty();
+        c.entries.clear();
+        for (int i = 0; i < h.Count(); ++i) c.entries.append(h.EncodedEntry(i, c.withMasks));
+        record = Int16Bytes(static_cast<int16_t>(h.Count())) + c.entries.join();
+    } else if (known) {
+        c.entries[at] = h.EncodedEntry(at, c.withMasks);
+        record = Int16Bytes(static_cast<int16_t>(h.Count())) + c.entries.join();
+    } else {
+        c.entries.append(h.EncodedEntry(at, c.withMasks));
+        record = c.record.isEmpty() ? Int16Bytes(0) : c.record;
+        record.append(c.entries.last());
+        const QByteArray count = Int16Bytes(static_cast<int16_t>(h.Count()));
+        record[0] = count[0];
+        record[1] = count[1];
+    }
     try {
-        store.Edit();
-        store.SetCurrentDate(QDate(1901, 2, withMasks ? 2 : 1));
-        store.WriteTable(s);
-        store.Post();
+        WriteRecord(store, kind, record, c.withMasks);
     } catch (...) {
-        store.Post();
+        Cache().remove(type);
         throw;
     }
+    c.record = record;
+    c.date = QDate(1901, 2, c.withMasks ? 2 : 1);
 }
 
 void DeviceDBHierarchy::Save() {

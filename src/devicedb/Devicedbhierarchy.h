@@ -12,6 +12,7 @@
 #include "foundation/Mymemorystream.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -73,8 +74,19 @@ public:
     // "[ITEMLISTS]", "[MEDIUMS]", "[BRIVOLA]" for the types 1, 10, 14; "" for the others.
     QString SetFileSection() const;
 
+    // Registers a stored item in the catalogue of its type in store, with the result of LoadHierarchy,
+    // SetItem (SetItemWithMask when a mask is given) and SaveHierarchy. The catalogue last written this way
+    // is kept, parsed and encoded, and reused while the stored record is still the one it wrote, so that an
+    // import of many items does not read and encode the whole record again for every item.
+    static void RegisterItem(TDeviceDataModuleForm& store, int16_t type, const QString& name, const QString& path,
+                             std::optional<int16_t> mask);
+
 private:
     void RebuildIndex() const;
+    // Fills names, paths and masks from a record of the given date; raises on a damaged record.
+    void ParseRecord(const QByteArray& record, const QDate& date);
+    // The encoded entry of item i, in the form with or without masks.
+    QByteArray EncodedEntry(int i, bool withMasks) const;
 
     int16_t type_ = 0;
     QString caption_;

@@ -133,14 +133,8 @@ void DeviceDBItem::SaveToDeviceDatabase() {
         store.Cancel();
         throw;
     }
-    DeviceDBHierarchy catalogue;
-    catalogue.SetType(static_cast<int16_t>(TypeCode));
-    catalogue.LoadHierarchy();
-    if (HasTypeMask())
-        catalogue.SetItemWithMask(Name, GroupPath, static_cast<int16_t>(TypeMask()));
-    else
-        catalogue.SetItem(Name, GroupPath);
-    catalogue.Save();
+    DeviceDBHierarchy::RegisterItem(store, static_cast<int16_t>(TypeCode), Name, GroupPath,
+                                    HasTypeMask() ? std::optional<int16_t>(static_cast<int16_t>(TypeMask())) : std::nullopt);
 }
 
 void DeviceDBItem::LoadFromDeviceDatabase() {

@@ -78,27 +78,28 @@ bool WriteAndVerify(const QString& fileName, const QByteArray& bytes) {
     return f.readAll() == bytes;
 }
 
-// Holds the lock file of the database while it is written; raises when another instance keeps it.
-class WriteLock {
-public:
-    WriteLock(const QString& fileName, int timeout) : lock_(fileName + QStringLiteral(".lock")) {
-        lock_.setStaleLockTime(30000);
-        if (!lock_.tryLock(timeout)) {
-            const QString file = QDir::toNativeSeparators(fileName);
-            if (lock_.error() == QLockFile::LockFailedError)
-                throw Exception(DeviceDBMessage(QStringLiteral("IDS_DEVICEDBLOCKED"),
-                                                QStringLiteral("The device database %s is being written by another instance of the program; try again later."),
-                                                {file}));
-            throw Exception(DeviceDBMessage(QStringLiteral("IDS_DEVICEDBWRITEERROR"),
-                                            QStringLiteral("The device database %s cannot be written."), {file}) +
-                            QStringLiteral(" (") + QDir::toNativeSeparators(lock_.fileName()) + QStringLiteral(")"));
-        }
-    }
-
-private:
-    QLockFile lock_;
-};
 }  // namespace
+
+std::unique_ptr<QLockFile> TDeviceDataModuleForm::LockForWriting() {
+    if (sessionLock_) return nullptr;  // a write session holds it already
+    auto lock = std::make_unique<QLockFile>(fileName_ + QStringLiteral(".lock"));
+    lock->setStaleLockTime(30000);
+    if (lock->tryLock(lockTimeout_)) return lock;
+    if (lock->error() == QLockFile::LockFailedError)
+        RaiseFileError(QStringLiteral("IDS_DEVICEDBLOCKED"),
+                       QStringLiteral("The device database %s is being written by another instance of the program; try again later."));
+    RaiseFileError(QStringLiteral("IDS_DEVICEDBWRITEERROR"), QStringLiteral("The device database %s cannot be written."),
+                   QDir::toNativeSeparators(lock->fileName()));
+}
+
+void TDeviceDataModuleForm::BeginWriteSession() {
+    if (sessionDepth_ == 0) sessionLock_ = LockForWriting();
+    ++sessionDepth_;
+}
+
+void TDeviceDataModuleForm::EndWriteSession() {
+    if (sessionDepth_ > 0 && --sessionDepth_ == 0) sessionLock_.reset();
+}
 
 QDate DeviceDBDateFromDays(int32_t days) { return kDayZero.addDays(days); }
 
@@ -137,6 +138,7 @@ TDeviceDataModuleForm::TDeviceDataModuleForm(const QString& folder, const QStrin
 }
 
 TDeviceDataModuleForm::~TDeviceDataModuleForm() {
+    sessionLock_.reset();
     if (DeviceStore == this) DeviceStore = nullptr;
 }
 
@@ -167,7 +169,7 @@ void TDeviceDataModuleForm::AddProblem(const QString& text) {
     openMessage_ += text;
 }
 
-void TDeviceDataModuleForm::Open() {
+void TDeviceDataModuleForm::Open(bool haveLock) {
     directory_.clear();
     index_.clear();
     current_ = -1;
@@ -182,7 +184,7 @@ void TDeviceDataModuleForm::Open() {
         // leaves the store empty; the first write then reports it.
         try {
             QDir().mkpath(info.absolutePath());
-            WriteLock lock(fileName_, lockTimeout_);
+            const auto lock = haveLock ? nullptr : LockForWriting();
             QFileInfo again(fileName_);
             if (!again.exists() || again.size() == 0) {
                 QByteArray empty = FileHeader();
@@ -367,7 +369,7 @@ void TDeviceDataModuleForm::RaiseFileError(const QString& key, const QString& fa
     throw Exception(text);
 }
 
-void TDeviceDataModuleForm::FollowRewrittenFile() {
+void TDeviceDataModuleForm::FollowRewrittenFile(bool haveLock) {
     const auto now = IdentityOf(fileName_);
     if (now == identity_) return;
     if (modified_)
@@ -377,7 +379,7 @@ void TDeviceDataModuleForm::FollowRewrittenFile() {
     const TDeviceDBTableItem* cur = CurrentEntry();
     const std::optional<QPair<int16_t, QString>> key =
         cur ? std::optional(qMakePair(cur->Kind, cur->Name)) : std::nullopt;
-    Open();
+    Open(haveLock);
     if (key) FindTable(key->first, key->second);
     if (key && current_ < 0) {
         TDeviceDBTableItem entry;
@@ -390,7 +392,7 @@ void TDeviceDataModuleForm::FollowRewrittenFile() {
 
 void TDeviceDataModuleForm::CheckWritable() {
     if (!usable_) throw Exception(openMessage_);
-    FollowRewrittenFile();
+    FollowRewrittenFile(true);
     if (!usable_) throw Exception(openMessage_);
 }
 
@@ -413,17 +415,20 @@ QByteArray TDeviceDataModuleForm::ReadFileBlock(int32_t offset, int32_t size) {
     return data;
 }
 
-void TDeviceDataModuleForm::ReadTable(MemoryStream& stream) {
-    if (current_ < 0 || directory_[current_].Size <= 0) return;
-    QByteArray data;
+QByteArray TDeviceDataModuleForm::ReadTableData() {
+    if (current_ < 0 || directory_[current_].Size <= 0) return QByteArray();
     if (directory_[current_].Slot >= 0) {
         const auto& slot = slots_[directory_[current_].Slot];
-        data = slot ? slot->left(directory_[current_].Size) : QByteArray();
-    } else {
-        FollowRewrittenFile();
-        if (current_ < 0 || directory_[current_].Size <= 0) return;
-        data = ReadFileBlock(directory_[current_].Offset, directory_[current_].Size);
+        return slot ? slot->left(directory_[current_].Size) : QByteArray();
     }
+    FollowRewrittenFile();
+    if (current_ < 0 || directory_[current_].Size <= 0) return QByteArray();
+    return ReadFileBlock(directory_[current_].Offset, directory_[current_].Size);
+}
+
+void TDeviceDataModuleForm::ReadTable(MemoryStream& stream) {
+    const QByteArray data = ReadTableData();
+    if (data.isEmpty()) return;
     stream.Seek(stream.Size());
     stream.Write(data);
 }
@@ -456,7 +461,7 @@ void TDeviceDataModuleForm::WriteTable(const MemoryStream& stream) {
         return;
     }
 
-    WriteLock lock(fileName_, lockTimeout_);
+    const auto lock = LockForWriting();
     CheckWritable();  // may re-read the directory; the current entry is then found again by name
     if (current_ < 0) return;
     QFile file(fileName_);
@@ -482,7 +487,7 @@ void TDeviceDataModuleForm::WriteTable(const MemoryStream& stream) {
 void TDeviceDataModuleForm::SaveDatabase() {
     if (!modified_) return;
     if (!usable_) throw Exception(openMessage_);
-    WriteLock lock(fileName_, lockTimeout_);
+    const auto lock = LockForWriting();
     if (IdentityOf(fileName_) != identity_)
         RaiseFileError(QStringLiteral("IDS_DEVICEDBREPLACED"),
                        QStringLiteral("The device database %s was rewritten by another instance of the program; the changes made here cannot be stored. Close the device database and open it again."));

@@ -38,10 +38,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QFile;
+class QLockFile;
 
 // The day count of the stored dates and back (day 0 = 30 December 1899).
 QDate DeviceDBDateFromDays(int32_t days);
@@ -85,6 +87,8 @@ public:
     void Cancel() {}
     // Appends the current entry's data block to the stream. Raises Exception when the block cannot be read.
     void ReadTable(MemoryStream& stream);
+    // The current entry's data block itself (a catalogue record in memory is shared, not copied).
+    QByteArray ReadTableData();
     // Stores the whole stream as the current entry's data block. Raises Exception when the block cannot be
     // written; the entry then keeps its previous data.
     void WriteTable(const MemoryStream& stream);
@@ -106,6 +110,10 @@ public:
     const TDeviceDBTableItem* CurrentEntry() const { return current_ >= 0 ? &directory_[current_] : nullptr; }
     // Milliseconds to wait for another instance's lock before giving up.
     void SetLockTimeout(int ms) { lockTimeout_ = ms; }
+    // A run of writes (an import) holds the lock file from Begin to End instead of taking it for every
+    // block; sessions nest. Begin raises when another instance holds the lock.
+    void BeginWriteSession();
+    void EndWriteSession();
 
     static QString CutName(const QString& name);
     static bool IsCatalogueKind(int16_t kind) { return (kind & 0xF000) == kCatalogueKind; }
@@ -117,7 +125,8 @@ private:
     };
     static std::optional<FileIdentity> IdentityOf(const QString& fileName);
 
-    void Open();
+    // Reads the file (creating it when missing; haveLock: the caller holds the lock file).
+    void Open(bool haveLock = false);
     void ReadDirectory(QFile& file, qint64 offset, qint64 fileSize);
     // False at the end byte, the end of the file or a damaged entry; keep is cleared for a refused entry.
     bool ReadEntry(QFile& file, qint64 fileSize, TDeviceDBTableItem& entry, bool& keep);
@@ -127,9 +136,11 @@ private:
     // Raises when the file may not be written; re-reads the directory when another instance rewrote the file
     // and this store has nothing unsaved.
     void CheckWritable();
-    void FollowRewrittenFile();
+    void FollowRewrittenFile(bool haveLock = false);
     [[noreturn]] void RaiseFileError(const QString& key, const QString& fallback, const QString& detail = {}) const;
     QByteArray ReadFileBlock(int32_t offset, int32_t size);
+    // The lock file, taken (null while a write session holds it); raises when it cannot be had.
+    std::unique_ptr<QLockFile> LockForWriting();
 
     QString fileName_;
     std::vector<TDeviceDBTableItem> directory_;
@@ -141,6 +152,20 @@ private:
     std::optional<FileIdentity> identity_;
     std::array<std::optional<QByteArray>, kMemorySlots> slots_;
     int lockTimeout_ = 10000;
+    std::unique_ptr<QLockFile> sessionLock_;
+    int sessionDepth_ = 0;
+};
+
+// Holds a write session of a store for its lifetime.
+class TDeviceDBWriteSession {
+public:
+    explicit TDeviceDBWriteSession(TDeviceDataModuleForm& store) : store_(store) { store_.BeginWriteSession(); }
+    ~TDeviceDBWriteSession() { store_.EndWriteSession(); }
+    TDeviceDBWriteSession(const TDeviceDBWriteSession&) = delete;
+    TDeviceDBWriteSession& operator=(const TDeviceDBWriteSession&) = delete;
+
+private:
+    TDeviceDataModuleForm& store_;
 };
 
 // The program's one device database store (created by the main window at start-up); null without one.

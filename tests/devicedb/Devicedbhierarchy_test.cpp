@@ -125,3 +125,38 @@ TEST_F(Catalogues, SelectionsAndSetFileParts) {
     other.ReadSelection(unknown);
     EXPECT_EQ(other.ComboBoxNames(false), QStringList{"a"});
 }
+
+TEST_F(Catalogues, RegisteringStoredItemsKeepsTheRecordAsAWholeSaveWould) {
+    // An older record (January: code page 1250 strings) is taken over and written anew in the current form.
+    PutRecord(Hex("0100 0200 F500 0100 00"), QDate(1901, 1, 1));
+    DeviceDBHierarchy::RegisterItem(*store, 14, "b", "G", std::nullopt);
+    DeviceDBHierarchy::RegisterItem(*store, 14, "c", "G", std::nullopt);
+    DeviceDBHierarchy::RegisterItem(*store, 14, "b", "H", std::nullopt);  // a known name changes its path
+    DeviceDBHierarchy expected;
+    expected.SetType(14);
+    for (auto [n, p] : {std::pair{QString::fromUtf8("ő"), ""}, {"b", "H"}, {"c", "G"}}) expected.SetItem(n, p);
+    TDeviceDataModuleForm other(dir.path() + "/other", kDeviceDatabaseFileName);
+    expected.SaveHierarchy(other);
+    other.FindTable(0x4000 + 14, "Hierarchy");
+    QDate date;
+    EXPECT_EQ(Record(&date), other.ReadTableData());
+    EXPECT_EQ(date, QDate(1901, 2, 1));
+
+    // A change made through a whole catalogue in between is seen by the next registration.
+    DeviceDBHierarchy h;
+    h.SetType(14);
+    h.LoadHierarchy();
+    h.RemoveByName("b");
+    h.Save();
+    DeviceDBHierarchy::RegisterItem(*store, 14, "d", "", std::int16_t(2));  // with a mask: every item gets one
+    h.LoadHierarchy();
+    EXPECT_EQ(h.Names(), (QStringList{QString::fromUtf8("ő"), "c", "d"}));
+    EXPECT_EQ(h.Masks(), (QVector<int16_t>{0, 0, 2}));
+    Record(&date);
+    EXPECT_EQ(date, QDate(1901, 2, 2));
+    DeviceDBHierarchy::RegisterItem(*store, 14, "e", "E", std::int16_t(4));
+    h.LoadHierarchy();
+    EXPECT_EQ(h.Names().size(), 4);
+    EXPECT_EQ(h.Masks().last(), 4);
+    EXPECT_EQ(h.Paths().last(), "E");
+}

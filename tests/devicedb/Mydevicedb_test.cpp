@@ -292,6 +292,16 @@ TEST_F(DeviceDbFile, TheLockFileKeepsTwoInstancesFromWritingAtOnce) {
     }
     Store(db, 10, "m", "second");
     EXPECT_EQ(Read(db, 10, "m"), QByteArray("second"));
+    // A write session holds the lock across its writes, so another instance waits for its end.
+    {
+        TDeviceDBWriteSession session(db);
+        Store(db, 10, "m", "third");
+        QLockFile other(Name() + ".lock");
+        EXPECT_FALSE(other.tryLock(0));
+        db.SaveDatabase();
+    }
+    QLockFile other(Name() + ".lock");
+    EXPECT_TRUE(other.tryLock(0));
 }
 
 TEST_F(DeviceDbFile, AFileRewrittenByAnotherInstanceIsFollowedOrRefused) {
