@@ -11,6 +11,7 @@
 #include "platform/Messagebox.h"
 #include "project/Hydraulic.h"
 #include "project/Hydraulictext.h"
+#include "project/Makro.h"
 #include "project/Myprojektdb.h"
 #include "project/Point.h"
 #include "project/Section.h"
@@ -147,6 +148,15 @@ DBItem* CreateDBItem(int16_t category) {
     switch (category) {
     case ItemCategory::Section: return new TNormalSection;
     case ItemCategory::Point: return new TPointName;
+    default: return nullptr;
+    }
+}
+
+DBItem* CreateDBItemOfKind(int16_t kind) {
+    switch (kind) {
+    case TNormalSection::ItemKind: return new TNormalSection;
+    case TPointName::ItemKind: return new TPointName;
+    case THydraulicMakro::ItemKind: return new THydraulicMakro(true);
     default: return nullptr;
     }
 }

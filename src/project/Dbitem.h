@@ -121,3 +121,6 @@ constexpr int16_t Point = 15;
 
 // A new empty item of the category (owned by the caller): 10 a section, 15 a point, otherwise null.
 DBItem* CreateDBItem(int16_t category);
+// A new empty item of a store record kind (owned by the caller): 51 a section, 77 a point, 101 a hydraulic
+// macro (its element with the defaults of a normal section), otherwise null.
+DBItem* CreateDBItemOfKind(int16_t kind);

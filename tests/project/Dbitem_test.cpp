@@ -33,6 +33,11 @@ TEST_F(DbitemTest, FactoryMakesAnItemPerCategory) {
             EXPECT_EQ(item->GetHydraulic(), nullptr);
         }
     }
+    // By store record kind.
+    EXPECT_NE(dynamic_cast<TNormalSection*>(std::unique_ptr<DBItem>(CreateDBItemOfKind(51)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<TPointName*>(std::unique_ptr<DBItem>(CreateDBItemOfKind(77)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<THydraulicMakro*>(std::unique_ptr<DBItem>(CreateDBItemOfKind(101)).get()), nullptr);
+    EXPECT_EQ(std::unique_ptr<DBItem>(CreateDBItemOfKind(50)), nullptr);
     // A macro owns an element but is no section: the item operations see none.
     THydraulicMakro makro;
     EXPECT_EQ(makro.GetHydraulic(), nullptr);

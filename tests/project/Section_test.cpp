@@ -4,7 +4,9 @@
 #include "foundation/Clipboardstream.h"
 #include "foundation/Listheaderformat.h"
 #include "platform/Exception.h"
+#include "project/Hydraulicdialog.h"
 #include "project/Hydraulictext.h"
+#include "project/Projecthost.h"
 #include "project/Section.h"
 #include "project/Stringgrid.h"
 
@@ -382,4 +384,85 @@ TEST_F(SectionTest, ClipboardCopyAndPaste) {
     bad.PrivateData.Seek(0);
     EXPECT_FALSE(pb.PasteFromClipboard(bad));
     EXPECT_EQ(pb.GetName(), "B");
+}
+
+TEST_F(SectionTest, NetworkSectionsTableRows) {
+    THydraulic a, b;
+    a.Points[0].SetName("X{1}");
+    a.Points[1].SetName("Y");
+    a.Volume = 7200;
+    a.TotalPressureLoss = 1500;
+    b.Points[0].SetName("Y");
+    b.Points[1].SetName("Z");
+    TClipboardStream clip(true);
+    ExportTableRow(a, clip, QString(), "first");
+    ExportTableRow(b, clip, QString(), "second");
+    const QByteArray rtf = clip.Rtf.Data();
+    EXPECT_TRUE(rtf.contains("\\ql X\\{1\\}\\u8212?Y\\cell \\qr 0.00\\cell 2.00\\cell 1.50\\cell 0.00\\cell \\row"))
+        << rtf.constData();
+    EXPECT_EQ(rtf.count("\\row"), 2);
+    // Titles in rows 0 and 1 (the export leaves the fourth group title out), then one row per element.
+    QStringList comments;
+    bool fourthTitle = false;
+    for (const TClipboardExcelCell& c : clip.Cells) {
+        if (c.Row == 0 && c.Column == 20) fourthTitle = true;
+        if (c.Column == 2 && c.Row >= 2) comments << QString::number(c.Row) + c.Text;
+    }
+    EXPECT_FALSE(fourthTitle);
+    EXPECT_EQ(comments, QStringList({"2first", "3second"}));
+}
+
+namespace {
+class TestDialog : public TSectionDialogControls {
+public:
+    QMap<int, QString> texts;
+    QMap<int, bool> enabled;
+    bool HasControl(int) const override { return true; }
+    QString ControlText(int tag) const override { return texts.value(tag); }
+    void SetControlText(int tag, const QString& text) override { texts[tag] = text; }
+    void SetControlEnabled(int tag, bool on) override { enabled[tag] = on; }
+    double VolumeUnitFactor() const override { return 1.0 / 3600; }
+};
+
+class NetworkModeHost : public TProjectHost {
+public:
+    bool IsNetworkMode() const override { return true; }
+    void SetSaveEnabled(bool) override {}
+    void ResetChildWindows() override {}
+    void RefreshChildWindows() override {}
+};
+}  // namespace
+
+TEST_F(SectionTest, DialogBindingShowsAndTakesTheConnectionNames) {
+    TNormalSection s = Window(0, 0);
+    s.Hydraulic.a12 = 2;
+    s.Hydraulic.l = 1.5f;
+    s.Hydraulic.Volume = 28.8;
+    s.Hydraulic.Points[0].SetName("$P-A");
+    s.SetPathMacros("H", "");
+    TestDialog dialog;
+    THydraulicDialogBinding binding;
+    binding.AttachDialog(s.Hydraulic, dialog);
+    EXPECT_EQ(dialog.texts[SectionDialogTag::Point0Edit], "$P-A");
+    EXPECT_EQ(dialog.texts[SectionDialogTag::Point0Name], "H-A");
+    EXPECT_EQ(dialog.texts[SectionDialogTag::Flow], "0.008");
+    EXPECT_TRUE(dialog.enabled.isEmpty());
+    EXPECT_TRUE(s.Hydraulic.DialogReady);
+
+    dialog.texts[SectionDialogTag::Point1Edit] = "B";
+    binding.ConnectionEdited();
+    EXPECT_EQ(s.Hydraulic.Points[1].GetName(), "B");
+    EXPECT_EQ(dialog.texts[SectionDialogTag::Point1Name], "B");
+    EXPECT_EQ(dialog.texts[SectionDialogTag::PressureLoss], "23");  // (24 / 3)^1.5 Pa
+
+    // In network mode the edits are disabled and the names are not taken from them.
+    NetworkModeHost network;
+    TProjectHost* previous = SetProjectHost(&network);
+    TestDialog locked;
+    binding.AttachDialog(s.Hydraulic, locked);
+    EXPECT_FALSE(locked.enabled.value(SectionDialogTag::Point0Edit, true));
+    locked.texts[SectionDialogTag::Point0Edit] = "changed";
+    binding.ConnectionEdited();
+    EXPECT_EQ(s.Hydraulic.Points[0].GetName(), "$P-A");
+    SetProjectHost(previous);
 }
