@@ -47,6 +47,8 @@ public:
     std::function<void(qint64)> onPause;
 };
 
+QString BinaryDirLanguage(const char* name) { return QStringLiteral(VISTREL_BINARY_DIR "/languages/") + name; }
+
 QByteArray Bytes(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -268,6 +270,23 @@ TEST_F(MainFormTest, ADamagedDeviceDatabaseIsReportedAndTheProgramGoesOn) {
     ASSERT_NE(DeviceStore, nullptr);
     EXPECT_FALSE(DeviceStore->IsUsable());
     EXPECT_TRUE(f.NewProjekt->isEnabled());
+}
+
+TEST_F(MainFormTest, ADamagedLanguageFileIsReportedOnceAndTheOthersAreUsed) {
+    SetProgramFilesForTest(dir.path(), "vistrel");
+    QDir(dir.path()).mkpath("languages");
+    ASSERT_TRUE(QFile::copy(BinaryDirLanguage("Magyar.xml"), dir.filePath("languages/Magyar.xml")));
+    {
+        QFile broken(dir.filePath("languages/Broken.xml"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("<Language id=\"Broken\"><strings><item id=");
+    }
+    TMainForm& f = Start({"-N"});
+    SetProgramFilesForTest(QString(), QString());
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains("Broken.xml"));
+    EXPECT_EQ(TVQLanguages::Instance->GetLanguage(), QStringLiteral("Magyar"));
+    EXPECT_EQ(f.NewProjekt->text(), QStringLiteral("Ú&j projekt..."));
 }
 
 TEST_F(MainFormTest, MaximizedIsRestoredAndWrittenAtTheEnd) {
