@@ -94,6 +94,25 @@ std::vector<TProjektDBTableItem> LiveOnly(std::vector<TProjektDBTableItem> entri
     std::erase_if(entries, [](const TProjektDBTableItem& e) { return e.IsDeleted(); });
     return entries;
 }
+// True when the project image holds the same live entries with the same blobs as the given directory.
+bool SameContent(const QByteArray& image, const std::vector<TProjektDBTableItem>& entries, const QByteArray& project) {
+    if (!HasMagic(project)) return false;
+    std::vector<TProjektDBTableItem> other;
+    try {
+        other = LiveOnly(ReadDirectory(project, BlockOffsetOf(project)).entries);
+    } catch (const Exception&) {
+        return false;
+    }
+    if (other.size() != entries.size()) return false;
+    for (size_t i = 0; i < other.size(); ++i) {
+        const auto& a = entries[i];
+        const auto& b = other[i];
+        if (!SameKey(a, b) || a.id != b.id || std::max(a.size, 0) != std::max(b.size, 0)) return false;
+        if (a.size > 0 && std::memcmp(image.constData() + a.offset, project.constData() + b.offset, size_t(a.size)) != 0)
+            return false;
+    }
+    return true;
+}
 }  // namespace
 
 const QString TDataModuleForm::NewestProjectType = QStringLiteral("Brivola 2.0");
@@ -230,9 +249,14 @@ QString TDataModuleForm::FindRecoverableWorkingCopy(const QByteArray& projectByt
         }
         misses = 0;
         StoreFiles::Leftover left = StoreFiles::ReadLeftover(name);
-        if (!left.usable || left.mtimeNs <= bestTime || left.bytes == projectBytes || !HasMagic(left.bytes)) continue;
+        // File times are as coarse as the kernel's clock tick: a working copy written in the same tick as the file
+        // counts as newer; the comparison of contents below keeps one that holds nothing new from being offered.
+        if (!left.usable || left.mtimeNs < bestTime || (!best.isEmpty() && left.mtimeNs == bestTime) ||
+            left.bytes == projectBytes || !HasMagic(left.bytes))
+            continue;
         try {
-            ReadDirectory(left.bytes, BlockOffsetOf(left.bytes));
+            const auto entries = LiveOnly(ReadDirectory(left.bytes, BlockOffsetOf(left.bytes)).entries);
+            if (SameContent(left.bytes, entries, projectBytes)) continue;  // it holds nothing the file lacks
         } catch (const Exception&) {
             continue;  // damaged: not worth offering
         }
