@@ -1,0 +1,10 @@
+// Filling widgets from a device catalogue.
+#include "devicedb/ui/Devicedbcombo.h"
+
+#include "devicedb/Devicedbhierarchy.h"
+
+#include <QComboBox>
+
+void FillComboBox(QComboBox* box, const DeviceDBHierarchy& catalogue, bool all) {
+    if (box) box->addItems(catalogue.ComboBoxNames(all));
+}
