@@ -56,6 +56,16 @@ std::unique_ptr<DBItem> LoadListedItem(TDataModuleForm& store, const ReferenceAn
     return item;
 }
 
+// Writes the options record inside the open step; false when it could not be written or may not be
+// overwritten (a record of a newer program).
+bool SaveOptions(TProjektOptions& options, TDataModuleForm& store) {
+    try {
+        return options.SaveToProject(&store, false);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void ApplyToSections(TDataModuleForm& store, int16_t groupKind, int16_t itemKind, int16_t action, int16_t id,
@@ -87,9 +97,8 @@ bool CreateOperatingMode(TProjektOptions& options, TDataModuleForm& store, const
 
     TStoreStep step(store, LangText(QStringLiteral("IDS_SSCREATEOPERATINGMODE")) + newName);
     options.OperatingModes.push_back(mode);
-    try {
-        if (!options.SaveToProject(&store, false)) throw Exception(QString());
-    } catch (...) {
+    if (!SaveOptions(options, store)) {
+        // The options record could not be written (or may not be overwritten): the mode is not made.
         options.OperatingModes.pop_back();
         return false;
     }
@@ -107,7 +116,10 @@ bool RenameOperatingMode(TProjektOptions& options, TDataModuleForm& store, const
     it->Name = newName;
     TStoreStep step(store, LangText(QStringLiteral("IDS_SSRENAMEOPERATINGMODE")) + oldName + QStringLiteral("->") +
                                newName);
-    options.SaveToProject(&store, false);
+    if (!SaveOptions(options, store)) {
+        it->Name = oldName;  // the stored options keep the old name, and so does the project
+        return false;
+    }
     return true;
 }
 
@@ -115,11 +127,16 @@ bool DeleteOperatingMode(TProjektOptions& options, TDataModuleForm& store, const
     auto it = std::find_if(options.OperatingModes.begin(), options.OperatingModes.end(),
                            [&](const TOperatingMode& m) { return m.Name == name; });
     if (it == options.OperatingModes.end()) return false;
-    const int16_t id = it->ID;
+    const TOperatingMode removed = *it;
+    const auto position = it - options.OperatingModes.begin();
     options.OperatingModes.erase(it);
     TStoreStep step(store, LangText(QStringLiteral("IDS_SSDELETEOPERATINGMODE")) + name);
-    options.SaveToProject(&store, false);
-    ApplyToSections(store, 50, 51, ModeAction::Delete, id, 0);
+    if (!SaveOptions(options, store)) {
+        // The stored options still hold the mode: its section states must stay with it.
+        options.OperatingModes.insert(options.OperatingModes.begin() + position, removed);
+        return false;
+    }
+    ApplyToSections(store, 50, 51, ModeAction::Delete, removed.ID, 0);
     return true;
 }
 
@@ -140,7 +157,7 @@ bool SetOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QS
     }
     // The applied temperatures belong to the step: reopening the project or undoing the step must find the
     // temperatures that go with the section states.
-    options.SaveToProject(&store, false);
+    SaveOptions(options, store);
     if (id > 0) ApplyToSections(store, 50, 51, ModeAction::Set, id, 0);
     return true;
 }

@@ -52,10 +52,12 @@ constexpr int16_t TakeBack = 1;
 // record could not be written.
 bool CreateOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& sourceName,
                          const QString& newName);
-// False when no mode has the old name (nothing happens then).
+// False when no mode has the old name (nothing happens then), or when the options record could not be
+// written (the name then stays as it was).
 bool RenameOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& oldName,
                          const QString& newName);
-// Removes the first mode of that name and every section state of its id; false (no step) when none.
+// Removes the first mode of that name and every section state of its id; false (no step) when none, and
+// false (mode and states kept) when the options record could not be written.
 bool DeleteOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& name);
 // Applies the first mode of that name: its temperatures become the current ones (symbols without an entry
 // keep their value) and every section that has a state for it takes that state. False when no mode has the

@@ -230,3 +230,22 @@ TEST_F(OperatingModeTest, EditorTables) {
     EXPECT_EQ(Section("W2").FindOperatingMode(1)->Closed, 1);
     EXPECT_EQ(Blob(TNormalSection::ItemKind, "W1"), w1);  // unchanged rows are not stored again
 }
+
+TEST_F(OperatingModeTest, OptionsOfANewerProgramAreNeitherOverwrittenNorLeftBehind) {
+    ASSERT_TRUE(CreateOperatingMode(options, *store, QString(), "A"));
+    // The live options were read from a record this program refuses: it must not be overwritten.
+    const QByteArray stored = OptionsRecord();
+    EXPECT_FALSE(options.LoadFromRecord(Hex("1000 0000")));
+    ASSERT_TRUE(options.RecordRefused());
+    options.OperatingModes = {TOperatingMode{"A", 1, {}}};
+
+    EXPECT_FALSE(CreateOperatingMode(options, *store, QString(), "B"));
+    EXPECT_EQ(options.OperatingModes.size(), 1u);
+    EXPECT_FALSE(RenameOperatingMode(options, *store, "A", "C"));
+    EXPECT_EQ(options.OperatingModes[0].Name, "A");
+    EXPECT_FALSE(DeleteOperatingMode(options, *store, "A"));
+    EXPECT_EQ(options.OperatingModes.size(), 1u);
+    EXPECT_EQ(Section("W1").OperatingModes.size(), 1u);
+    EXPECT_EQ(OptionsRecord(), stored);
+    EXPECT_FALSE(store->IsStepOpen());
+}
