@@ -858,6 +858,17 @@ void TMainForm::TestMenuItemClick() {
     }
 }
 
+void TMainForm::ApplyProgramOptions() {
+    TranslateForm(this);
+    UpdateTitle();
+    // text key prefix: IDS_HELPFILENAME
+    SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
+    for (QMdiSubWindow* w : MdiArea->subWindowList())
+        if (w->widget()) TranslateForm(w->widget());
+    if (TheProgramOptions) TheProgramOptions->Save();
+    UpdateActions();
+}
+
 void TMainForm::HelpAboutExecute() {
     TAboutForm about(this);
     about.exec();

@@ -92,6 +92,9 @@ public:
     void LastProjektActionExecute(QAction* action);
     void HelpAboutExecute();
     void TestMenuItemClick();
+    // After the program options dialog closed with OK: the window and its children translated into the
+    // chosen language, title and help file set again, the options saved.
+    void ApplyProgramOptions();
     void HelpContentExecute();
     void PrintingExecute();
     void ListSectionExecute();

@@ -423,6 +423,20 @@ TEST_F(MainFormTest, StateTableInTheThreeStates) {
     EXPECT_FALSE(f.SaveProjekt->isEnabled());
 }
 
+TEST_F(MainFormTest, ChangedProgramOptionsRetranslateAndAreSaved) {
+    TMainForm& f = Start({"-N"});
+    ASSERT_EQ(f.OpenProjekt->text(), QStringLiteral("&Projekt megnyitás..."));
+    TVQLanguages::Instance->SetLanguage("English");
+    TheProgramOptions->InitDate = false;
+    f.ApplyProgramOptions();
+    EXPECT_EQ(f.OpenProjekt->text(), QStringLiteral("&Open project..."));
+    EXPECT_EQ(f.FileGroup->title(), QStringLiteral("File"));
+    Registry reg;
+    OpenProgramSubKey(reg, "ProgramOptions");
+    EXPECT_EQ(reg.ReadString("LanguageID"), QStringLiteral("English"));
+    EXPECT_EQ(reg.ReadString("InitDate"), QStringLiteral("0"));
+}
+
 TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     const QString file = MakeProject("later.kvo");
     TMainForm& f = Start({"-N"});
