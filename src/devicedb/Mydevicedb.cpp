@@ -340,6 +340,9 @@ void TDeviceDataModuleForm::CreateTableItem(int16_t kind, const QString& name) {
     entry.State = 'C';
     entry.Kind = kind;
     entry.Name = CutName(name);
+    // The replaced entry's memory slot is given back, so that repeated resets cannot use up the slots.
+    const auto it = index_.constFind(qMakePair(kind, entry.Name));
+    if (it != index_.constEnd() && directory_[*it].Slot >= 0) slots_[directory_[*it].Slot].reset();
     PutEntry(entry);
 }
 

@@ -325,3 +325,13 @@ TEST_F(DeviceDbFile, AFileRewrittenByAnotherInstanceIsFollowedOrRefused) {
     TDeviceDataModuleForm c(dir.path(), "Pelmarindax.wyx");
     EXPECT_EQ(Read(c, 10, "m"), QByteArray("again"));
 }
+
+TEST_F(DeviceDbFile, CatalogueRecordsStayInMemoryAcrossManyResets) {
+    TDeviceDataModuleForm db(dir.path(), "Pelmarindax.wyx");
+    for (int i = 0; i < 40; ++i) {
+        db.ResetDatabase();
+        Store(db, 0x400E, "Hierarchy", QByteArray(100, char('a' + i % 26)));
+    }
+    EXPECT_EQ(FileBytes(Name()), kEmpty);  // never appended to the file
+    EXPECT_EQ(Read(db, 0x400E, "Hierarchy"), QByteArray(100, char('a' + 39 % 26)));
+}

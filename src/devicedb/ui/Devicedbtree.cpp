@@ -1,0 +1,157 @@
+// Device catalogues in tree widgets (see the header).
+#include "devicedb/ui/Devicedbtree.h"
+
+#include "devicedb/Devicedbhierarchy.h"
+#include "devicedb/Devicedbitem.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+namespace {
+int NodeData(const QTreeWidgetItem* node) { return node->data(0, Qt::UserRole).toInt(); }
+
+QTreeWidgetItem* NewNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int data) {
+    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    node->setText(0, text);
+    node->setData(0, Qt::UserRole, data);
+    return node;
+}
+
+QTreeWidgetItem* ChildWithText(QTreeWidgetItem* parent, const QString& text) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text) return parent->child(i);
+    return nullptr;
+}
+
+// The group path split at its backslashes (the first component, then the rest, in turn).
+QStringList PathComponents(const QString& path) {
+    QStringList parts;
+    QString rest = path;
+    while (!rest.isEmpty()) {
+        const qsizetype at = rest.indexOf(QLatin1Char('\\'));
+        parts.append(at < 0 ? rest : rest.left(at));
+        rest = at < 0 ? QString() : rest.mid(at + 1);
+    }
+    return parts;
+}
+
+// Shown: every item, unless only the selected are asked for and some are selected.
+bool Shown(const DeviceDBHierarchy& c, int i, bool onlySelected) {
+    if (!onlySelected || c.CountSelected() == 0) return true;
+    return c.IsSelected(i);
+}
+
+class TreeWidgetSink : public DeviceTreeSink {
+public:
+    TreeWidgetSink(QTreeWidget* tree, int data) : tree_(tree), data_(data) {}
+    Node AddNode(Node parent, const QString& text) override {
+        return NewNode(tree_, static_cast<QTreeWidgetItem*>(parent), text, data_);
+    }
+
+private:
+    QTreeWidget* tree_;
+    int data_;
+};
+
+void SetState(QTreeWidgetItem* node, int state) {
+    node->setCheckState(0, state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+// All nodes in tree order (each node, then its subtree).
+void Flatten(QTreeWidgetItem* node, QList<QTreeWidgetItem*>& out) {
+    out.append(node);
+    for (int i = 0; i < node->childCount(); ++i) Flatten(node->child(i), out);
+}
+}  // namespace
+
+int NodeStateIndex(const QTreeWidgetItem* node) {
+    switch (node->checkState(0)) {
+        case Qt::Checked: return 1;
+        case Qt::PartiallyChecked: return 2;
+        default: return 3;
+    }
+}
+
+QTreeWidgetItem* AddGroupsToTree(QTreeWidget* tree, const DeviceDBHierarchy& catalogue, bool onlySelected) {
+    QTreeWidgetItem* root = NewNode(tree, nullptr, catalogue.Caption(), 0);
+    QString previous;
+    bool first = true;
+    for (int i = 0; i < catalogue.Count(); ++i) {
+        if (!Shown(catalogue, i, onlySelected)) continue;
+        const QString& path = catalogue.Paths()[i];
+        if (!first && path == previous) continue;
+        first = false;
+        previous = path;
+        QTreeWidgetItem* node = root;
+        for (const QString& part : PathComponents(path)) {
+            QTreeWidgetItem* child = ChildWithText(node, part);
+            node = child ? child : NewNode(tree, node, part, 0);
+        }
+    }
+    return root;
+}
+
+void AddItemsToTree(QTreeWidget* tree, QTreeWidgetItem* root, const DeviceDBHierarchy& catalogue, bool onlySelected,
+                    const DeviceItemFactory& factory) {
+    const int data = catalogue.GetType() + 1;
+    QString previous;
+    bool first = true;
+    QTreeWidgetItem* group = root;
+    for (int i = 0; i < catalogue.Count(); ++i) {
+        if (!Shown(catalogue, i, onlySelected)) continue;
+        const QString& name = catalogue.Names()[i];
+        const QString& path = catalogue.Paths()[i];
+        if (first || path != previous) {
+            first = false;
+            previous = path;
+            group = root;
+            for (const QString& part : PathComponents(path)) {
+                group = group ? ChildWithText(group, part) : nullptr;
+                if (!group) break;
+            }
+        }
+        std::unique_ptr<DeviceDBItem> item = factory ? factory(name, path) : nullptr;
+        if (item) {
+            TreeWidgetSink sink(tree, data);
+            item->AddToTree(sink, group);
+        } else {
+            NewNode(tree, group, name, data);
+        }
+    }
+}
+
+void ReadChecksFromTree(QTreeWidget* tree, int& index, DeviceDBHierarchy& catalogue) {
+    QList<QTreeWidgetItem*> nodes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) Flatten(tree->topLevelItem(i), nodes);
+    if (!catalogue.HasSelection()) {
+        ++index;
+        return;
+    }
+    catalogue.ClearSelection();
+    for (++index; index < nodes.size() && nodes[index]->parent(); ++index) {
+        QTreeWidgetItem* node = nodes[index];
+        int at;
+        if (NodeData(node) != 0 && NodeStateIndex(node) == 1 && catalogue.FindName(node->text(0), at))
+            catalogue.SetSelected(at, true);
+    }
+}
+
+int ShowChecks(QTreeWidgetItem* node, const DeviceDBHierarchy& catalogue) {
+    SetState(node, 3);
+    if (!catalogue.HasSelection()) return 3;
+    int state = 3;
+    if (NodeData(node) != 0) {
+        int at;
+        if (catalogue.FindName(node->text(0), at)) state = catalogue.IsSelected(at) ? 1 : 3;
+    } else {
+        bool allChecked = true, allUnchecked = true;
+        for (int i = 0; i < node->childCount(); ++i) {
+            const int s = ShowChecks(node->child(i), catalogue);
+            allChecked = allChecked && s == 1;
+            allUnchecked = allUnchecked && s == 3;
+        }
+        state = allChecked ? 1 : allUnchecked ? 3 : 2;
+    }
+    SetState(node, state);
+    return state;
+}
