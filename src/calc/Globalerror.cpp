@@ -3,7 +3,8 @@
 
 #include "foundation/Vqlanguages.h"
 
-const int GlobalErrorCreationOrder[GlobalErrorCode::Count] = {3, 2, 5, 6, 1, 4, 7, 8, 9, 10, 11, 12};
+const int GlobalErrorCreationOrder[GlobalErrorCode::Count] = {3, 2, 5, 6, 1, 4, 7, 8, 9, 10, 11, 12,
+                                                                13, 14, 15};
 
 void TGlobalErrorItem::CellText(int column, QString& text) const {
     switch (column) {
@@ -72,7 +73,7 @@ QString TErrorCategoryTree::PlainText(const QString& text) {
 
 void FillCategoryTree(TErrorCategoryTree& tree) {
     for (int code : GlobalErrorCreationOrder) {
-        // text keys: IDS_GLOBALERRORS+1..12
+        // text keys: IDS_GLOBALERRORS+1..15
         QString text = LangText(QStringLiteral("IDS_GLOBALERRORS+") + QString::number(code));
         int parent = -1;
         while (!text.isEmpty()) {

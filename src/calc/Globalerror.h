@@ -18,7 +18,7 @@ class TGrafEdge;
 // One message; copied and compared whole.
 class TGlobalErrorItem {
 public:
-    int32_t Code = 0;        // 1..12
+    int32_t Code = 0;        // 1..15
     int16_t ObjectType = 0;  // project item kind of the named item (51 sections)
     int32_t ObjectKey = 0;   // key of the group that holds the item
     QString Name;            // column 0
@@ -39,7 +39,9 @@ constexpr int DeadEnd = 5;           // a tree leaf that ends no loop edge
 constexpr int EqualEnds = 6;         // both end points carry one name
 constexpr int LevelConflict = 7;     // conflicting level heights of a point
 constexpr int HydraulicFirst = 8;    // 8 + b: calculation error bit b (0..3) of a hydraulic element
-constexpr int Count = 12;
+// 13..15: the calculation's own faults (a matrix that cannot be inverted, a flow or residual that is no
+// finite number, an iteration that ended above the residual limit); see CalcMessageCode in Networkgraf.h.
+constexpr int Count = 15;
 }  // namespace GlobalErrorCode
 
 class TGlobalMessages : public CalcMessageSink {
@@ -69,7 +71,7 @@ public:
     void ItemsChanged(int16_t itemType) {}
     // The indexes of the items of one code, in list order (the rows of the error table).
     std::vector<int> ItemIndexes(int code) const;
-    // Number of items per code; index 0 unused, codes outside 1..12 not counted.
+    // Number of items per code; index 0 unused, codes outside 1..15 not counted.
     std::vector<int> CountsPerCode() const;
 };
 

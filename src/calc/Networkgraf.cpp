@@ -1,0 +1,275 @@
+// The network graph: loaded sections, edges and the check (see Networkgraf.h).
+#include "calc/Networkgraf.h"
+
+#include "calc/Globalerror.h"
+#include "calc/Networktree.h"
+#include "foundation/Base.h"
+#include "platform/Numberformat.h"
+#include "project/Dbitem.h"
+#include "project/Grouppathdictionary.h"
+#include "project/Hydraulic.h"
+#include "project/Hydraulictext.h"
+#include "project/Myprojektdb.h"
+#include "project/Projektoptions.h"
+#include "project/Section.h"
+
+namespace {
+int errorLevel = 0;
+
+const QString EmDash = QString(QChar(0x2014));
+
+// The results of a section that takes no part in the calculation.
+void ClearSectionResults(DBItem& item) {
+    THydraulic* h = item.GetHydraulic();
+    if (!h) return;
+    h->Volume = 0;
+    h->Power = 0;
+    h->TotalPressureLoss = 0;
+    h->Resistance = 0;
+    h->CalcErrors = 0;
+}
+}  // namespace
+
+std::deque<TGrafDBItem>& GrafDBItems() {
+    static std::deque<TGrafDBItem> items;
+    return items;
+}
+
+int32_t AddGrafDBItem(DBItem* item, int16_t kind) {
+    std::deque<TGrafDBItem>& items = GrafDBItems();
+    if (item) {
+        TGrafDBItem entry;
+        entry.Item.reset(item);
+        entry.Type = kind;
+        items.push_back(std::move(entry));
+    }
+    return static_cast<int32_t>(items.size()) - 1;
+}
+
+TGrafEdge* LiveGrafEdge(const void* extra) {
+    if (!extra) return nullptr;
+    for (TGrafDBItem& entry : GrafDBItems())
+        if (&entry.MessageEdge == extra) return &entry.MessageEdge;
+    return nullptr;
+}
+
+int ErrorLevel() { return errorLevel; }
+
+void RaiseErrorLevel(int level) {
+    if (level == 0 || level > errorLevel) errorLevel = level;
+}
+
+void AddSectionMessage(int code, const TGrafEdge& edge, const QString& comment, int16_t flag,
+                       const TDataModuleForm* store) {
+    const Reference& ref = edge.SectionRef;
+    const QString path = store ? store->GetGroupPath(TNormalSection::GroupKind, ref.key, QStringLiteral("\\"))
+                               : QString();
+    void* extra = nullptr;
+    if (flag == 0 && edge.ItemIndex >= 0 && edge.ItemIndex < static_cast<int32_t>(GrafDBItems().size()))
+        extra = &GrafDBItems()[edge.ItemIndex].MessageEdge;
+    TGlobalMessages::Instance().AddError(code, static_cast<int16_t>(ref.type), ref.key, ref.name, path, comment,
+                                         flag, extra);
+}
+
+// ---- edge operations ----
+
+DBItem* TGrafEdge::Item() const {
+    const std::deque<TGrafDBItem>& items = GrafDBItems();
+    if (ItemIndex < 0 || ItemIndex >= static_cast<int32_t>(items.size())) return nullptr;
+    return items[ItemIndex].Item.get();
+}
+
+TNormalSection* TGrafEdge::Section() const { return dynamic_cast<TNormalSection*>(Item()); }
+
+THydraulic* TGrafEdge::GetHydraulic() const {
+    DBItem* item = Item();
+    return item ? item->GetHydraulic() : nullptr;
+}
+
+QString TGrafEdge::SectionName() const {
+    DBItem* item = Item();
+    return item ? item->GetName() : QString();
+}
+
+QString TGrafEdge::Description() const {
+    if (ItemIndex < 0) return QString();
+    if (const TNormalSection* section = Section(); section && !section->Comment.isEmpty()) return section->Comment;
+    const THydraulic* h = GetHydraulic();
+    return h ? GetEndPointsText(*h) : QString();
+}
+
+QString TGrafEdge::DisplayName() const {
+    return SectionName() + QStringLiteral(" # ") + EndNames[0] + EmDash + EndNames[1];
+}
+
+bool TGrafEdge::MatchesName(const QString& text) const {
+    const QString head = SectionName() + QStringLiteral(" # ");
+    for (const QString& separator : {EmDash, QStringLiteral("-")}) {
+        if (text == head + EndNames[0] + separator + EndNames[1]) return true;
+        if (text == head + EndNames[1] + separator + EndNames[0]) return true;
+    }
+    return false;
+}
+
+QString TGrafEdge::LabelText(int index, bool withUnit) const {
+    if (index == 6) return Description();
+    const THydraulic* h = GetHydraulic();
+    return h ? GetValueText(*h, index, withUnit) : QString();
+}
+
+void TGrafEdge::ResetResults() const {
+    if (THydraulic* h = GetHydraulic()) {
+        h->Power = 0;
+        h->Volume = 0;
+    }
+}
+
+void TGrafEdge::ClearErrors(const AirDensitySource& air) const {
+    if (THydraulic* h = GetHydraulic()) h->CalcSectionLoss(THydraulic::FlagsReset, false, QString(), air);
+}
+
+void TGrafEdge::CalcLoss(const AirDensitySource& air) const {
+    if (THydraulic* h = GetHydraulic()) h->CalcSectionLoss(THydraulic::FlagsPressures, true, QString(), air);
+}
+
+void TGrafEdge::AddCalcErrors(const TDataModuleForm* store) const {
+    const THydraulic* h = GetHydraulic();
+    if (!h) return;
+    void* extra = ItemIndex >= 0 ? &GrafDBItems()[ItemIndex].MessageEdge : nullptr;
+    h->AddCalcErrors(static_cast<int16_t>(SectionRef.type), SectionRef.key, SectionRef.name, 0, Description(), extra,
+                     store, &TGlobalMessages::Instance());
+}
+
+void TGrafEdge::CheckLevelHeight(float& pointHeight, int end, const TDataModuleForm* store) const {
+    const TNormalSection* section = Section();
+    if (!section) return;
+    const float h = end == 0 ? section->LevelHeight1 : section->LevelHeight2;
+    if (h == 0) return;
+    if (pointHeight == 0) {
+        pointHeight = h;
+        return;
+    }
+    if (pointHeight == h) return;
+    AddSectionMessage(GlobalErrorCode::LevelConflict, *this,
+                      FormatGeneral(h, 6) + QStringLiteral("<>") + FormatGeneral(pointHeight, 6), 0, store);
+    RaiseErrorLevel(1);
+}
+
+bool TGrafEdge::EditSection(QObject* owner) const {
+    TNormalSection* section = Section();
+    if (!section) return false;
+    TNormalSection copy(*section);
+    if (!copy.Modify(owner)) return false;
+    *section = copy;
+    return true;
+}
+
+// ---- the graph ----
+
+TNetworkGraf::TNetworkGraf() {
+    for (auto& tree : Trees) tree = std::make_unique<TNetworkTree>();
+}
+
+TNetworkGraf::~TNetworkGraf() = default;
+
+void TNetworkGraf::ClearGrafDBItems() { GrafDBItems().clear(); }
+
+bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, TDataModuleForm* store,
+                         const TProjektOptions* options) {
+    for (auto& tree : Trees) tree = std::make_unique<TNetworkTree>();
+    TNetworkTree& tree = *Trees[0];
+    tree.RootName = rootName;
+    Edges.clear();
+    LeftOut.clear();
+    BuildEdges(TNormalSection::GroupKind, TNormalSection::ItemKind, excluded, store, options);
+    tree.BuildTree(Edges, 0, store);
+
+    // Dead ends: a childless point that ends no chord cannot carry a loop flow. The root is tested too.
+    for (const TGrafNode& point : tree.Points) {
+        if (!point.Children.empty()) continue;
+        if (tree.IsLoopEndName(point.NameKey())) continue;
+        AddSectionMessage(GlobalErrorCode::DeadEnd, point.Edge, point.Edge.Description(), 3, store);
+        RaiseErrorLevel(1);
+    }
+    // Sections that no path reaches are reported; the calculation runs on the part that the tree reaches.
+    for (const TGrafEdge& edge : Edges)
+        AddSectionMessage(GlobalErrorCode::Unreached, edge, edge.Description(), 3, store);
+    return true;
+}
+
+void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QStringList& excluded,
+                              TDataModuleForm* store, const TProjektOptions* options) {
+    if (!store) return;
+    const TGroupPathDictionary dictionary(groupKind, store);
+    std::vector<Reference> entries;
+    store->ListTables(itemKind, entries);
+    const QSet<QString> excludedSet(excluded.begin(), excluded.end());
+
+    for (const Reference& ref : entries) {
+        if (!store->FindTable(static_cast<int16_t>(ref.type), ref.key, ref.name)) continue;
+        if (itemKind != TNormalSection::ItemKind) continue;
+        std::unique_ptr<DBItem> section = std::make_unique<TNormalSection>();
+        const TPathDictionaryItem* group = dictionary.Find(ref.key);
+        section->SetNameAndId(ref.name, store->CurrentId());
+        section->SetGroup(group ? group->group.name : QString(), ref.key);
+        section->LoadFromProject(*store);
+        section->NormalizeConnectionNames();
+        section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
+        THydraulic* h = section->GetHydraulic();
+        if (options) h->ResolveTemperature(*options);
+        QString end0, end1;
+        h->GetEndPointNames(end0, end1);
+
+        if (h->Closed == 0 && AddEdge(section.get(), end0, end1, ref, excludedSet, store)) {
+            section.release();  // the loaded-section list owns it now
+            continue;
+        }
+        ClearSectionResults(*section);
+        LeftOut.push_back(std::move(section));
+    }
+}
+
+bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& end1, const Reference& ref,
+                           const QSet<QString>& excluded, const TDataModuleForm* store) {
+    if (excluded.contains(end0) || excluded.contains(end1)) return false;
+    TGrafEdge edge;
+    edge.SectionRef = ref;
+    edge.ItemIndex = AddGrafDBItem(section, static_cast<int16_t>(ref.type));
+    edge.EndNames[0] = end0;
+    edge.EndNames[1] = end1;
+    GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
+    // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
+    // neighbour.
+    if (ConvertPointName(end0) == ConvertPointName(end1)) {
+        AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
+        RaiseErrorLevel(1);
+    } else {
+        Edges.push_back(edge);
+    }
+    return true;
+}
+
+float TNetworkGraf::PressureDifference(const QString& name1, const QString& name2) const {
+    float p1 = 0, p2 = 0;
+    int tree1 = 0, tree2 = 0;
+    for (int t = 0; t < TreeCount; ++t) {
+        for (const TGrafNode& point : Trees[t]->Points) {
+            const QString key = point.NameKey();
+            if (key == name1) {
+                p1 = point.ShownPressure;
+                tree1 = t;
+            }
+            if (key == name2) {
+                p2 = point.ShownPressure;
+                tree2 = t;
+            }
+        }
+    }
+    return tree1 == tree2 ? std::fabs(p1 - p2) : 0.0f;
+}
+
+QStringList TNetworkGraf::NodeNames() const {
+    QStringList names;
+    for (const auto& tree : Trees) names += tree->NodeNames();
+    return names;
+}

@@ -1,0 +1,444 @@
+// The loop-flow solver of one looped sub-network (see Networksolver.h).
+#include "calc/Networksolver.h"
+
+#include "calc/Matrix.h"
+#include "calc/Networklog.h"
+#include "foundation/Base.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Messagebox.h"
+#include "project/Hydraulic.h"
+
+#include <QHash>
+#include <array>
+#include <cmath>
+#include <utility>
+
+// ---- loop bits ----
+
+void SetLoopFlag(TLoopEdgeInfo& closing, int position, int direction) {
+    const size_t word = static_cast<size_t>(position) / 16;
+    if (position < 0 || word >= closing.Membership.size() || word >= closing.Direction.size()) {
+        ShowMessageBox(QStringLiteral("SetFlag hiba!"), MessageBoxFlags::IconWarning);
+        return;
+    }
+    const uint16_t bit = static_cast<uint16_t>(1u << (position % 16));
+    closing.Membership[word] |= bit;
+    if (direction == 1) closing.Direction[word] |= bit;
+}
+
+bool IsLoopMember(const TLoopEdgeInfo& closing, int position) {
+    const size_t word = static_cast<size_t>(position) / 16;
+    return position >= 0 && word < closing.Membership.size() && (closing.Membership[word] >> (position % 16)) & 1;
+}
+
+bool IsLoopForward(const TLoopEdgeInfo& closing, int position) {
+    const size_t word = static_cast<size_t>(position) / 16;
+    return position >= 0 && word < closing.Direction.size() && (closing.Direction[word] >> (position % 16)) & 1;
+}
+
+// ---- local point numbering ----
+
+// The tree edges of the sub-network (positions n and up) are put in an order in which every edge joins
+// one point already numbered to one new point, starting from a free end (a point of one tree edge only):
+// every local point but 0 is then created by exactly one tree edge, which joins it to a smaller number.
+void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
+    const int count = static_cast<int>(edges.size());
+    if (n < 0 || count <= n) return;
+    // Converted end names as small integers.
+    QHash<QString, int> idOf;
+    std::vector<std::array<int, 2>> ends(count);
+    for (int p = 0; p < count; ++p)
+        for (int k = 0; k < 2; ++k) {
+            const QString key = ConvertPointName(edges[p].Edge.EndNames[k]);
+            auto it = idOf.constFind(key);
+            if (it == idOf.constEnd()) it = idOf.insert(key, static_cast<int>(idOf.size()));
+            ends[p][k] = *it;
+        }
+    auto swapPositions = [&](int p, int q) {
+        if (p == q) return;
+        std::swap(edges[p], edges[q]);
+        std::swap(ends[p], ends[q]);
+    };
+    std::vector<int> uses(idOf.size(), 0);
+    for (int p = n; p < count; ++p) {
+        ++uses[ends[p][0]];
+        if (ends[p][1] != ends[p][0]) ++uses[ends[p][1]];
+    }
+
+    // The start edge: the first tree edge with an end that no other tree edge has (end 0 tested first).
+    int start = n, freeEnd = 0;
+    for (int p = n, found = 0; p < count && !found; ++p)
+        for (int k = 0; k < 2; ++k)
+            if (uses[ends[p][k]] == 1) {
+                start = p;
+                freeEnd = k;
+                found = 1;
+                break;
+            }
+    swapPositions(n, start);
+    std::vector<int> local(idOf.size(), -1);
+    int next = 0;
+    local[ends[n][freeEnd]] = next++;
+    if (local[ends[n][1 - freeEnd]] < 0) local[ends[n][1 - freeEnd]] = next++;
+    edges[n].LocalPoint[freeEnd] = local[ends[n][freeEnd]];
+    edges[n].LocalPoint[1 - freeEnd] = local[ends[n][1 - freeEnd]];
+
+    for (int p = n + 1; p < count; ++p) {
+        int q = p, matched = -1;
+        for (; q < count; ++q) {
+            if (local[ends[q][0]] >= 0) {
+                matched = 0;
+                break;
+            }
+            if (local[ends[q][1]] >= 0) {
+                matched = 1;
+                break;
+            }
+        }
+        if (matched < 0) break;  // not joined to the numbered part (the loop search never gives this)
+        swapPositions(p, q);
+        const int other = ends[p][1 - matched];
+        if (local[other] < 0) local[other] = next++;
+        edges[p].LocalPoint[matched] = local[ends[p][matched]];
+        edges[p].LocalPoint[1 - matched] = local[other];
+    }
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < 2; ++k) edges[j].LocalPoint[k] = local[ends[j][k]];
+}
+
+// ---- loop membership ----
+
+// A loop runs along its closing edge from end 0 to end 1 and back through the sub-network's tree: from
+// both ends of the closing edge up the creating edges towards their common point, always from the larger
+// number. Only the closing edges carry bit sets; those of the tree edges are emptied.
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
+    const int count = static_cast<int>(edges.size());
+    const size_t words = static_cast<size_t>(count) / 16 + 1;
+    for (int p = 0; p < count; ++p) {
+        if (p < n) {
+            edges[p].Membership.assign(words, 0);
+            edges[p].Direction.assign(words, 0);
+        } else {
+            edges[p].Membership.clear();
+            edges[p].Direction.clear();
+        }
+    }
+    // The first tree edge with an end numbered t is the edge that created t.
+    std::vector<int> creator(static_cast<size_t>(count) + 2, -1);
+    for (int p = n; p < count; ++p)
+        for (int k = 0; k < 2; ++k) {
+            const int t = edges[p].LocalPoint[k];
+            if (t >= 0 && t < static_cast<int>(creator.size()) && creator[t] < 0) creator[t] = p;
+        }
+    auto creatorOf = [&](int t) { return t >= 0 && t < static_cast<int>(creator.size()) ? creator[t] : -1; };
+
+    for (int j = 0; j < n && j < count; ++j) {
+        TLoopEdgeInfo& closing = edges[j];
+        SetLoopFlag(closing, j, 1);
+        int t = closing.LocalPoint[1], u = closing.LocalPoint[0];
+        for (int steps = 0; t != u && t >= 0 && u >= 0 && steps <= count; ++steps) {
+            if (u < t) {
+                const int q = creatorOf(t);
+                if (q < 0) break;
+                if (edges[q].LocalPoint[0] == t) {
+                    SetLoopFlag(closing, q, 1);
+                    t = edges[q].LocalPoint[1];
+                } else {
+                    SetLoopFlag(closing, q, -1);
+                    t = edges[q].LocalPoint[0];
+                }
+            } else {
+                const int q = creatorOf(u);
+                if (q < 0) break;
+                if (edges[q].LocalPoint[0] == u) {
+                    SetLoopFlag(closing, q, -1);
+                    u = edges[q].LocalPoint[1];
+                } else {
+                    SetLoopFlag(closing, q, 1);
+                    u = edges[q].LocalPoint[0];
+                }
+            }
+        }
+    }
+}
+
+// ---- Newton iteration ----
+
+namespace {
+struct Member {
+    int32_t index;  // the loop (in the lists of an edge) or the edge position (in the lists of a loop)
+    bool forward;
+};
+
+class SubNetworkSolve {
+public:
+    SubNetworkSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) : edges_(edges), n_(n), count_(int(edges.size())), run_(run) {}
+    TSubNetworkResult Run();
+
+private:
+    void prepare();
+    void logEdgeList() const;
+    void setEdgeFlows();
+    void setLoopEdgeFlows(int k);
+    double flowOfTreeEdge(int e) const;
+    void computeResiduals(std::vector<double>& r, bool log);
+    void logResiduals(const std::vector<double>& r) const;
+    void perturbedColumn(int k, float delta, TMatrixClass& m);
+    void restore(const std::vector<double>& flows);
+    void logMatrix(const TMatrixClass& m, const QString& title) const;
+    double mean(const std::vector<double>& r) const;
+    void report(int code, double residual) const;
+
+    TLoopedSubNetwork& edges_;
+    const int n_;
+    const int count_;
+    TCalcRun& run_;
+    std::vector<THydraulic*> h_;
+    std::vector<QString> text_;
+    std::vector<std::vector<Member>> loopsOf_;  // per edge position: its loops in ascending order
+    std::vector<std::vector<Member>> edgesOf_;  // per loop: its edge positions in ascending order
+    std::vector<float> loss_;                   // Pa, of every edge at the unperturbed flows
+    std::vector<double> x_, r_, r2_;
+    std::vector<int> stamp_;
+    std::vector<float> freshLoss_;
+    std::vector<int> freshStamp_;
+};
+
+bool AllFinite(const std::vector<double>& v) {
+    for (double d : v)
+        if (!std::isfinite(d)) return false;
+    return true;
+}
+
+void SubNetworkSolve::prepare() {
+    NumberLocalPoints(edges_, n_);
+    MarkLoopMembership(edges_, n_);
+    h_.resize(count_);
+    text_.resize(count_);
+    for (int e = 0; e < count_; ++e) {
+        h_[e] = edges_[e].Edge.GetHydraulic();
+        text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
+    }
+    loopsOf_.assign(count_, {});
+    edgesOf_.assign(n_, {});
+    for (int j = 0; j < n_; ++j)
+        for (int e = 0; e < count_; ++e)
+            if (IsLoopMember(edges_[j], e)) {
+                const bool forward = IsLoopForward(edges_[j], e);
+                loopsOf_[e].push_back({j, forward});
+                edgesOf_[j].push_back({e, forward});
+            }
+    loss_.assign(count_, 0.0f);
+    freshLoss_.assign(count_, 0.0f);
+    freshStamp_.assign(count_, -1);
+    stamp_.assign(n_, -1);
+}
+
+void SubNetworkSolve::logEdgeList() const {
+    if (!CalcLogging(CalcLogFlag::Iteration)) return;
+    QString text = QStringLiteral("LoopNoodInfo\r\n");
+    for (const TLoopEdgeInfo& e : edges_)
+        text += e.Edge.EndNames[0] + QStringLiteral("-") + e.Edge.EndNames[1] + QStringLiteral(" ") +
+                (e.Edge.Orientation ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("\r\n");
+    CalcLogWrite(text);
+}
+
+double SubNetworkSolve::flowOfTreeEdge(int e) const {
+    double flow = 0;
+    for (const Member& m : loopsOf_[e]) {
+        const THydraulic* closing = h_[m.index];
+        flow += (m.forward ? 1.0 : -1.0) * (closing ? closing->GetVolume() : 0.0);
+    }
+    return flow;
+}
+
+void SubNetworkSolve::setEdgeFlows() {
+    for (int e = n_; e < count_; ++e)
+        if (h_[e]) h_[e]->Volume = flowOfTreeEdge(e);
+}
+
+void SubNetworkSolve::setLoopEdgeFlows(int k) {
+    for (const Member& m : edgesOf_[k])
+        if (m.index >= n_ && h_[m.index]) h_[m.index]->Volume = flowOfTreeEdge(m.index);
+}
+
+void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
+    std::fill(r.begin(), r.end(), 0.0);
+    for (int e = 0; e < count_; ++e) {
+        float dp = 0;
+        if (h_[e]) {
+            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, log, log ? text_[e] : QString(), run_.Air);
+            dp = h_[e]->GetPressureLoss();
+        }
+        loss_[e] = dp;
+        for (const Member& m : loopsOf_[e]) {
+            if (m.forward)
+                r[m.index] += dp;
+            else
+                r[m.index] -= dp;
+        }
+    }
+    if (log) logResiduals(r);
+}
+
+void SubNetworkSolve::logResiduals(const std::vector<double>& r) const {
+    if (!CalcLogging(CalcLogFlag::Iteration)) return;
+    QString text = QStringLiteral("Round dpSum\r\n");
+    for (int j = 0; j < n_; ++j) text += QString::number(j) + QStringLiteral(": ") + CFormatF83(r[j]) + QStringLiteral("\n");
+    text += QStringLiteral("\r\n");
+    CalcLogWrite(text);
+}
+
+// Matrix row k: the residual differences when loop k's flow grows by delta. Only the sections of loop k
+// change their flow; only the loops that share one of them change their residual, and each of those is
+// summed again over its edges in edge order, the unchanged sections with their unperturbed losses, which
+// gives the very sums of a full evaluation. The other elements of the row are 0.
+void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
+    for (int j = 0; j < n_; ++j)
+        if (h_[j]) h_[j]->Volume = x_[j];
+    if (h_[k]) h_[k]->Volume = x_[k] + delta;
+    setLoopEdgeFlows(k);
+    for (const Member& em : edgesOf_[k]) {
+        const int e = em.index;
+        float dp = 0;
+        if (h_[e]) {
+            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
+            dp = h_[e]->GetPressureLoss();
+        }
+        freshLoss_[e] = dp;
+        freshStamp_[e] = k;
+    }
+    for (const Member& em : edgesOf_[k]) {
+        for (const Member& lm : loopsOf_[em.index]) {
+            const int i = lm.index;
+            if (stamp_[i] == k) continue;
+            stamp_[i] = k;
+            double sum = 0;
+            for (const Member& e : edgesOf_[i]) {
+                const float dp = freshStamp_[e.index] == k ? freshLoss_[e.index] : loss_[e.index];
+                if (e.forward)
+                    sum += dp;
+                else
+                    sum -= dp;
+            }
+            m.Set(k, i, (sum - r_[i]) / delta);
+        }
+    }
+}
+
+void SubNetworkSolve::logMatrix(const TMatrixClass& m, const QString& title) const {
+    QString text = title;
+    for (int row = 0; row < n_; ++row) {
+        for (int col = 0; col < n_; ++col) text += CFormatE6(m.Get(row, col)) + QStringLiteral("\t");
+        text += QStringLiteral("\r\n");
+    }
+    CalcLogWrite(text);
+}
+
+void SubNetworkSolve::restore(const std::vector<double>& flows) {
+    x_ = flows;
+    for (int j = 0; j < n_; ++j)
+        if (h_[j]) h_[j]->Volume = x_[j];
+    setEdgeFlows();
+    computeResiduals(r_, true);
+}
+
+double SubNetworkSolve::mean(const std::vector<double>& r) const {
+    double sum = 0;
+    for (double v : r) sum += std::fabs(v);
+    return sum / n_;
+}
+
+void SubNetworkSolve::report(int code, double residual) const {
+    AddSectionMessage(code, edges_[0].Edge, LangFormat(QStringLiteral("IDS_CALCRESIDUAL"), {LogNumber(residual)}), 0,
+                      run_.Store);
+}
+
+TSubNetworkResult SubNetworkSolve::Run() {
+    TSubNetworkResult result;
+    result.Loops = n_;
+    result.Edges = count_;
+    if (n_ <= 0 || count_ < n_) return result;
+    prepare();
+    logEdgeList();
+
+    x_.assign(n_, 0.0);
+    r_.assign(n_, 0.0);
+    r2_.assign(n_, 0.0);
+    for (int j = 0; j < n_; ++j) x_[j] = h_[j] ? h_[j]->InitialVolume(run_.Air) : 0.0;
+    setEdgeFlows();
+    computeResiduals(r_, true);
+    result.MeanResidual = mean(r_);
+    if (!AllFinite(r_)) {
+        result.Result = TSubNetworkResult::NonFinite;
+        report(CalcMessageCode::NonFinite, result.MeanResidual);
+        return result;
+    }
+
+    int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n_)));
+    const bool logMatrices = CalcLogging(CalcLogFlag::Matrix);
+    for (;;) {
+        if (run_.CountMax != 0 && --run_.CountMax == 0) {
+            result.Result = TSubNetworkResult::CountMaxReached;
+            break;
+        }
+        double sumFlows = 0;
+        for (double v : x_) sumFlows += std::fabs(v);
+        float delta = static_cast<float>(0.01 * sumFlows / n_);
+        if (delta < 0.001) delta = 0.001f;
+
+        TMatrixClass m(n_);
+        for (int k = 0; k < n_; ++k) perturbedColumn(k, delta, m);
+        if (logMatrices) logMatrix(m, QStringLiteral("Matrix\r\n"));
+        if (!m.InvertMatrix()) {
+            // The perturbed flows are taken back: the sections keep the last flows and their losses.
+            restore(x_);
+            result.Result = TSubNetworkResult::Singular;
+            break;
+        }
+        if (logMatrices) logMatrix(m, QStringLiteral("Inv. Matrix\r\n"));
+
+        // Each flow takes the terms of the update one by one, in the order of the residuals.
+        const std::vector<double> previous = x_;
+        for (int u = 0; u < n_; ++u) {
+            for (int v = 0; v < n_; ++v) x_[u] -= m.Get(u, v) * r_[v] * run_.Relaxation;
+            if (h_[u]) h_[u]->Volume = x_[u];
+        }
+        if (!AllFinite(x_)) {
+            restore(previous);
+            result.Result = TSubNetworkResult::NonFinite;
+            break;
+        }
+        setEdgeFlows();
+        computeResiduals(r_, true);
+        if (!AllFinite(r_)) {
+            restore(previous);
+            result.Result = TSubNetworkResult::NonFinite;
+            break;
+        }
+        ++result.Iterations;
+        result.MeanResidual = mean(r_);
+        --budget;
+        if (!(result.MeanResidual > ConvergedResidual && budget > 0)) break;
+    }
+    result.BudgetLeft = budget;
+    result.MeanResidual = mean(r_);
+
+    switch (result.Result) {
+    case TSubNetworkResult::Singular: report(CalcMessageCode::SingularMatrix, result.MeanResidual); break;
+    case TSubNetworkResult::NonFinite: report(CalcMessageCode::NonFinite, result.MeanResidual); break;
+    default:
+        if (result.MeanResidual > ConvergedResidual) {
+            if (result.Result == TSubNetworkResult::Converged) result.Result = TSubNetworkResult::NotConverged;
+            report(CalcMessageCode::NotConverged, result.MeanResidual);
+        }
+        break;
+    }
+    return result;
+}
+}  // namespace
+
+TSubNetworkResult SolveSubNetwork(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
+    SubNetworkSolve solve(edges, n, run);
+    return solve.Run();
+}

@@ -1,0 +1,124 @@
+// The spanning tree of the network, its loops and the point pressures.
+//
+// BuildTree grows the tree breadth first from the connection point; an edge that reaches a point already
+// in the tree becomes a chord. FindLoops finds the points on the chords' cycles, adds the tree edges
+// between them, splits these loop edges into looped sub-networks (groups of loops that share points) by a
+// depth-first walk that takes the stiffest edge first, and lets the solver (Networksolver.h) solve each.
+// ComputePressures then walks the tree from the root: every point's pressure is its parent's pressure
+// plus or minus the pressure loss of the section between them, by the section's direction.
+//
+// Indexes are 32-bit: the in-memory tree has no stored form, and a large network must not wrap.
+#pragma once
+#include "calc/Networkgraf.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class AirDensitySource;
+class TCalcRun;
+class TDataModuleForm;
+class TListHeaderFormatCol;
+class TUsedMaterial;
+
+// One point of the tree.
+class TGrafNode {
+public:
+    QString Name;        // as the section that reached it writes it (the root: the connection point name)
+    int32_t Depth = 0;   // 0 for the root
+    int32_t Parent = -1; // index of the parent point, -1 for the root
+    TGrafEdge Edge;      // the edge from the parent; Orientation set when the parent is the section's end 1
+    float Pressure = 0;       // Pa, working value of the pressure pass
+    float ShownPressure = 0;  // Pa, what tables, labels and pressure differences show
+    float LevelHeight = 0;    // m, from the point's sections; 0 until one gives a height
+    float FurtherValue = 0;   // column 5 of the points table; nothing computes it
+    std::vector<int32_t> Children;  // in the order they were created
+
+    QString NameKey() const;
+    // Graph label: 0 the name, 1 the shown pressure (fixed, 1 decimal) with " Pa" when asked.
+    QString LabelText(int index, bool withUnit) const;
+    // Points-table cell by column ID: 0 the name key, 1 the shown pressure in Pa, 2 in kPa, 3 in bar, 4 the
+    // level height, 5 the further value, formatted by the column; other IDs leave text unchanged.
+    void CellText(const TListHeaderFormatCol& column, QString& text) const;
+};
+
+// One edge of the loop search.
+class TLoopEdgeInfo {
+public:
+    TLoopEdgeInfo() = default;
+    explicit TLoopEdgeInfo(const TGrafEdge& edge) : Edge(edge) {}
+
+    TGrafEdge Edge;
+    int32_t LoopPoint[2] = {-1, -1};   // indexes into the tree's loop points of end 0 and end 1
+    int32_t LocalPoint[2] = {-1, -1};  // point numbers of the ends inside the sub-network
+    // On a loop's closing edge: bit i set when the sub-network edge at position i belongs to the loop, and
+    // when it runs in the loop's direction. Bit i is bit (i mod 16) of word (i div 16).
+    std::vector<uint16_t> Membership;
+    std::vector<uint16_t> Direction;
+};
+
+struct TLoopNodeInfo {
+    int32_t PointIndex = -1;
+    float Value = 0;
+};
+
+// The closing edges of a sub-network's loops first, then its tree edges.
+using TLoopedSubNetwork = std::vector<TLoopEdgeInfo>;
+
+// What the solve of one sub-network came to.
+struct TSubNetworkResult {
+    enum Outcome { Converged, NotConverged, CountMaxReached, Singular, NonFinite };
+    int Loops = 0;
+    int Edges = 0;
+    int Iterations = 0;   // updates of the loop flows
+    int BudgetLeft = 0;
+    double MeanResidual = 0;  // Pa, of the flows kept
+    Outcome Result = Converged;
+};
+
+class TNetworkTree {
+public:
+    QString RootName;
+    std::vector<TGrafNode> Points;          // index 0 is the root; a parent has a smaller index
+    std::vector<TLoopEdgeInfo> Chords;      // in the order the tree builder found them
+    std::vector<TLoopEdgeInfo> LoopEdges;   // working list of the loop search
+    std::vector<TLoopNodeInfo> LoopPoints;
+    std::vector<TSubNetworkResult> Solved;  // one entry per solved sub-network, in solve order
+
+    // Builds the points and the chords from edges; the placed edges leave the list, the rest stay in their
+    // order. Conflicting level heights raise code 7.
+    void BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, const TDataModuleForm* store);
+    // True when key is the name key of an end of a chord.
+    bool IsLoopEndName(const QString& key) const;
+    // The loop search and the solve of every sub-network.
+    void FindLoops(TCalcRun& run);
+    void ComputePressures(int treeNumber, float rootPressure, const AirDensitySource& air);
+    void ResetResults();
+    void ClearErrors(const AirDensitySource& air);
+    void ReportErrors(const TDataModuleForm* store);
+    int NodeCount() const { return static_cast<int>(Points.size()); }
+    TGrafNode& GetNode(int index) { return Points[index]; }
+    const TGrafNode& GetNode(int index) const { return Points[index]; }
+    void CollectUsedMaterials(TUsedMaterial* list) const;
+    QStringList NodeNames() const;
+    // The index of the point with that name key, -1 when none.
+    int FindPoint(const QString& key) const;
+
+    // The steps of the loop search, in order.
+    void findLoopPoints();
+    void sumLoopPointValues();
+    void collectLoopTreeEdges();
+    void prepareLoopEdges(const AirDensitySource& air);
+    void splitSubNetworks(TCalcRun& run);
+
+private:
+    void logLoopPoints(int pass) const;
+    void logLoopEdges() const;
+    void solveRange(size_t first, size_t count, int loops, TCalcRun& run);
+    int LoopPointOf(const QString& key) const;
+
+    QHash<QString, int32_t> pointByKey_;  // name key -> the point with it (keys are unique among points)
+    QSet<QString> chordEndKeys_;          // name keys of the chords' ends
+    std::vector<int32_t> loopIndexOfPoint_;  // point index -> its loop point index, -1 when on no loop
+};

@@ -1,0 +1,153 @@
+// The calculation log: every line of a two-sub-network calculation, byte for byte, with each log flag.
+#include "Networktestsupport.h"
+
+#include "platform/Codepage.h"
+
+#include <QFile>
+
+namespace {
+// Loop R-A (S1, S2), a path A-M-C through a point on no loop (S3, S4), loop C-D (S5, S6). With a density
+// of 1 kg/m³ every flow and loss of this network is a whole number.
+class LogTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        options.rho = 1.0;
+        Add("S1", "R", "A", Linear(0, 1));
+        Add("S2", "R", "A", Linear(10, 1));
+        Add("S3", "A", "M", Linear(7, 1));
+        Add("S4", "M", "C", Linear(-3, 1, THydraulic::Other));
+        Add("S5", "C", "D", Linear(0, 3));
+        Add("S6", "C", "D", Linear(20, 1));
+    }
+    QByteArray LogBytes() const {
+        QFile f(store->GetFileName() + QStringLiteral(".log"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no log>");
+    }
+    void RunWithFlags(const QStringList& on) {
+        asked.clear();
+        SetDebugFlagLookup([this, on](const QString& name) {
+            asked << name;
+            return on.contains(name);
+        });
+        TNetwork& net = Net(QStringLiteral("R"), 100);
+        ASSERT_TRUE(Run(net));
+    }
+    QStringList asked;
+};
+
+const char* const LoopSearchHead =
+    "k calc\r\n"
+    "FLoopNodes 1\r\nV1\t0\r\nV0\t0\r\nV4\t0\r\nV3\t0\r\nFLoopNodes end\r\n"
+    "FLoopNodes 2\r\nV1\t0\r\nV0\t0\r\nV4\t0\r\nV3\t0\r\nFLoopNodes end\r\n";
+const char* const StartValues =
+    "R—A\tK=0.011\tV=100\t1—0\tS2\r\n"
+    "C—D\tK=0.012\tV=100\t3—2\tS6\r\n"
+    "R—A\tK=0.01\tV=100\t1—0\tS1\r\n"
+    "C—D\tK=0.03\tV=100\t3—2\tS5\r\n";
+const char* const LoopEdges =
+    "FLoopEdges\r\n"
+    "V0\t100\tC—D\tS6\r\n"
+    "V1\t100\tC—D\tS5\r\n"
+    "V2\t5\tR—A\tS1\r\n"
+    "V3\t-5\tR—A\tS2\r\n"
+    "FLoopEdges end\r\n";
+const char* const PressurePass =
+    "R - A\tV=5\tdp=5\r\n"
+    "A - M\tV=0\tdp=7\r\n"
+    "M - C\tV=0\tdp=-3\r\n"
+    "C - D\tV=5\tdp=15\r\n";
+
+QString Join(std::initializer_list<const char*> parts) {
+    QString s;
+    for (const char* p : parts) s += QString::fromUtf8(p);
+    return s;
+}
+}  // namespace
+
+TEST_F(LogTest, EveryFlagWritesEveryLineInCalculationOrder) {
+    RunWithFlags({"Sections", "Iteration", "LoopVolumes", "Matrix", "Build", "Volumes"});
+    EXPECT_EQ(asked, QStringList({"Sections", "Iteration", "LoopVolumes", "Matrix", "Build", "Volumes"}));
+    const QString expected = Join({
+        LoopSearchHead, StartValues,
+        // The first sub-network: S1 closes the loop R-A, S2 is its tree edge.
+        "LoopNoodInfo\r\nR-A true\r\nR-A false\r\n",
+        "R - A\tS1\tV=100\tdp=100\r\n", "R - A\tS2\tV=-100\tdp=-90\r\n", "Round dpSum\r\n0:  190.000\n\r\n",
+        "Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
+        "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
+        LoopEdges,
+        // The last sub-network: S6 closes the loop C-D, S5 is its tree edge.
+        "LoopNoodInfo\r\nC-D false\r\nC-D true\r\n",
+        "C - D\tS6\tV=100\tdp=120\r\n", "C - D\tS5\tV=-100\tdp=-300\r\n", "Round dpSum\r\n0:  420.000\n\r\n",
+        "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n",
+        "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
+        PressurePass,
+    });
+    EXPECT_EQ(LogBytes(), ToCp1250(expected));
+    // The em dash is the one byte 0x97 of code page 1250.
+    EXPECT_TRUE(LogBytes().contains("R\x97" "A"));
+}
+
+TEST_F(LogTest, EachFlagWritesOnlyItsLines) {
+    struct Case {
+        QString flag;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Sections", Join({StartValues, "R - A\tS1\tV=100\tdp=100\r\n", "R - A\tS2\tV=-100\tdp=-90\r\n",
+                           "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n",
+                           "C - D\tS6\tV=100\tdp=120\r\n", "C - D\tS5\tV=-100\tdp=-300\r\n",
+                           "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", PressurePass})},
+        {"Iteration", Join({"LoopNoodInfo\r\nR-A true\r\nR-A false\r\n", "Round dpSum\r\n0:  190.000\n\r\n",
+                            "Round dpSum\r\n0:    0.000\n\r\n", "LoopNoodInfo\r\nC-D false\r\nC-D true\r\n",
+                            "Round dpSum\r\n0:  420.000\n\r\n", "Round dpSum\r\n0:    0.000\n\r\n"})},
+        {"LoopVolumes", Join({LoopSearchHead, LoopEdges})},
+        {"Matrix", Join({"Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
+                         "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n"})},
+        {"Build", QString()},
+        {"Volumes", QString()},
+    };
+    for (const Case& c : cases) {
+        RunWithFlags({c.flag});
+        EXPECT_EQ(LogBytes(), ToCp1250(c.expected)) << c.flag.toStdString();
+    }
+}
+
+TEST_F(LogTest, NoFlagWritesNoLogAndAnExistingLogIsReplacedByTheNextOne) {
+    RunWithFlags({});
+    EXPECT_FALSE(QFile::exists(store->GetFileName() + QStringLiteral(".log")));
+    RunWithFlags({"Matrix"});
+    RunWithFlags({"Build"});
+    EXPECT_EQ(LogBytes(), QByteArray());
+    // Outside a calculation the log is closed and every flag is off.
+    EXPECT_EQ(CalcLogFlags(), 0);
+}
+
+TEST_F(LogTest, ALogThatCannotBeCreatedWarnsAndTheCalculationRuns) {
+    // A folder of the log's name cannot be opened as a file.
+    ASSERT_TRUE(QDir().mkpath(store->GetFileName() + QStringLiteral(".log")));
+    RunWithFlags({"Sections"});
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.startsWith(QStringLiteral("no log ")));
+    EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconWarning);
+    EXPECT_DOUBLE_EQ(Stored("S1").Hydraulic.Volume, 5);
+    EXPECT_FLOAT_EQ(PressureOf("D"), 76);
+}
+
+TEST(CalcLogFormats, CFormsAreLocaleFreeAndRoundLikePrintf) {
+    struct Case {
+        double v;
+        const char* e6;
+        const char* f83;
+    };
+    const Case cases[] = {
+        {0, "0.000000e+00", "   0.000"},         {2, "2.000000e+00", "   2.000"},
+        {-0.5, "-5.000000e-01", "  -0.500"},      {1234.5678, "1.234568e+03", "1234.568"},
+        {1e-300, "1.000000e-300", "   0.000"},    {-98765.4321, "-9.876543e+04", "-98765.432"},
+        {0.0005, "5.000000e-04", "   0.001"},     {2.0005, "2.000500e+00", "   2.001"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CFormatE6(c.v), QString::fromLatin1(c.e6)) << c.v;
+        EXPECT_EQ(CFormatF83(c.v), QString::fromLatin1(c.f83)) << c.v;
+    }
+}
