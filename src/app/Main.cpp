@@ -10,6 +10,8 @@
 #include "app/Projectsession.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "calc/Network.h"
+#include "calc/Networklog.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
@@ -96,6 +98,8 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     ListHeaderXMLDocument = &XMLDocument1;
     SetProjectHost(this);
     InstallNewProjectRecordWriter();
+    // The calculation asks for its log switches through this lookup.
+    SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
     TVQLanguages::Instance->PackedOnlyForInterface = false;
     TVQLanguages::Instance->LoadLanguages(XMLDocument1, LanguageFileMask());
@@ -210,9 +214,12 @@ TMainForm::~TMainForm() {
     TheProgramOptions = nullptr;
     delete DeviceStore;
     DeviceStore = nullptr;
+    delete CurrentNetwork;
+    CurrentNetwork = nullptr;
     // A project still open is released last (a store that is still modified saves itself).
     Guarded([this] { project_.reset(); });
     if (ProjectHost() == this) SetProjectHost(nullptr);
+    SetDebugFlagLookup(nullptr);
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
     if (g_mainForm == this) g_mainForm = nullptr;
 }
@@ -652,6 +659,7 @@ void TMainForm::CloseAllChildren() {
 
 void TMainForm::LeaveNetworkMode() {
     NetworkMode = false;
+    delete CurrentNetwork;
     CurrentNetwork = nullptr;
 }
 

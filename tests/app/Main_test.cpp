@@ -9,6 +9,7 @@
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"
 #include "app/Splash.h"
+#include "calc/Networklog.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -152,6 +153,12 @@ TEST_F(MainFormTest, DebugSwitchWithStartFlagAndTwoProjects) {
     EXPECT_TRUE(f.ProjectOpen);
     EXPECT_EQ(f.ProjectFileName(), second);
     EXPECT_EQ(f.windowTitle(), ProgramTitle + " - " + second);
+    // The calculation reads its log switches through the main window.
+    EXPECT_TRUE(CalcDebugFlagIsSet("Start"));
+    EXPECT_FALSE(CalcDebugFlagIsSet("Matrix"));
+    EXPECT_TRUE(DebugFlagText.endsWith(";Matrix=0"));
+    form.reset();
+    EXPECT_FALSE(CalcDebugFlagIsSet("Start"));
     DebugFlagText.clear();
 }
 
