@@ -1,8 +1,6 @@
-// The hydraulic element's record and XML element as the section and macro records hold them. The element's record ends with
-// its end chunk: tag 100 and a 16-bit length of 0 ("64 00 00 00"), which the stored records of every
-// version carry. The owners write and read the element through these two helpers, so that the end chunk is
-// always written whole and its length word is never taken for the owner's next tag, whether or not the
-// element's own reader consumes it.
+// The hydraulic element's record and XML element as the section and macro records hold them. The element's
+// record ends with its end chunk: tag 100 and a 16-bit length of 0 ("64 00 00 00"), written and read whole by
+// the element itself.
 #pragma once
 #include <cstdint>
 

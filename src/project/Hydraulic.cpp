@@ -160,7 +160,8 @@ void THydraulic::SaveToStream(MyMemoryStream& s) const {
         piece.SaveToStream(s);
         EndChunk(s, p);
     }
-    WriteShort(s, EndTag);
+    // The end is a chunk of its own with no data: tag 100 and the length 0.
+    EndChunk(s, BeginChunk(s, EndTag));
 }
 
 bool THydraulic::LoadFromStream(MyMemoryStream& s, int16_t version) {
@@ -174,11 +175,12 @@ bool THydraulic::LoadFromStream(MyMemoryStream& s, int16_t version) {
     read.SubElements.clear();
     for (;;) {
         const int16_t tag = ReadChunkTag(s);
+        const uint16_t length = ReadChunkLength(s);
         if (tag == EndTag) {
-            // The end tag carries no payload; a length after it belongs to whoever reads on.
+            // The end chunk carries no data; a length other than 0 is skipped like any payload.
+            TakeChunkPayload(s, length);
             break;
         }
-        const uint16_t length = ReadChunkLength(s);
         MyMemoryStream payload = TakeChunkPayload(s, length);
         switch (tag) {
         case ResultsChunk:

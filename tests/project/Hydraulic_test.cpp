@@ -383,7 +383,7 @@ TEST(HydraulicRecord, IsByteExactAndReadsBack) {
                        F32(5)) +
         Chunk(103, I16(2) + Str("V1") + F32(0.5f) + F32(1.5f) + I16(1) + F32(2.25f) + F32(12) + Str("T") + F32(21.5f) +
                        F32(30) + F32(8) + F32(40) + F32(1) + F32(2) + F32(3) + F32(4) + F32(5) + F32(6) + F32(7)) +
-        pieces + I16(100);
+        pieces + Chunk(100, {});  // the end is a chunk of its own: 64 00 00 00
     EXPECT_EQ(Record(e).toHex(), expected.toHex());
 
     for (int16_t version : {int16_t(0), int16_t(102), int16_t(103)}) {
@@ -392,7 +392,7 @@ TEST(HydraulicRecord, IsByteExactAndReadsBack) {
         MyMemoryStream s(expected + I16(77));
         ASSERT_TRUE(back.LoadFromStream(s, version)) << version;
         ExpectSameElement(back, e);
-        EXPECT_EQ(s.Remaining(), 2) << "the reader stops after the end tag";
+        EXPECT_EQ(s.Remaining(), 2) << "the reader stops after the end chunk";
     }
     // A record without piece chunks empties the list.
     THydraulic noPieces = e;
