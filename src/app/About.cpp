@@ -6,7 +6,7 @@
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
 #include "app/Shellopen.h"
-#include "platform/Codepage.h"
+#include "foundation/Rtftext.h"
 #include "platform/Guard.h"
 
 #include <QCoreApplication>
@@ -65,23 +65,6 @@ QPixmap DesignedPicture() {
     return pixmap;
 }
 
-// RTF text of a label caption: backslash and braces escaped, characters beyond ASCII as \uN? (the code page
-// byte as the fallback character).
-QByteArray RtfEscaped(const QString& text) {
-    QByteArray out;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '\\' || u == '{' || u == '}') {
-            out += '\\';
-            out += char(u);
-        } else if (u < 0x80) {
-            out += char(u);
-        } else {
-            out += "\\u" + QByteArray::number(static_cast<short>(u)) + '?';
-        }
-    }
-    return out;
-}
 }  // namespace
 
 QString VersionTextFor(const QString& version, const QDate& fileDate) {
@@ -114,9 +97,9 @@ QVector<QPoint> ParseAccessSequence(const QString& digits) {
 }
 
 QByteArray ProductLineRtf(const TAboutForm& form, const QByteArray& text) {
-    return QByteArray("\\sb180\\f4\\fs16 ") + text + RtfEscaped(form.ProductName->text()) + ' ' +
-           RtfEscaped(form.Version->text()) + ' ' + RtfEscaped(form.Copyright->text()) + "\\tab " +
-           RtfEscaped(form.www->text()) + "\\par";
+    return QByteArray("\\sb180\\f4\\fs16 ") + text + RtfEscapedText(form.ProductName->text()) + ' ' +
+           RtfEscapedText(form.Version->text()) + ' ' + RtfEscapedText(form.Copyright->text()) + "\\tab " +
+           RtfEscapedText(form.www->text()) + "\\par";
 }
 
 TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
