@@ -202,6 +202,7 @@ private:
     std::vector<int> stamp_;
     std::vector<float> freshLoss_;
     std::vector<int> freshStamp_;
+    int columnStamp_ = 0;  // counts the matrix columns formed, to tell this column's marks from older ones
 };
 
 bool AllFinite(const std::vector<double>& v) {
@@ -298,6 +299,7 @@ void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
         if (h_[j]) h_[j]->Volume = x_[j];
     if (h_[k]) h_[k]->Volume = x_[k] + delta;
     setLoopEdgeFlows(k);
+    const int column = ++columnStamp_;
     for (const Member& em : edgesOf_[k]) {
         const int e = em.index;
         float dp = 0;
@@ -306,16 +308,16 @@ void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
             dp = h_[e]->GetPressureLoss();
         }
         freshLoss_[e] = dp;
-        freshStamp_[e] = k;
+        freshStamp_[e] = column;
     }
     for (const Member& em : edgesOf_[k]) {
         for (const Member& lm : loopsOf_[em.index]) {
             const int i = lm.index;
-            if (stamp_[i] == k) continue;
-            stamp_[i] = k;
+            if (stamp_[i] == column) continue;
+            stamp_[i] = column;
             double sum = 0;
             for (const Member& e : edgesOf_[i]) {
-                const float dp = freshStamp_[e.index] == k ? freshLoss_[e.index] : loss_[e.index];
+                const float dp = freshStamp_[e.index] == column ? freshLoss_[e.index] : loss_[e.index];
                 if (e.forward)
                     sum += dp;
                 else

@@ -18,10 +18,14 @@
 #include "calc/Networktree.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class AirDensitySource;
 class TDataModuleForm;
+class TCalcRun;
+
+using SubNetworkSolver = std::function<TSubNetworkResult(TLoopedSubNetwork& edges, int n, TCalcRun& run)>;
 
 // The state of one calculation shared by its sub-network solves.
 class TCalcRun {
@@ -31,6 +35,7 @@ public:
     float Relaxation = 1;       // registry value DEBUG\RelaxationValue
     int32_t CountMax = 0;       // registry value DEBUG\CountMax: iteration cap across all sub-networks, 0 none
     const TDataModuleForm* Store = nullptr;  // group paths of the messages
+    SubNetworkSolver Solver;    // solves each sub-network; SolveSubNetwork when empty (tests put in their own)
 };
 
 // The mean residual below which a sub-network counts as solved, Pa.

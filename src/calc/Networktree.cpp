@@ -315,7 +315,7 @@ void TNetworkTree::solveRange(size_t first, size_t count, int loops, TCalcRun& r
     if (count == 0) return;
     TLoopedSubNetwork sub(std::make_move_iterator(LoopEdges.begin() + first),
                           std::make_move_iterator(LoopEdges.begin() + first + count));
-    Solved.push_back(SolveSubNetwork(sub, loops, run));
+    Solved.push_back(run.Solver ? run.Solver(sub, loops, run) : SolveSubNetwork(sub, loops, run));
     std::move(sub.begin(), sub.end(), LoopEdges.begin() + first);
 }
 

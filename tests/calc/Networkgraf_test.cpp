@@ -1,0 +1,197 @@
+// The network graph and its check: which sections take part, and every message of codes 4 to 7.
+#include "Networktestsupport.h"
+
+namespace {
+class GrafTest : public NetworkTest {
+protected:
+    const TGlobalErrorItem* Message(int code) const {
+        for (const auto& item : TGlobalMessages::Instance().Items)
+            if (item.Code == code) return &item;
+        return nullptr;
+    }
+    QStringList LoadedNames() const {
+        QStringList names;
+        for (const TGrafDBItem& entry : GrafDBItems()) names << entry.Item->GetName();
+        return names;
+    }
+    // A loop R-A of two openings, which every check below can pass.
+    void AddLoop() {
+        Add("L1", "R", "A", Opening(2, 3));
+        Add("L2", "R", "A", Linear(-20, 0));
+    }
+};
+}  // namespace
+
+TEST_F(GrafTest, ClosedAndExcludedSectionsTakeNoPartAndLoseTheirOldResults) {
+    AddLoop();
+    SectionData closed{"Closed", "R", "A", Opening(2, 3)};
+    closed.element.Closed = 1;
+    closed.element.Volume = 50;
+    closed.element.TotalPressureLoss = 4;
+    Add(closed);
+    SectionData excluded{"Excluded", "A", "X", Opening(2, 3)};
+    excluded.element.Volume = -7;
+    excluded.element.Power = 3;
+    Add(excluded);
+    Add("NotExcluded", "A", "X ", Opening(2, 3));  // excluded names are compared exactly
+    Add("Back", "X ", "R", Opening(2, 3));
+
+    TNetwork& net = Net();
+    net.ExcludedNames = {QStringLiteral("X")};
+    ASSERT_TRUE(Run(net));
+    EXPECT_EQ(LoadedNames(), QStringList({"Back", "L1", "L2", "NotExcluded"}));
+    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    for (const char* name : {"Closed", "Excluded"}) {
+        const THydraulic h = Stored(name).Hydraulic;
+        EXPECT_EQ(h.Volume, 0) << name;
+        EXPECT_EQ(h.Power, 0) << name;
+        EXPECT_EQ(h.TotalPressureLoss, 0) << name;
+    }
+}
+
+TEST_F(GrafTest, EqualEndNamesAreComparedAsTheTreeComparesThem) {
+    AddLoop();
+    Add("Same", "B", "B", Opening(2, 3));
+    Add("Blank", "C", "C ", Opening(2, 3));  // one point to the tree: never a loop from it to itself
+    Add("Case", "D", "d", Opening(2, 3));    // two points while names are not folded
+    TNetwork& net = Net();
+    EXPECT_FALSE(net.Check());
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::EqualEnds), QStringList({"Blank", "Same"}));
+    // Both stay loaded; only the case pair became an edge, which no path reaches.
+    EXPECT_TRUE(LoadedNames().contains("Same"));
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::Unreached), QStringList({"Case"}));
+    const TGlobalErrorItem* m = Message(GlobalErrorCode::EqualEnds);
+    EXPECT_EQ(m->Flag, 3);
+    EXPECT_EQ(m->Extra, nullptr);
+    EXPECT_EQ(m->Comment, QString::fromUtf8("C—C "));
+}
+
+TEST_F(GrafTest, UnreachedSectionsAreReportedAndTheCalculationStillRuns) {
+    const int32_t g = store->CreateTableItem(TNormalSection::GroupKind, 0, QStringLiteral("Wing"));
+    AddLoop();
+    SectionData far{"Far", "P", "Q", Opening(2, 3)};
+    far.group = g;
+    far.comment = QStringLiteral("east wing");
+    Add(far);
+    Add("Far2", "Q", "P", Opening(2, 3));
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::Unreached), QStringList({"Far2", "Far"}));
+    const TGlobalErrorItem* m = Message(GlobalErrorCode::Unreached);
+    EXPECT_EQ(m->Name, QStringLiteral("Far2"));
+    EXPECT_EQ(m->GroupPath, QString());
+    EXPECT_EQ(m->Comment, QString::fromUtf8("Q—P"));
+    const TGlobalErrorItem& second = TGlobalMessages::Instance().Items[1];
+    EXPECT_EQ(second.ObjectType, TNormalSection::ItemKind);
+    EXPECT_EQ(second.ObjectKey, g);
+    EXPECT_EQ(second.GroupPath, QStringLiteral("Wing\\"));
+    EXPECT_EQ(second.Comment, QStringLiteral("east wing"));
+    EXPECT_EQ(second.Flag, 3);
+
+    // The calculation keeps the check's messages: only its own are replaced.
+    net.Calculate();
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::Unreached), QStringList({"Far2", "Far"}));
+    net.Calculate();
+    EXPECT_EQ(Codes(), std::vector<int>({4, 4}));
+    net.StoreResults();
+    EXPECT_EQ(Stored("Far", g).Hydraulic.Volume, 0);
+    EXPECT_NE(Stored("L1").Hydraulic.Volume, 0);
+}
+
+TEST_F(GrafTest, DeadEndsFailTheCheck) {
+    AddLoop();
+    Add("Chain1", "A", "B", Opening(2, 3));
+    Add("Chain2", "B", "C", Opening(2, 3));
+    TNetwork& net = Net();
+    EXPECT_FALSE(net.Check());
+    EXPECT_EQ(Codes(), std::vector<int>({GlobalErrorCode::DeadEnd}));
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::DeadEnd), QStringList({"Chain2"}));
+}
+
+TEST_F(GrafTest, AConnectionPointOfNoSectionIsADeadEndWithoutName) {
+    AddLoop();
+    TNetwork& net = Net(QStringLiteral("Nowhere"));
+    EXPECT_FALSE(net.Check());
+    EXPECT_EQ(Codes(), std::vector<int>({5, 4, 4}));
+    const TGlobalErrorItem* m = Message(GlobalErrorCode::DeadEnd);
+    EXPECT_EQ(m->Name, QString());
+    EXPECT_EQ(m->Comment, QString());
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::Unreached), QStringList({"L1", "L2"}));
+}
+
+TEST_F(GrafTest, ConflictingLevelHeightsFailTheCheckAndPointAtALiveEdge) {
+    SectionData a{"L1", "R", "A", Opening(2, 3)};
+    a.level2 = 2;
+    Add(a);
+    SectionData b{"L2", "R", "A", Opening(2, 3)};
+    b.level2 = 3;
+    b.comment = QStringLiteral("upper");
+    Add(b);
+    TNetwork& net = Net();
+    EXPECT_FALSE(net.Check());
+    const TGlobalErrorItem* m = Message(GlobalErrorCode::LevelConflict);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Name, QStringLiteral("L2"));
+    EXPECT_EQ(m->Comment, QStringLiteral("3<>2"));
+    EXPECT_EQ(m->Flag, 0);
+    EXPECT_FLOAT_EQ(Tree().Points[Tree().FindPoint("A")].LevelHeight, 2);
+
+    // The message's edge names its section for as long as the section is loaded, also when the list grows.
+    const TGrafEdge* edge = LiveGrafEdge(m->Extra);
+    ASSERT_NE(edge, nullptr);
+    for (int i = 0; i < 100; ++i) AddGrafDBItem(new TNormalSection, TNormalSection::ItemKind);
+    EXPECT_EQ(LiveGrafEdge(m->Extra), edge);
+    EXPECT_EQ(edge->SectionName(), QStringLiteral("L2"));
+    EXPECT_EQ(edge->Description(), QStringLiteral("upper"));
+    TNetworkGraf::ClearGrafDBItems();
+    EXPECT_EQ(LiveGrafEdge(m->Extra), nullptr);
+}
+
+TEST_F(GrafTest, EndNamesExpandTheGroupPathMacros) {
+    const int32_t b = store->CreateTableItem(TNormalSection::GroupKind, 0, QStringLiteral("B"));
+    const int32_t g = store->CreateTableItem(TNormalSection::GroupKind, b, QStringLiteral("G1"));
+    SectionData s1{"S1", "R", "$PA", Opening(2, 3)};
+    s1.group = g;
+    Add(s1);
+    SectionData s2{"S2", "$R-x", "R", Opening(2, 3)};
+    s2.group = g;
+    Add(s2);
+    Add("S3", "BG1A", "B-x", Opening(2, 3));
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    EXPECT_EQ(Tree().NodeNames(), QStringList({"R", "BG1A", "B-x"}));
+    // The store lists the root group's S3 first, then S1 and S2 of group G1.
+    ASSERT_EQ(LoadedNames(), QStringList({"S3", "S1", "S2"}));
+    const TGrafDBItem& s1Entry = GrafDBItems()[1];
+    EXPECT_EQ(s1Entry.Item->GetGroupPath(), QStringLiteral("G1"));
+    EXPECT_EQ(s1Entry.MessageEdge.EndNames[1], QStringLiteral("BG1A"));
+    EXPECT_EQ(GrafDBItems()[2].MessageEdge.EndNames[0], QStringLiteral("B-x"));
+}
+
+TEST_F(GrafTest, FoldedPointNamesMeetAtOnePoint) {
+    SetConvertPointNames(true);
+    Add("S1", "R", QString::fromUtf8("Őr utca"), Opening(2, 3));
+    Add("S2", "ORUTCA", "R", Linear(-20, 0));
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    EXPECT_EQ(Tree().NodeCount(), 2);
+    EXPECT_EQ(Tree().Points[1].Name, QString::fromUtf8("Őr utca"));
+    EXPECT_EQ(Tree().Points[1].NameKey(), QStringLiteral("ORUTCA"));
+    EXPECT_EQ(Tree().Chords.size(), 1u);
+}
+
+TEST_F(GrafTest, EdgeTextsAndNameMatching) {
+    SectionData s{"S", "A", "B", Opening(2, 3)};
+    Add(s);
+    TNetwork& net = Net(QStringLiteral("A"));
+    net.Check();
+    const TGrafEdge& edge = GrafDBItems()[0].MessageEdge;
+    EXPECT_EQ(edge.DisplayName(), QString::fromUtf8("S # A—B"));
+    for (const char* text : {"S # A—B", "S # B—A", "S # A-B", "S # B-A"})
+        EXPECT_TRUE(edge.MatchesName(QString::fromUtf8(text))) << text;
+    for (const char* text : {"S # A—C", "T # A-B", "S#A-B", "S # A - B"})
+        EXPECT_FALSE(edge.MatchesName(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(edge.LabelText(6, false), QString::fromUtf8("A—B"));
+    EXPECT_EQ(TGrafEdge().Description(), QString());
+}
