@@ -35,7 +35,7 @@ NewProjectRecordWriter& DefaultRecordWriter() {
 // A delta block is written only in a directory of this many live entries or more, while its chain stays this
 // short and lists at most half the live entries; small projects keep writing full blocks.
 constexpr size_t MinEntriesForDelta = 32;
-constexpr int MaxDeltaDepth = 32;
+constexpr int MaxDeltaDepth = 64;
 
 const QString kProjectTypes[] = {QStringLiteral("Brivola 1.0"), QStringLiteral("Brivola 2.0")};
 
@@ -66,28 +66,6 @@ int FileModeOf(const QString& name) {
     if (p & QFileDevice::ReadOther) mode |= 0004;
     if (p & QFileDevice::WriteOther) mode |= 0002;
     return mode | 0200;  // the working copy must stay writable for us
-}
-
-// Entries of two directories (live ones, sorted) that differ: the delta from before to after.
-std::vector<TProjektDBTableItem> Difference(const std::vector<TProjektDBTableItem>& before,
-                                            const std::vector<TProjektDBTableItem>& after) {
-    std::vector<TProjektDBTableItem> out;
-    size_t i = 0, j = 0;
-    while (i < before.size() || j < after.size()) {
-        if (j == after.size() || (i < before.size() && KeyLess(before[i], after[j]))) {
-            TProjektDBTableItem gone = before[i++];
-            gone.state = 'D';
-            gone.offset = gone.size = 0;
-            out.push_back(std::move(gone));
-        } else if (i == before.size() || KeyLess(after[j], before[i])) {
-            out.push_back(after[j++]);
-        } else {
-            const auto& a = before[i++];
-            const auto& b = after[j++];
-            if (a.id != b.id || a.offset != b.offset || a.size != b.size) out.push_back(b);
-        }
-    }
-    return out;
 }
 
 std::vector<TProjektDBTableItem> LiveOnly(std::vector<TProjektDBTableItem> entries) {
@@ -944,63 +922,60 @@ int32_t TDataModuleForm::CompactProject() {
     return current_.offset;
 }
 
-// State of one compaction that keeps history: where each old blob went, and the previous copied directory.
+// State of one compaction that keeps history: where each old blob went, and the last block copied.
 struct TDataModuleForm::HistoryCopy {
     std::unordered_map<uint64_t, int32_t> moved;  // (old offset, size) -> new offset
-    std::vector<TProjektDBTableItem> previousOld;  // last copied directory, old offsets (for the next delta)
-    std::vector<TProjektDBTableItem> previousNew;  // the same with new offsets
-    int32_t previousBlock = 0;
-    int depth = 0, entries = 0;
-};
+    int32_t sourceBlock = 0;                       // the last block copied, in the old image
+    int32_t targetBlock = 0;                       // and its copy
+    int depth = 0, entries = 0;                    // the delta chain above the last full block written
 
-int32_t TDataModuleForm::CopySessionDirectory(QByteArray& target, const QByteArray& source, int32_t offset,
-                                              HistoryCopy& state) {
-    std::vector<TProjektDBTableItem> live = LiveOnly(ReadDirectory(source, offset).entries);
-    for (auto& e : live) e.state = 'A';
-    // Blocks after the first are deltas over the previous copy while that chain stays short.
-    std::vector<TProjektDBTableItem> listed;
-    bool delta = state.previousBlock != 0;
-    if (delta) {
-        listed = Difference(state.previousOld, live);
-        delta = live.size() >= MinEntriesForDelta && state.depth < MaxDeltaDepth &&
-                2 * (size_t(state.entries) + listed.size()) <= live.size();
-    }
-    if (!delta) listed = live;
-    const auto block = int32_t(target.size());
-    qint64 free = qint64(block) + BlockOverhead + EntrySize * qint64(listed.size());
-    std::vector<std::pair<qint64, qint64>> copies;  // (old offset, size) in the order they are appended
-    const auto relocate = [&](TProjektDBTableItem& e) {
-        if (e.size <= 0) {
+    // The new offset of a blob, appending it to the list of blobs to copy when it was not moved before.
+    void Relocate(TProjektDBTableItem& e, qint64& free, std::vector<std::pair<qint64, qint64>>& copies) {
+        if (e.IsDeleted() || e.size <= 0) {
             e.offset = e.size = 0;
             return;
         }
         const uint64_t key = (uint64_t(uint32_t(e.offset)) << 32) | uint32_t(e.size);
-        const auto it = state.moved.find(key);
-        if (it != state.moved.end()) {
+        const auto it = moved.find(key);
+        if (it != moved.end()) {
             e.offset = it->second;
             return;
         }
         if (free + e.size > MaxImageSize) throw Exception(MessageText(QStringLiteral("IDS_PROJEKTTOOLARGE")));
         copies.emplace_back(e.offset, e.size);
-        state.moved.emplace(key, int32_t(free));
+        moved.emplace(key, int32_t(free));
         e.offset = int32_t(free);
         free += e.size;
-    };
-    std::vector<TProjektDBTableItem> liveNew = live;
-    for (auto& e : listed)
-        if (!e.IsDeleted()) relocate(e);
-    for (auto& e : liveNew) relocate(e);  // everything it lists was relocated above, or by an earlier copy
+    }
+};
+
+int32_t TDataModuleForm::CopySessionDirectory(QByteArray& target, const QByteArray& source, int32_t offset,
+                                              HistoryCopy& state) {
+    // A step's block is normally a delta over the block of the step before it: then only its own entries are
+    // copied, as a delta over the previous copy. Any other block is copied whole, as a full block.
+    ProjektFile::Block block = ReadBlock(source, offset);
+    const bool delta = state.targetBlock != 0 && block.IsDelta() && block.preceding == state.sourceBlock &&
+                       state.depth < MaxDeltaDepth;
+    std::vector<TProjektDBTableItem> listed;
+    if (delta) {
+        listed = std::move(block.entries);
+    } else {
+        listed = LiveOnly(ReadDirectory(source, offset).entries);
+    }
+    const auto at = int32_t(target.size());
+    qint64 free = qint64(at) + BlockOverhead + EntrySize * qint64(listed.size());
+    std::vector<std::pair<qint64, qint64>> copies;  // (old offset, size) in the order they are appended
+    for (auto& e : listed) state.Relocate(e, free, copies);
     if (delta)
-        AppendDeltaBlock(target, state.previousBlock, listed);
+        AppendDeltaBlock(target, state.targetBlock, listed);
     else
         AppendFullBlock(target, listed);
     for (const auto& [from, size] : copies) target.append(source.constData() + from, size);
     state.depth = delta ? state.depth + 1 : 0;
     state.entries = delta ? state.entries + int(listed.size()) : 0;
-    state.previousBlock = block;
-    state.previousOld = std::move(live);
-    state.previousNew = std::move(liveNew);
-    return block;
+    state.sourceBlock = offset;
+    state.targetBlock = at;
+    return at;
 }
 
 bool TDataModuleForm::CompactProjectWithHistory() {
@@ -1008,22 +983,35 @@ bool TDataModuleForm::CompactProjectWithHistory() {
     HistoryCopy state;
     std::vector<int32_t> offsets(undo_.size());
     int32_t currentBlock = 0;
+    std::vector<TProjektDBTableItem> dir;
     try {
         for (size_t i = undo_.size(); i-- > 0;) offsets[i] = CopySessionDirectory(target, image_, undo_[i].offset, state);
         currentBlock = CopySessionDirectory(target, image_, current_.offset, state);
         SetBlockOffset(target, currentBlock);
+        // The directory in memory keeps its entries with their blobs' new places; blobs of changes not yet
+        // committed follow the last block, where a blob written since the last commit belongs.
+        dir = dir_;
+        qint64 free = target.size();
+        std::vector<std::pair<qint64, qint64>> pending;
+        for (auto& e : dir) {
+            if (e.IsDeleted()) {
+                e.offset = e.size = 0;
+                continue;
+            }
+            state.Relocate(e, free, pending);
+        }
+        for (const auto& [from, size] : pending) target.append(image_.constData() + from, size);
         if (wc_->IsOpen()) wc_->Replace(target, true);
     } catch (const Exception& e) {
         ShowMessageBox(MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}), MessageBoxFlags::IconError);
         return false;
     }
-    // Written: the compacted image, its offsets and the directory (with the new blob offsets) take over.
+    // Written: the compacted image, its offsets and the directory take over.
     const Saved here = CurrentKey();
     image_ = std::move(target);
     for (size_t i = 0; i < undo_.size(); ++i) undo_[i].offset = offsets[i];
     current_.offset = currentBlock;
-    dir_ = std::move(state.previousNew);
-    vanished_.clear();
+    dir_ = std::move(dir);
     deltaDepth_ = state.depth;
     deltaEntries_ = state.entries;
     droppedRedo_ = 0;

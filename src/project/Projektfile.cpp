@@ -194,6 +194,15 @@ Directory ReadDirectory(const QByteArray& image, qint64 offset) {
     return dir;
 }
 
+Block ReadBlock(const QByteArray& image, qint64 offset) {
+    if (offset < HeaderSize || offset + 5 > image.size()) RaiseDataReadError();
+    Block b;
+    b.type = image.at(offset);
+    b.preceding = GetInt32(image.constData() + offset + 1);
+    ReadBlockEntries(image, offset + 5, b.entries);
+    return b;
+}
+
 QByteArray EmptyImage() {
     QByteArray image = Header(HeaderSize);
     AppendFullBlock(image, {});

@@ -87,6 +87,14 @@ struct Directory {
 };
 // Reads the directory of the block at offset; raises Exception (the data-read error) for a damaged image.
 Directory ReadDirectory(const QByteArray& image, qint64 offset);
+// One block on its own: its type, its preceding offset and the entries it lists, in block order.
+struct Block {
+    char type = FullBlock;
+    int32_t preceding = 0;
+    std::vector<TProjektDBTableItem> entries;
+    bool IsDelta() const { return type != FullBlock && preceding != 0; }
+};
+Block ReadBlock(const QByteArray& image, qint64 offset);
 // The empty store: header pointing at offset 20 and one empty full block (26 bytes).
 QByteArray EmptyImage();
 }  // namespace ProjektFile
