@@ -1,6 +1,6 @@
 // The registry layer: the current user's settings, kept in an INI file under the XDG config folder
-// ($XDG_CONFIG_HOME/Tarvoni/Pelmarindax.ini). Key paths use "\" like the registry ("Software\Tarvoni\
-// Pelmarindax\Headers"); a Registry object stands on one open key, as a registry object does.
+// ($XDG_CONFIG_HOME/Tarvoni/Pelmarindax.ini). Key paths use "\" like the registry
+// ("Software\Tarvoni\Pelmarindax\Headers"); a Registry object stands on one open key, as a registry object does.
 // A value that exists but is empty is kept apart from a missing one. Integers and booleans are stored as
 // decimal texts; a hand-edited string value with commas reads back as one string.
 #pragma once
