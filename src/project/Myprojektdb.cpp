@@ -788,6 +788,7 @@ bool TDataModuleForm::CommitSessionStep() {
 
 bool TDataModuleForm::ReadDirectoryAt(int32_t offset, ProjektFile::Directory& out, bool report) const {
     try {
+        if (StoreFiles::FaultInjected("read-directory")) RaiseDataReadError();
         out = ReadDirectory(image_, offset);
         return true;
     } catch (const Exception& e) {
@@ -909,7 +910,10 @@ bool TDataModuleForm::CompactNow() {
         else if (wc_->IsOpen())
             wc_->Replace(c.image, true);
     } catch (const Exception& e) {
-        ShowMessageBox(MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}), MessageBoxFlags::IconError);
+        ShowMessageBox(creatingNew_
+                           ? MessageText(QStringLiteral("IDS_PROJEKTSAVEERROR"), {Native(fileName_), e.Message()})
+                           : MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}),
+                       MessageBoxFlags::IconError);
         return false;
     }
     AdoptCompacted(std::move(c));

@@ -159,6 +159,8 @@ void InstallTemporary(const QString& tempName, const QString& target, const QStr
 
 void SetFaultHook(FaultHook hook) { Hook() = std::move(hook); }
 
+bool FaultInjected(const char* step) { return Fails(step); }
+
 bool Exists(const QString& name) {
     struct stat st {};
     return ::lstat(Native(name).constData(), &st) == 0;

@@ -21,9 +21,11 @@
 namespace StoreFiles {
 // Test seam: when a hook is set, each named step of a file write asks it and fails (as an I/O error) when it
 // answers true. Steps: "temp-create", "temp-write", "temp-sync", "backup", "rename", "wc-create", "wc-write",
-// "wc-sync", "wc-header".
+// "wc-sync", "wc-header"; and "read-directory" for the store's re-reading of a directory by undo and redo.
 using FaultHook = std::function<bool(const char* step)>;
 void SetFaultHook(FaultHook hook);
+// True when the hook asks this step to fail.
+bool FaultInjected(const char* step);
 
 // Replaces target by bytes as described above; keeps the previous target as backupName when that is not empty.
 // Raises Exception with the reason on failure, target and backup then being as they were.

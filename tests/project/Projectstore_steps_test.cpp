@@ -1,6 +1,7 @@
 // Named steps, undo and redo, the history limits and compactions, saving, discarding, closing and the working
 // copy of the project store.
 #include "Storetestsupport.h"
+#include "platform/Exception.h"
 #include "project/Projektfile.h"
 
 #include <QFileInfo>
@@ -404,4 +405,75 @@ TEST_F(StoreTest, RandomEditsAgreeWithAModel) {
     EXPECT_GT(saves, 1);
     EXPECT_GT(deltas, 100);
     EXPECT_GT(trims, 0);
+}
+
+TEST_F(StoreTest, FailedUndoOrRedoReadLeavesTheStateWhole) {
+    auto store = NewProject();
+    store->CreateTableItem(51, 0, QStringLiteral("a"));
+    store->CreateTableItem(51, 0, QStringLiteral("b"));
+    ASSERT_TRUE(store->UndoStep());
+    const StoreContent content = ContentOf(*store);
+    const int32_t block = store->CurrentBlockOffset();
+    const size_t undo = store->UndoList().size(), redo = store->RedoList().size();
+    const int resets = host.resets;
+    StoreFiles::SetFaultHook([](const char* step) { return std::string_view(step) == "read-directory"; });
+    EXPECT_FALSE(store->UndoStep());
+    EXPECT_FALSE(store->RedoStep());
+    StoreFiles::SetFaultHook({});
+    EXPECT_EQ(MessagesWith(QStringLiteral("read error")), 2);
+    EXPECT_EQ(ContentOf(*store), content);
+    EXPECT_EQ(store->CurrentBlockOffset(), block);
+    EXPECT_EQ(store->UndoList().size(), undo);
+    EXPECT_EQ(store->RedoList().size(), redo);
+    EXPECT_EQ(host.resets, resets);  // the windows are not told of a change that did not happen
+    ASSERT_TRUE(store->RedoStep());
+    EXPECT_TRUE(store->FindTable(51, 0, QStringLiteral("b")));
+}
+
+TEST_F(StoreTest, FullCompactionClosesAStepExceptInNetworkMode) {
+    auto store = NewProject();
+    EXPECT_EQ(store->CompactProject(), store->CurrentBlockOffset());  // nothing changed: nothing done
+    const QByteArray image = store->Image();
+    EXPECT_EQ(store->CompactProject(), 20);
+    EXPECT_EQ(store->Image(), image);
+
+    store->CreateTableItem(51, 0, QStringLiteral("a"));
+    host.networkMode = true;
+    store->BeginSessionStep(QStringLiteral("network calculation"));
+    store->CreateTableItem(51, 0, QStringLiteral("b"));
+    EXPECT_EQ(store->CompactProject(), 20);
+    EXPECT_TRUE(store->IsStepOpen());
+    EXPECT_FALSE(store->IsModified());
+    EXPECT_EQ(FileBytes(QStringLiteral("p.bpr.tmp")), store->Image());
+    EXPECT_EQ(ContentAt(store->Image(), 20).size(), 4u);
+    store->CreateTableItem(51, 0, QStringLiteral("c"));
+    host.networkMode = false;
+    store->EndSessionStep();
+    EXPECT_EQ(UndoCaption(*store), QStringLiteral("network calculation"));
+
+    store->BeginSessionStep(QStringLiteral("other"));
+    store->CreateTableItem(51, 0, QStringLiteral("d"));
+    EXPECT_EQ(store->CompactProject(), 20);
+    EXPECT_FALSE(store->IsStepOpen());
+    EXPECT_TRUE(store->UndoList().empty());
+}
+
+TEST_F(StoreTest, NewProjectIsMadeEvenWhenARecordFails) {
+    auto store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("n.bpr"), true, [](TDataModuleForm& s) {
+        ASSERT_TRUE(s.FindFirstTable(TDataModuleForm::KindProjectType, 0));
+        WriteBlob(s, QByteArray("DATA"));
+        throw Exception(QStringLiteral("settings file unreadable"));
+    });
+    EXPECT_EQ(MessagesWith(QStringLiteral("settings file unreadable")), 1);
+    EXPECT_TRUE(store->CheckProjectType());
+    EXPECT_EQ(ContentOf(*store).size(), 2u);
+    ASSERT_TRUE(store->FindFirstTable(TDataModuleForm::KindProjectType, 0));
+    EXPECT_EQ(CurrentBlob(*store), QByteArray("DATA"));
+    ASSERT_TRUE(store->FindFirstTable(TDataModuleForm::KindOptions, 0));
+    EXPECT_TRUE(CurrentBlob(*store).isEmpty());
+    EXPECT_FALSE(store->IsModified());
+    // Without a writer the two entries are there with empty records.
+    auto plain = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("e.bpr"), true);
+    EXPECT_TRUE(plain->CheckProjectType());
+    EXPECT_EQ(plain->Directory().size(), 2u);
 }
