@@ -305,13 +305,20 @@ size_t TDataModuleForm::InsertSorted(TProjektDBTableItem entry) {
     // Equal keys go after the existing ones, as appending and a stable sort would place them.
     const auto it = std::upper_bound(dir_.begin(), dir_.end(), entry,
                                      [](const TProjektDBTableItem& a, const TProjektDBTableItem& b) { return KeyLess(a, b); });
-    return size_t(dir_.insert(it, std::move(entry)) - dir_.begin());
+    const auto placed = dir_.insert(it, std::move(entry));  // begin() only after the insertion may reallocate
+    return size_t(placed - dir_.begin());
 }
 
 void TDataModuleForm::Reposition(size_t index) {
     TProjektDBTableItem e = std::move(dir_[index]);
     dir_.erase(dir_.begin() + std::ptrdiff_t(index));
     currentIndex_ = InsertSorted(std::move(e));
+}
+
+void TDataModuleForm::Touch(size_t index) {
+    auto& e = dir_[index];
+    e.dirty = true;
+    touched_.push_back({e.kind, e.owner, e.name});
 }
 
 TDataModuleForm::Saved TDataModuleForm::CurrentKey() const {
@@ -344,13 +351,11 @@ void TDataModuleForm::PutEntry(const TProjektDBTableItem& entry) {
     const size_t at = FindIndex(entry.kind, entry.owner, entry.name);
     if (at < dir_.size()) {
         dir_[at] = entry;
-        dir_[at].dirty = true;
         currentIndex_ = at;
     } else {
-        TProjektDBTableItem e = entry;
-        e.dirty = true;
-        currentIndex_ = InsertSorted(std::move(e));
+        currentIndex_ = InsertSorted(entry);
     }
+    Touch(currentIndex_);
     modified_ = true;
 }
 
@@ -436,7 +441,7 @@ bool TDataModuleForm::DeleteTableItem(int16_t kind, int32_t owner, const QString
 void TDataModuleForm::MarkCurrentDeleted() {
     if (currentIndex_ >= dir_.size()) return;
     dir_[currentIndex_].state = 'D';
-    dir_[currentIndex_].dirty = true;
+    Touch(currentIndex_);
     modified_ = true;
 }
 
@@ -481,9 +486,9 @@ bool TDataModuleForm::RenameTableItem(int16_t kind, int32_t owner, const QString
     vanished_.insert({kind, realOwner, realOld});
     dir_[at].state = 'C';
     dir_[at].name = newName;
-    dir_[at].dirty = true;
     modified_ = true;
     Reposition(at);
+    Touch(currentIndex_);
     AutoCommit();
     FindTable(kind, realOwner, newName);
     return true;
@@ -503,9 +508,9 @@ bool TDataModuleForm::MoveTableItem(int16_t kind, int32_t oldOwner, const QStrin
     vanished_.insert({kind, oldOwner, key});
     dir_[at].state = 'C';
     dir_[at].owner = newOwner;
-    dir_[at].dirty = true;
     modified_ = true;
     Reposition(at);
+    Touch(currentIndex_);
     AutoCommit();
     FindTable(kind, newOwner, key);
     return true;
@@ -618,7 +623,7 @@ std::pair<QString, QString> TDataModuleForm::GetGroupPathMacros(int16_t groupKin
 void TDataModuleForm::Post() {
     if (currentIndex_ >= dir_.size()) return;
     dir_[currentIndex_].state = 'C';
-    dir_[currentIndex_].dirty = true;
+    Touch(currentIndex_);
 }
 
 void TDataModuleForm::ReadTable(MemoryStream& stream) const {
@@ -654,7 +659,7 @@ void TDataModuleForm::WriteTable(const MemoryStream& stream) {
         e.size = 0;
     }
     e.state = 'C';
-    e.dirty = true;
+    Touch(currentIndex_);
     modified_ = true;
     AutoCommit();
 }
@@ -720,12 +725,23 @@ bool TDataModuleForm::WriteWorkingCopy() {
 
 bool TDataModuleForm::CommitSessionStep() {
     // The new block is built apart and appended; the directory and the lists change only once it is written.
+    // The changed entries are found through the keys they were changed under, not by a walk over all.
+    std::sort(touched_.begin(), touched_.end());
+    touched_.erase(std::unique(touched_.begin(), touched_.end(),
+                               [](const Key& a, const Key& b) { return !(a < b) && !(b < a); }),
+                   touched_.end());
     std::vector<TProjektDBTableItem> changed;
-    size_t live = 0;
-    for (const auto& e : dir_) {
-        if (!e.IsDeleted()) ++live;
-        if (e.dirty) changed.push_back(e);
+    std::vector<size_t> changedAt;
+    size_t deleted = 0;
+    for (const Key& k : touched_) {
+        const size_t at = FindIndex(k.kind, k.owner, k.name);
+        if (at == dir_.size() || !dir_[at].dirty) continue;
+        changed.push_back(dir_[at]);
+        changedAt.push_back(at);
+        deleted += dir_[at].IsDeleted() ? 1 : 0;
     }
+    size_t live = dir_.size() - deleted;
+    if (fullPass_) live = size_t(std::count_if(dir_.begin(), dir_.end(), [](const auto& e) { return !e.IsDeleted(); }));
     for (const Key& k : vanished_) {
         if (FindIndex(k.kind, k.owner, k.name) < dir_.size()) continue;  // the key is in use again, or unchanged
         TProjektDBTableItem gone;
@@ -762,11 +778,26 @@ bool TDataModuleForm::CommitSessionStep() {
     const Saved here = CurrentKey();
     undo_.push_front(current_);
     current_.offset = block;
-    std::erase_if(dir_, [](const TProjektDBTableItem& e) { return e.IsDeleted(); });
-    for (auto& e : dir_) {
-        e.state = 'A';
-        e.dirty = false;
+    if (fullPass_ || deleted > 16) {
+        std::erase_if(dir_, [](const TProjektDBTableItem& e) { return e.IsDeleted(); });
+        for (auto& e : dir_) {
+            e.state = 'A';
+            e.dirty = false;
+        }
+        fullPass_ = false;
+    } else {
+        std::sort(changedAt.begin(), changedAt.end());
+        for (size_t i = changedAt.size(); i-- > 0;) {
+            auto& e = dir_[changedAt[i]];
+            if (e.IsDeleted()) {
+                dir_.erase(dir_.begin() + std::ptrdiff_t(changedAt[i]));
+            } else {
+                e.state = 'A';
+                e.dirty = false;
+            }
+        }
     }
+    touched_.clear();
     vanished_.clear();
     if (delta) {
         ++deltaDepth_;
@@ -799,7 +830,12 @@ bool TDataModuleForm::ReadDirectoryAt(int32_t offset, ProjektFile::Directory& ou
 
 void TDataModuleForm::AdoptDirectory(ProjektFile::Directory&& d) {
     dir_ = std::move(d.entries);
-    for (auto& e : dir_) e.dirty = false;
+    fullPass_ = false;
+    for (auto& e : dir_) {
+        e.dirty = false;
+        fullPass_ = fullPass_ || e.state != 'A';  // deleted or changed entries of an older file
+    }
+    touched_.clear();
     vanished_.clear();
     deltaDepth_ = d.deltaDepth;
     deltaEntries_ = d.deltaEntries;
@@ -888,6 +924,8 @@ void TDataModuleForm::AdoptCompacted(Compacted&& c) {
     const Saved saved = saved_;
     image_ = std::move(c.image);
     dir_ = std::move(c.dir);
+    touched_.clear();
+    fullPass_ = false;
     vanished_.clear();
     current_.offset = HeaderSize;
     deltaDepth_ = deltaEntries_ = 0;

@@ -187,6 +187,7 @@ private:
     size_t FindIndex(int16_t kind, int32_t owner, const QString& name) const;  // dir_.size() when none
     size_t InsertSorted(TProjektDBTableItem entry);
     void Reposition(size_t index);  // re-sorts the entry at index after its key changed; it becomes current
+    void Touch(size_t index);       // marks the entry changed since the last commit
 
     bool ReadDirectoryAt(int32_t offset, ProjektFile::Directory& out, bool report) const;
     void AdoptDirectory(ProjektFile::Directory&& dir);
@@ -205,7 +206,9 @@ private:
     bool creatingNew_ = false;  // building a new project: compactions go straight to the project file
     QByteArray image_;
     std::vector<TProjektDBTableItem> dir_;
-    std::set<Key> vanished_;  // keys that renames and moves left since the last commit
+    std::set<Key> vanished_;    // keys that renames and moves left since the last commit
+    std::vector<Key> touched_;  // keys under which entries were changed since the last commit
+    bool fullPass_ = false;     // the directory holds deleted or unsettled entries that no key lists
     std::deque<TProjektSessionItem> undo_;
     std::deque<TProjektSessionItem> redo_;
     TProjektSessionItem current_;

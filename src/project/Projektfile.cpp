@@ -35,6 +35,13 @@ int32_t GetInt32(const char* p) {
                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
 }
 
+// Makes room for extra bytes at the end of out, growing geometrically: the image is appended to by every
+// commit, and an exact reservation would copy all of it each time.
+void Grow(QByteArray& out, qsizetype extra) {
+    const qsizetype needed = out.size() + extra;
+    if (out.capacity() < needed) out.reserve(std::max(needed, out.capacity() + out.capacity() / 2));
+}
+
 // Checks the blob reference of an entry read from an image of the given size.
 void CheckBlob(const TProjektDBTableItem& e, qint64 imageSize) {
     if (e.size < 0) RaiseDataReadError();
@@ -146,7 +153,7 @@ void AppendFullBlock(QByteArray& out, const std::vector<TProjektDBTableItem>& en
     qsizetype live = 0;
     for (const auto& e : entries)
         if (!e.IsDeleted()) ++live;
-    out.reserve(out.size() + BlockOverhead + EntrySize * live);
+    Grow(out, BlockOverhead + EntrySize * live);
     out.append(FullBlock);
     PutInt32(out, 0);
     for (const auto& e : entries)
@@ -155,7 +162,7 @@ void AppendFullBlock(QByteArray& out, const std::vector<TProjektDBTableItem>& en
 }
 
 void AppendDeltaBlock(QByteArray& out, int32_t precedingOffset, const std::vector<TProjektDBTableItem>& entries) {
-    out.reserve(out.size() + BlockOverhead + EntrySize * qsizetype(entries.size()));
+    Grow(out, BlockOverhead + EntrySize * qsizetype(entries.size()));
     out.append(DeltaBlock);
     PutInt32(out, precedingOffset);
     for (const auto& e : entries) AppendEntry(out, e, e.IsDeleted() ? 'D' : 'A');
