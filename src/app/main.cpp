@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         result = QApplication::exec();
     } catch (...) {
         // Only a failure that escapes the main window's construction ends up here.
-        ShowMessageBox(DescribeCurrentException(), MessageBoxFlags::IconError);
+        ShowCurrentException();
         result = 1;
     }
     delete SplashForm;

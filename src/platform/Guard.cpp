@@ -21,16 +21,20 @@ QString DescribeCurrentException() {
     }
 }
 
+void ShowCurrentException() {
+    const QString text = DescribeCurrentException();
+    try {
+        ShowMessageBox(text, MessageBoxFlags::IconError);
+    } catch (...) {
+    }
+}
+
 bool Guarded(const std::function<void()>& body) {
     try {
         body();
         return true;
     } catch (...) {
-        const QString text = DescribeCurrentException();
-        try {
-            ShowMessageBox(text, MessageBoxFlags::IconError);
-        } catch (...) {
-        }
+        ShowCurrentException();
         return false;
     }
 }

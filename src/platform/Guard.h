@@ -7,5 +7,8 @@
 
 // Runs body; on an exception shows its message and returns false.
 bool Guarded(const std::function<void()>& body);
-// The text shown for an exception caught by Guarded (used by QApplication::notify as well).
+// The text shown for an exception caught by Guarded.
 QString DescribeCurrentException();
+// Shows the message of the exception being handled (error icon); call only inside a catch block. Never raises:
+// a failure of the message box itself is swallowed.
+void ShowCurrentException();
