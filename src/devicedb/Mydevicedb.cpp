@@ -5,6 +5,7 @@
 #include "devicedb/Devicedbtext.h"
 #include "platform/Codepage.h"
 #include "platform/Exception.h"
+#include "platform/Safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,15 +53,6 @@ QByteArray FileHeader() {
 }
 
 bool ReadExactly(QFile& file, char* data, qint64 n) { return file.read(data, n) == n; }
-
-void SyncFolderOf(const QString& fileName) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 bool RenameFile(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

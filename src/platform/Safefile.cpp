@@ -12,15 +12,6 @@
 #include <unistd.h>
 
 namespace {
-void SyncFolderOf(const QString& fileName) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // Writes bytes under a temporary name beside fileName; returns that name.
 QString WriteTemporary(const QString& fileName, const QByteArray& bytes) {
     const QString tmp = fileName + QStringLiteral(".tmp%1").arg(::getpid());
@@ -66,6 +57,15 @@ void SafeWriteFileWithBackup(const QString& fileName, const QByteArray& bytes, c
     }
     RenameOver(tmp, fileName);
     SyncFolderOf(fileName);
+}
+
+void SyncFolderOf(const QString& fileName) {
+    const QByteArray dir = QFile::encodeName(QFileInfo(fileName).absolutePath());
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 QByteArray ReadWholeFile(const QString& fileName) {

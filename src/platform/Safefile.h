@@ -11,3 +11,6 @@ void SafeWriteFile(const QString& fileName, const QByteArray& bytes);
 void SafeWriteFileWithBackup(const QString& fileName, const QByteArray& bytes, const QString& backupName);
 // Reads a whole file; raises Exception when it cannot be opened or read.
 QByteArray ReadWholeFile(const QString& fileName);
+// Syncs the folder that holds fileName, so that a rename or creation in it survives a crash of the machine.
+// Best effort: a folder that cannot be opened is passed over.
+void SyncFolderOf(const QString& fileName);

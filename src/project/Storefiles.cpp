@@ -2,6 +2,7 @@
 #include "project/Storefiles.h"
 
 #include "platform/Exception.h"
+#include "platform/Safefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,14 +52,6 @@ bool WriteAll(int fd, const char* data, qint64 size, qint64 at) {
         at += n;
     }
     return true;
-}
-
-void SyncFolderOf(const QString& name) {
-    const int fd = ::open(Native(QFileInfo(name).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Creates a new file beside base, named base ".new-" and random hex digits; returns its descriptor.
