@@ -854,30 +854,17 @@ bool TDataModuleForm::GetRedoCaption(QString& caption) const {
     return true;
 }
 
-bool TDataModuleForm::UndoStep() {
-    if (stepOpen_ || undo_.empty() || NetworkMode()) return false;
-    ProjektFile::Directory d;
-    if (!ReadDirectoryAt(undo_.front().offset, d, true)) return false;
-    redo_.push_front({undo_.front().caption, current_.offset});
-    current_ = undo_.front();
-    undo_.pop_front();
-    AdoptDirectory(std::move(d));
-    modified_ = true;
-    if (TProjectHost* host = ProjectHost()) {
-        host->ResetChildWindows();
-        host->RefreshChildWindows();
-    }
-    NotifySaveState();
-    return true;
-}
+bool TDataModuleForm::UndoStep() { return StepHistory(undo_, redo_); }
 
-bool TDataModuleForm::RedoStep() {
-    if (stepOpen_ || redo_.empty() || NetworkMode()) return false;
+bool TDataModuleForm::RedoStep() { return StepHistory(redo_, undo_); }
+
+bool TDataModuleForm::StepHistory(std::deque<TProjektSessionItem>& from, std::deque<TProjektSessionItem>& to) {
+    if (stepOpen_ || from.empty() || NetworkMode()) return false;
     ProjektFile::Directory d;
-    if (!ReadDirectoryAt(redo_.front().offset, d, true)) return false;
-    undo_.push_front({redo_.front().caption, current_.offset});
-    current_ = redo_.front();
-    redo_.pop_front();
+    if (!ReadDirectoryAt(from.front().offset, d, true)) return false;
+    to.push_front({from.front().caption, current_.offset});
+    current_ = from.front();
+    from.pop_front();
     AdoptDirectory(std::move(d));
     modified_ = true;
     if (TProjectHost* host = ProjectHost()) {

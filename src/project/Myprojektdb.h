@@ -191,6 +191,9 @@ private:
 
     bool ReadDirectoryAt(int32_t offset, ProjektFile::Directory& out, bool report) const;
     void AdoptDirectory(ProjektFile::Directory&& dir);
+    // Undo (from the undo list to the redo list) or redo (the other way): the directory of from's first step
+    // becomes current and the step left goes to the front of to.
+    bool StepHistory(std::deque<TProjektSessionItem>& from, std::deque<TProjektSessionItem>& to);
     Compacted BuildCompacted() const;
     void AdoptCompacted(Compacted&& c);
     struct HistoryCopy;
