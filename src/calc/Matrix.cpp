@@ -1,8 +1,42 @@
 // Gauss-Jordan inversion on a working copy: the matrix is replaced only when the inversion succeeded.
+//
+// The elimination is the classic one on A and a matrix I that starts as the identity: for each column q
+// the pivot row is swapped up, scaled by 1 / A(q,q), and subtracted from every row with a non-zero element
+// in column q. The work is cut without changing a single bit of the result:
+//  - A's columns up to q are never read again after step q (only I becomes the result), so A's row
+//    operations run over the columns after q;
+//  - a column of I holds nothing but zeros until the step at which its row becomes the pivot row. Its zeros
+//    still carry signs that the arithmetic would give them (scaling by a negative factor makes -0, and
+//    -0 - (+0) stays -0), and those signs show in the result where an element stays zero. Each row keeps
+//    the one sign its untouched zeros share; when the column joins, it is written out with that sign. The
+//    joined columns are kept side by side in the order they joined, so I's row operations run over one
+//    contiguous block, which the compiler vectorizes (elementwise, so every result is the same).
 #include "calc/Matrix.h"
 
 #include <cmath>
+#include <numeric>
 #include <utility>
+
+namespace {
+#if defined(__GNUC__) && !defined(__clang__)
+#define VISTREL_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=cheap")))
+#else
+#define VISTREL_VECTORIZE
+#endif
+
+// dst[i] -= src[i] * e
+VISTREL_VECTORIZE void SubtractScaled(double* __restrict dst, const double* __restrict src, double e, int count) {
+    for (int i = 0; i < count; ++i) dst[i] -= src[i] * e;
+}
+
+VISTREL_VECTORIZE void Scale(double* __restrict row, double f, int count) {
+    for (int i = 0; i < count; ++i) row[i] *= f;
+}
+
+void SwapRanges(double* a, double* b, int count) {
+    for (int i = 0; i < count; ++i) std::swap(a[i], b[i]);
+}
+}  // namespace
 
 TMatrixClass::TMatrixClass(int n) : n_(n < 0 ? 0 : n), data_(static_cast<size_t>(n_) * n_, 0.0) {}
 
@@ -33,30 +67,52 @@ int TMatrixClass::FindPivot(int col) const {
 }
 
 bool TMatrixClass::InvertMatrix() {
+    const int n = n_;
+    const size_t stride = static_cast<size_t>(n);
     TMatrixClass a = *this;
-    TMatrixClass inv(n_);
-    for (int i = 0; i < n_; ++i) inv.Set(i, i, 1.0);
-    for (int q = 0; q < n_; ++q) {
+    std::vector<double> inv(stride * stride, 0.0);  // I, its columns in the order they joined
+    std::vector<int> joinedColumn(stride);          // position in inv -> column of the result
+    std::vector<int> unitColumn(stride);            // the column of each row's 1 in the starting identity
+    std::iota(unitColumn.begin(), unitColumn.end(), 0);
+    std::vector<char> zerosNegative(stride, 0);     // the sign of a row's zeros in the columns not joined yet
+    auto A = [&](int r) { return &a.data_[static_cast<size_t>(r) * stride]; };
+    auto I = [&](int r) { return &inv[static_cast<size_t>(r) * stride]; };
+
+    for (int q = 0; q < n; ++q) {
         const int p = a.FindPivot(q);
-        if (p < 0 || !std::isfinite(a.Get(p, q))) return false;
+        if (p < 0 || !std::isfinite(A(p)[q])) return false;
         if (p != q) {
-            a.SwapRows(q, p);
-            inv.SwapRows(q, p);
+            SwapRanges(A(q) + q, A(p) + q, n - q);
+            SwapRanges(I(q), I(p), q);
+            std::swap(unitColumn[q], unitColumn[p]);
+            std::swap(zerosNegative[q], zerosNegative[p]);
         }
-        const double f = 1.0 / a.Get(q, q);
+        // The pivot row's unit column joins at position q.
+        joinedColumn[q] = unitColumn[q];
+        for (int r = 0; r < n; ++r) I(r)[q] = r == q ? 1.0 : (zerosNegative[r] ? -0.0 : 0.0);
+
+        const double f = 1.0 / A(q)[q];
         if (!std::isfinite(f)) return false;
-        a.ScaleRow(q, f);
-        inv.ScaleRow(q, f);
-        for (int r = 0; r < n_; ++r) {
+        Scale(A(q) + q + 1, f, n - q - 1);
+        Scale(I(q), f, q + 1);
+        if (f < 0) zerosNegative[q] = !zerosNegative[q];
+
+        for (int r = 0; r < n; ++r) {
             if (r == q) continue;
-            const double e = a.Get(r, q);
+            const double e = A(r)[q];
             if (e == 0.0) continue;
-            a.SubtractRow(r, q, e);
-            inv.SubtractRow(r, q, e);
+            // A factor that is no finite number leaves the result non-finite: the inversion fails.
+            if (!std::isfinite(e)) return false;
+            SubtractScaled(A(r) + q + 1, A(q) + q + 1, e, n - q - 1);
+            SubtractScaled(I(r), I(q), e, q + 1);
+            // (+-0) - (+-0 * e): negative only for -0 - (+0).
+            const bool productNegative = (zerosNegative[q] != 0) != (e < 0);
+            zerosNegative[r] = zerosNegative[r] && !productNegative;
         }
     }
-    for (double v : inv.data_)
+    for (double v : inv)
         if (!std::isfinite(v)) return false;
-    data_ = std::move(inv.data_);
+    for (int r = 0; r < n; ++r)
+        for (int t = 0; t < n; ++t) data_[static_cast<size_t>(r) * stride + joinedColumn[t]] = I(r)[t];
     return true;
 }

@@ -166,7 +166,8 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
 
 namespace {
 struct Member {
-    int32_t index;  // the loop (in the lists of an edge) or the edge position (in the lists of a loop)
+    int32_t index;  // the loop (in the list of an edge) or the edge position (in the list of a loop)
+    int32_t other;  // where the same membership stands in the other list
     bool forward;
 };
 
@@ -179,10 +180,15 @@ private:
     void prepare();
     void logEdgeList() const;
     void setEdgeFlows();
-    void setLoopEdgeFlows(int k);
     double flowOfTreeEdge(int e) const;
     void computeResiduals(std::vector<double>& r, bool log);
     void logResiduals(const std::vector<double>& r) const;
+    struct Affected {
+        int32_t loop;   // a loop that shares a section with the perturbed one
+        int32_t first;  // the position in it of the first such section
+    };
+    void collectAffected(int k, int stamp, std::vector<Affected>& out);
+    void startColumns();
     void perturbedColumn(int k, float delta, TMatrixClass& m);
     void restore(const std::vector<double>& flows);
     void logMatrix(const TMatrixClass& m, const QString& title) const;
@@ -197,11 +203,22 @@ private:
     std::vector<QString> text_;
     std::vector<std::vector<Member>> loopsOf_;  // per edge position: its loops in ascending order
     std::vector<std::vector<Member>> edgesOf_;  // per loop: its edge positions in ascending order
-    std::vector<float> loss_;                   // Pa, of every edge at the unperturbed flows
-    std::vector<double> x_, r_, r2_;
-    std::vector<int> stamp_;
-    std::vector<float> freshLoss_;
-    std::vector<int> freshStamp_;
+    std::vector<size_t> edgeOffset_, loopOffset_;  // where an edge's or a loop's partial sums begin
+    // At the unperturbed flows: each edge's loss (Pa); each tree edge's flow summed over its first t
+    // loops; each loop's residual summed over its first t edges. A perturbed column starts from these
+    // partial sums where the perturbation first enters a sum, and adds the rest as a full evaluation does.
+    std::vector<float> loss_;
+    std::vector<double> flowPrefix_, residualPrefix_;
+    std::vector<double> closingFlow_;  // the closing elements' flows as the flow sums read them
+    std::vector<double> x_, r_;
+    std::vector<int> stamp_, first_;
+    // Per loop k, the loops that share a section with it: worked out once per solve, unless they would
+    // take too much memory, then for each column again.
+    std::vector<Affected> affectedLoops_, scratch_;
+    std::vector<size_t> affectedOffset_;
+    std::vector<float> lossNow_;           // the losses of the column being formed (Pa)
+    std::vector<int32_t> loopEdge_;        // per loop, from loopOffset_: its edge positions
+    std::vector<float> loopSign_;          // and +1 or -1 for each (adding -dp is subtracting dp)
     int columnStamp_ = 0;  // counts the matrix columns formed, to tell this column's marks from older ones
 };
 
@@ -226,13 +243,41 @@ void SubNetworkSolve::prepare() {
         for (int e = 0; e < count_; ++e)
             if (IsLoopMember(edges_[j], e)) {
                 const bool forward = IsLoopForward(edges_[j], e);
-                loopsOf_[e].push_back({j, forward});
-                edgesOf_[j].push_back({e, forward});
+                loopsOf_[e].push_back({j, static_cast<int32_t>(edgesOf_[j].size()), forward});
+                edgesOf_[j].push_back({e, static_cast<int32_t>(loopsOf_[e].size()) - 1, forward});
             }
+    edgeOffset_.assign(count_ + 1, 0);
+    for (int e = 0; e < count_; ++e) edgeOffset_[e + 1] = edgeOffset_[e] + loopsOf_[e].size();
+    loopOffset_.assign(n_ + 1, 0);
+    for (int j = 0; j < n_; ++j) loopOffset_[j + 1] = loopOffset_[j] + edgesOf_[j].size();
+    flowPrefix_.assign(edgeOffset_[count_], 0.0);
+    residualPrefix_.assign(loopOffset_[n_], 0.0);
+    closingFlow_.assign(n_, 0.0);
+    loopEdge_.resize(loopOffset_[n_]);
+    loopSign_.resize(loopOffset_[n_]);
+    for (int j = 0; j < n_; ++j)
+        for (size_t t = 0; t < edgesOf_[j].size(); ++t) {
+            loopEdge_[loopOffset_[j] + t] = edgesOf_[j][t].index;
+            loopSign_[loopOffset_[j] + t] = edgesOf_[j][t].forward ? 1.0f : -1.0f;
+        }
     loss_.assign(count_, 0.0f);
-    freshLoss_.assign(count_, 0.0f);
-    freshStamp_.assign(count_, -1);
+    lossNow_.assign(count_, 0.0f);
     stamp_.assign(n_, -1);
+    first_.assign(n_, 0);
+    // Loop pairs that share sections, for all loops at once when they fit in 16 M entries (128 MB).
+    constexpr size_t MaxPairs = size_t(16) << 20;
+    size_t bound = 0;
+    for (int e = 0; e < count_; ++e) bound += loopsOf_[e].size() * loopsOf_[e].size();
+    if (std::min(bound, static_cast<size_t>(n_) * n_) <= MaxPairs) {
+        affectedOffset_.assign(n_ + 1, 0);
+        for (int k = 0; k < n_; ++k) {
+            collectAffected(k, ++columnStamp_, scratch_);
+            affectedLoops_.insert(affectedLoops_.end(), scratch_.begin(), scratch_.end());
+            affectedOffset_[k + 1] = affectedLoops_.size();
+        }
+        columnStamp_ = 0;
+        stamp_.assign(n_, -1);
+    }
 }
 
 void SubNetworkSolve::logEdgeList() const {
@@ -258,11 +303,6 @@ void SubNetworkSolve::setEdgeFlows() {
         if (h_[e]) h_[e]->Volume = flowOfTreeEdge(e);
 }
 
-void SubNetworkSolve::setLoopEdgeFlows(int k) {
-    for (const Member& m : edgesOf_[k])
-        if (m.index >= n_ && h_[m.index]) h_[m.index]->Volume = flowOfTreeEdge(m.index);
-}
-
 void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
     std::fill(r.begin(), r.end(), 0.0);
     for (int e = 0; e < count_; ++e) {
@@ -272,11 +312,13 @@ void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
             dp = h_[e]->GetPressureLoss();
         }
         loss_[e] = dp;
+        lossNow_[e] = dp;
         for (const Member& m : loopsOf_[e]) {
             if (m.forward)
                 r[m.index] += dp;
             else
                 r[m.index] -= dp;
+            residualPrefix_[loopOffset_[m.index] + m.other] = r[m.index];
         }
     }
     if (log) logResiduals(r);
@@ -290,42 +332,83 @@ void SubNetworkSolve::logResiduals(const std::vector<double>& r) const {
     CalcLogWrite(text);
 }
 
-// Matrix row k: the residual differences when loop k's flow grows by delta. Only the sections of loop k
-// change their flow; only the loops that share one of them change their residual, and each of those is
-// summed again over its edges in edge order, the unchanged sections with their unperturbed losses, which
-// gives the very sums of a full evaluation. The other elements of the row are 0.
-void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
-    for (int j = 0; j < n_; ++j)
-        if (h_[j]) h_[j]->Volume = x_[j];
-    if (h_[k]) h_[k]->Volume = x_[k] + delta;
-    setLoopEdgeFlows(k);
-    const int column = ++columnStamp_;
-    for (const Member& em : edgesOf_[k]) {
-        const int e = em.index;
-        float dp = 0;
-        if (h_[e]) {
-            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
-            dp = h_[e]->GetPressureLoss();
-        }
-        freshLoss_[e] = dp;
-        freshStamp_[e] = column;
-    }
-    for (const Member& em : edgesOf_[k]) {
+void SubNetworkSolve::collectAffected(int k, int stamp, std::vector<Affected>& out) {
+    out.clear();
+    for (const Member& em : edgesOf_[k])
         for (const Member& lm : loopsOf_[em.index]) {
             const int i = lm.index;
-            if (stamp_[i] == column) continue;
-            stamp_[i] = column;
-            double sum = 0;
-            for (const Member& e : edgesOf_[i]) {
-                const float dp = freshStamp_[e.index] == column ? freshLoss_[e.index] : loss_[e.index];
-                if (e.forward)
-                    sum += dp;
-                else
-                    sum -= dp;
+            if (stamp_[i] != stamp) {
+                stamp_[i] = stamp;
+                first_[i] = static_cast<int32_t>(out.size());
+                out.push_back({i, lm.other});
+            } else if (lm.other < out[first_[i]].first) {
+                out[first_[i]].first = lm.other;
             }
-            m.Set(k, i, (sum - r_[i]) / delta);
+        }
+}
+
+// Before the columns: every closing element holds its loop's flow, and each tree edge's flow is summed
+// loop by loop as the flow sums read them.
+void SubNetworkSolve::startColumns() {
+    for (int j = 0; j < n_; ++j) {
+        if (h_[j]) h_[j]->Volume = x_[j];
+        closingFlow_[j] = h_[j] ? h_[j]->GetVolume() : 0.0;
+    }
+    for (int e = n_; e < count_; ++e) {
+        double flow = 0;
+        for (size_t t = 0; t < loopsOf_[e].size(); ++t) {
+            const Member& m = loopsOf_[e][t];
+            flow += (m.forward ? 1.0 : -1.0) * closingFlow_[m.index];
+            flowPrefix_[edgeOffset_[e] + t] = flow;
         }
     }
+}
+
+// Matrix row k: the residual differences when loop k's flow grows by delta. Only the sections of loop k
+// change their flow, and only the loops that share one of them change their residual. Each changed sum,
+// of a flow or of a residual, is taken up at the partial sum just before the first changed term and
+// finished term by term in the original order, the unchanged sections with their unperturbed losses, which
+// gives the very sums of a full evaluation. The other elements of the row are 0.
+void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
+    const int column = ++columnStamp_;
+    if (h_[k]) h_[k]->Volume = x_[k] + delta;
+    const double perturbed = h_[k] ? h_[k]->GetVolume() : 0.0;
+    for (const Member& em : edgesOf_[k]) {
+        const int e = em.index;
+        if (e < n_ || !h_[e]) continue;
+        const std::vector<Member>& loops = loopsOf_[e];
+        const size_t t = static_cast<size_t>(em.other);
+        double flow = t > 0 ? flowPrefix_[edgeOffset_[e] + t - 1] : 0.0;
+        flow += (loops[t].forward ? 1.0 : -1.0) * perturbed;
+        for (size_t u = t + 1; u < loops.size(); ++u)
+            flow += (loops[u].forward ? 1.0 : -1.0) * closingFlow_[loops[u].index];
+        h_[e]->Volume = flow;
+    }
+    for (const Member& em : edgesOf_[k]) {
+        const int e = em.index;
+        if (!h_[e]) continue;
+        h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
+        lossNow_[e] = h_[e]->GetPressureLoss();
+    }
+    const Affected* affected = nullptr;
+    size_t count = 0;
+    if (!affectedOffset_.empty()) {
+        affected = &affectedLoops_[affectedOffset_[k]];
+        count = affectedOffset_[k + 1] - affectedOffset_[k];
+    } else {
+        collectAffected(k, column, scratch_);
+        affected = scratch_.data();
+        count = scratch_.size();
+    }
+    for (size_t a = 0; a < count; ++a) {
+        const int i = affected[a].loop;
+        const size_t begin = loopOffset_[i] + static_cast<size_t>(affected[a].first), end = loopOffset_[i + 1];
+        double sum = begin > loopOffset_[i] ? residualPrefix_[begin - 1] : 0.0;
+        for (size_t t = begin; t < end; ++t) sum += loopSign_[t] * lossNow_[loopEdge_[t]];
+        m.Set(k, i, (sum - r_[i]) / delta);
+    }
+    for (const Member& em : edgesOf_[k]) lossNow_[em.index] = loss_[em.index];
+    if (h_[k]) h_[k]->Volume = x_[k];
 }
 
 void SubNetworkSolve::logMatrix(const TMatrixClass& m, const QString& title) const {
@@ -366,7 +449,6 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
     x_.assign(n_, 0.0);
     r_.assign(n_, 0.0);
-    r2_.assign(n_, 0.0);
     for (int j = 0; j < n_; ++j) x_[j] = h_[j] ? h_[j]->InitialVolume(run_.Air) : 0.0;
     setEdgeFlows();
     computeResiduals(r_, true);
@@ -390,6 +472,7 @@ TSubNetworkResult SubNetworkSolve::Run() {
         if (delta < 0.001) delta = 0.001f;
 
         TMatrixClass m(n_);
+        startColumns();
         for (int k = 0; k < n_; ++k) perturbedColumn(k, delta, m);
         if (logMatrices) logMatrix(m, QStringLiteral("Matrix\r\n"));
         if (!m.InvertMatrix()) {
