@@ -79,11 +79,46 @@ bool CatchDamage(Body body, qint64* errorOffset) {
     }
 }
 
-// Reads a nested entry; its damage is the damage of the whole file.
+// Reads a nested entry and appends it to list; its damage is the damage of the whole file.
 template <typename Entry>
-void ReadNested(Entry& entry, QZKMemoryStream& s) {
+void ReadNested(QList<Entry>& list, QZKMemoryStream& s) {
+    Entry entry;
     qint64 offset = s.Position();
     if (!entry.LoadCompiled(s, &offset)) throw CompiledDataError(offset);
+    list.append(entry);
+}
+
+// Reads the records of one level up to its end tag. read(tag) reads a record it knows and returns true; a
+// record it does not know is passed over by its length.
+template <typename ReadRecord>
+bool ReadRecords(QZKMemoryStream& s, uint16_t endTag, qint64* errorOffset, ReadRecord read) {
+    return CatchDamage(
+        [&] {
+            for (;;) {
+                const uint16_t tag = s.ReadUInt16();
+                if (tag == endTag) return;
+                const uint16_t length = s.ReadUInt16();
+                if (!read(tag)) s.Skip(length);
+            }
+        },
+        errorOffset);
+}
+
+// A property record's fields: text id, text value.
+void ReadProperty(QZKMemoryStream& s, QStringList& ids, QStringList& values) {
+    const QString id = s.ReadText();
+    const QString value = s.ReadText();
+    ids.append(id);
+    values.append(value);
+}
+
+void WriteProperties(QZKMemoryStream& s, uint16_t tag, const QStringList& ids, const QStringList& values) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const qint64 r = s.BeginRecord(tag);
+        s.WriteText(ids[i]);
+        s.WriteText(values.value(i));
+        s.EndRecord(r);
+    }
 }
 
 void ReadProperties(const QDomElement& parent, QStringList& ids, QStringList& values) {
@@ -178,143 +213,94 @@ bool TLanguage::LoadXML(const QDomElement& element, QString* error) {
 // ---- compiled form ----
 
 bool TLanguageFormItem::LoadCompiled(QZKMemoryStream& s, qint64* errorOffset) {
-    return CatchDamage(
-        [&] {
-            for (;;) {
-                const uint16_t tag = s.ReadUInt16();
-                if (tag == TagEndOfItem) return;
-                const uint16_t length = s.ReadUInt16();
-                if (tag == TagItemHeader) {
-                    Name = s.ReadText();
-                    Type = s.ReadText();
-                } else if (tag == TagItemProperty) {
-                    const QString id = s.ReadText();
-                    const QString value = s.ReadText();
-                    PropertyIds.append(id);
-                    PropertyValues.append(value);
-                } else {
-                    s.Skip(length);
-                }
-            }
-        },
-        errorOffset);
+    return ReadRecords(s, TagEndOfItem, errorOffset, [&](uint16_t tag) {
+        if (tag == TagItemHeader) {
+            Name = s.ReadText();
+            Type = s.ReadText();
+        } else if (tag == TagItemProperty) {
+            ReadProperty(s, PropertyIds, PropertyValues);
+        } else {
+            return false;
+        }
+        return true;
+    });
 }
 
 bool TLanguageForm::LoadCompiled(QZKMemoryStream& s, qint64* errorOffset) {
-    return CatchDamage(
-        [&] {
-            for (;;) {
-                const uint16_t tag = s.ReadUInt16();
-                if (tag == TagEndOfForm) return;
-                const uint16_t length = s.ReadUInt16();
-                if (tag == TagFormName) {
-                    Name = s.ReadText();
-                } else if (tag == TagFormProperty) {
-                    const QString id = s.ReadText();
-                    const QString value = s.ReadText();
-                    PropertyIds.append(id);
-                    PropertyValues.append(value);
-                } else if (tag == TagFormItem) {
-                    TLanguageFormItem item;
-                    ReadNested(item, s);
-                    Items.append(item);
-                } else {
-                    s.Skip(length);
-                }
-            }
-        },
-        errorOffset);
+    return ReadRecords(s, TagEndOfForm, errorOffset, [&](uint16_t tag) {
+        if (tag == TagFormName) {
+            Name = s.ReadText();
+        } else if (tag == TagFormProperty) {
+            ReadProperty(s, PropertyIds, PropertyValues);
+        } else if (tag == TagFormItem) {
+            ReadNested(Items, s);
+        } else {
+            return false;
+        }
+        return true;
+    });
 }
 
 bool TLanguageTitle::LoadCompiled(QZKMemoryStream& s, qint64* errorOffset) {
-    return CatchDamage(
-        [&] {
-            for (;;) {
-                const uint16_t tag = s.ReadUInt16();
-                if (tag == TagEndOfTitle) return;
-                const uint16_t length = s.ReadUInt16();
-                if (tag == TagTitleName) {
-                    Name = s.ReadText();
-                } else if (tag == TagTitleEntry) {
-                    const uint16_t code = s.ReadUInt16();
-                    const QString text = s.ReadText();
-                    Codes.append(code);
-                    Texts.append(text);
-                } else {
-                    s.Skip(length);
-                }
-            }
-        },
-        errorOffset);
+    return ReadRecords(s, TagEndOfTitle, errorOffset, [&](uint16_t tag) {
+        if (tag == TagTitleName) {
+            Name = s.ReadText();
+        } else if (tag == TagTitleEntry) {
+            const uint16_t code = s.ReadUInt16();
+            const QString text = s.ReadText();
+            Codes.append(code);
+            Texts.append(text);
+        } else {
+            return false;
+        }
+        return true;
+    });
 }
 
 bool TLanguage::LoadCompiled(QZKMemoryStream& s, qint64* errorOffset) {
-    return CatchDamage(
-        [&] {
-            for (;;) {
-                const uint16_t tag = s.ReadUInt16();
-                if (tag == TagEndOfFile) return;
-                const uint16_t length = s.ReadUInt16();
-                switch (tag) {
-                case TagHeader:
-                    Id = s.ReadText();
-                    IdNumber = s.ReadText();
-                    DbId = s.ReadText();
-                    Charset = s.ReadInt32();
-                    UserInterface = s.ReadUInt16() != 0;
-                    IsDefault = s.ReadUInt16() != 0;
-                    break;
-                case TagForm: {
-                    TLanguageForm form;
-                    ReadNested(form, s);
-                    Forms.append(form);
-                    break;
-                }
-                case TagString: {
-                    const QString key = s.ReadText();
-                    Strings.insert(key, s.ReadText());
-                    break;
-                }
-                case TagTitle: {
-                    TLanguageTitle title;
-                    ReadNested(title, s);
-                    Titles.append(title);
-                    break;
-                }
-                default:
-                    s.Skip(length);
-                }
-            }
-        },
-        errorOffset);
+    return ReadRecords(s, TagEndOfFile, errorOffset, [&](uint16_t tag) {
+        switch (tag) {
+        case TagHeader:
+            Id = s.ReadText();
+            IdNumber = s.ReadText();
+            DbId = s.ReadText();
+            Charset = s.ReadInt32();
+            UserInterface = s.ReadUInt16() != 0;
+            IsDefault = s.ReadUInt16() != 0;
+            return true;
+        case TagForm:
+            ReadNested(Forms, s);
+            return true;
+        case TagString: {
+            const QString key = s.ReadText();
+            Strings.insert(key, s.ReadText());
+            return true;
+        }
+        case TagTitle:
+            ReadNested(Titles, s);
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 void TLanguageFormItem::SaveCompiled(QZKMemoryStream& s) const {
     const qint64 item = s.BeginRecord(TagFormItem);
-    qint64 r = s.BeginRecord(TagItemHeader);
+    const qint64 r = s.BeginRecord(TagItemHeader);
     s.WriteText(Name);
     s.WriteText(Type);
     s.EndRecord(r);
-    for (qsizetype i = 0; i < PropertyIds.size(); ++i) {
-        r = s.BeginRecord(TagItemProperty);
-        s.WriteText(PropertyIds[i]);
-        s.WriteText(PropertyValues.value(i));
-        s.EndRecord(r);
-    }
+    WriteProperties(s, TagItemProperty, PropertyIds, PropertyValues);
     s.EndRecord(item, TagEndOfItem);
 }
 
 void TLanguageForm::SaveCompiled(QZKMemoryStream& s) const {
     const qint64 form = s.BeginRecord(TagForm);
-    qint64 r = s.BeginRecord(TagFormName);
+    const qint64 r = s.BeginRecord(TagFormName);
     s.WriteText(Name);
     s.EndRecord(r);
-    for (qsizetype i = 0; i < PropertyIds.size(); ++i) {
-        r = s.BeginRecord(TagFormProperty);
-        s.WriteText(PropertyIds[i]);
-        s.WriteText(PropertyValues.value(i));
-        s.EndRecord(r);
-    }
+    WriteProperties(s, TagFormProperty, PropertyIds, PropertyValues);
     for (const TLanguageFormItem& item : Items) item.SaveCompiled(s);
     s.EndRecord(form, TagEndOfForm);
 }
