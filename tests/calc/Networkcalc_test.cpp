@@ -337,3 +337,53 @@ TEST_F(CalcTest, TheCalculationReplacesOnlyItsOwnMessages) {
     net.Calculate();
     EXPECT_EQ(Codes(), std::vector<int>({GlobalErrorCode::Unreached, CalcMessageCode::SingularMatrix}));
 }
+
+TEST_F(CalcTest, ElementErrorsOfTreeEdgesAreReportedWithTheirEdge) {
+    // An opening with a negative gap gives no loss at any flow and raises its arithmetic error bit.
+    Add("A1", "R", "A", Opening(-2, 3));
+    Add("B1", "R", "A", Linear(-50, 1));
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::HydraulicFirst), QStringList({"A1"}));
+    const auto& items = TGlobalMessages::Instance().Items;
+    const auto it = std::find_if(items.begin(), items.end(), [](const TGlobalErrorItem& m) { return m.Code == 8; });
+    ASSERT_NE(it, items.end());
+    EXPECT_EQ(it->Flag, 0);
+    const TGrafEdge* edge = LiveGrafEdge(it->Extra);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->SectionName(), QStringLiteral("A1"));
+    EXPECT_EQ(it->Comment, QString::fromUtf8("R—A"));
+}
+
+TEST_F(CalcTest, EditingThroughTheGraphChangesOnlyTheLoadedSection) {
+    AddFanLoop();
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    const TGrafEdge& edge = GrafDBItems()[0].MessageEdge;
+    SetSectionDialogHook([](TNormalSection& s, QObject*) {
+        s.Comment = QStringLiteral("edited");
+        return true;
+    });
+    EXPECT_TRUE(edge.EditSection(nullptr));
+    EXPECT_EQ(edge.Description(), QStringLiteral("edited"));
+    SetSectionDialogHook([](TNormalSection& s, QObject*) {
+        s.Comment = QStringLiteral("cancelled");
+        return false;
+    });
+    EXPECT_FALSE(edge.EditSection(nullptr));
+    SetSectionDialogHook(nullptr);
+    EXPECT_EQ(edge.Description(), QStringLiteral("edited"));
+    EXPECT_EQ(Stored(edge.SectionName()).Comment, QString());
+}
+
+TEST_F(CalcTest, PointLabels) {
+    AddFanLoop();
+    TNetwork& net = Net(QStringLiteral("R"), 12.25f);
+    ASSERT_TRUE(Run(net));
+    const TGrafNode& root = Tree().Points[0];
+    EXPECT_EQ(root.LabelText(0, true), QStringLiteral("R"));
+    EXPECT_EQ(root.LabelText(1, true), QStringLiteral("12.3 Pa"));
+    EXPECT_EQ(root.LabelText(1, false), QStringLiteral("12.3"));
+    EXPECT_EQ(root.LabelText(2, true), QString());
+    EXPECT_EQ(net.Graf.NodeNames(), QStringList({"R", "A"}));
+}
