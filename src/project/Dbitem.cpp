@@ -32,6 +32,19 @@ void DBItem::FillListItem(TListRow& row, const TListHeaderFormat* format) {
     }
 }
 
+void DBItem::FillVisibleColumns(TListRow& row, const TListHeaderFormat* format,
+                                const std::function<void(const TListHeaderFormatCol*, QString&)>& cellText) {
+    if (!format) return;
+    for (short pos = 0; pos < format->ColumnCount; ++pos) {
+        const TListHeaderFormatCol* column = format->GetColumn(pos);
+        if (!column || !column->Visible) continue;
+        QString text;
+        cellText(column, text);
+        if (pos == 0) row.Caption = text;
+        else row.SubItems << text;
+    }
+}
+
 bool DBItem::CopyToClipboard(TClipboardStream&, QObject*) { return false; }
 
 bool DBItem::PasteFromClipboard(TClipboardStream& clipboard) {

@@ -13,12 +13,14 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class MyMemoryStream;
 class TDataModuleForm;
 class TClipboardStream;
 class TListHeaderFormat;
+class TListHeaderFormatCol;
 class THydraulic;
 class TStringGrid;
 class TUsedMaterial;
@@ -102,6 +104,24 @@ public:
 protected:
     // The record bytes of the item as a store entry holds them (version word included).
     QByteArray RecordBytes() const;
+    // Fills row with the cell of every visible column of format: the column at position 0 gives the caption,
+    // every further one a sub-item.
+    static void FillVisibleColumns(TListRow& row, const TListHeaderFormat* format,
+                                   const std::function<void(const TListHeaderFormatCol*, QString&)>& cellText);
+    // Pastes into a fresh item of the class and takes that over, keeping item's id and group: a refused or
+    // damaged paste leaves item as it was.
+    template <typename Item>
+    static bool PasteIntoFresh(Item& item, TClipboardStream& clipboard) {
+        Item read;
+        if (!read.DBItem::PasteFromClipboard(clipboard)) return false;
+        const int32_t id = item.Id, key = item.GroupKey;
+        const QString path = item.GroupPath;
+        item = read;
+        item.Id = id;
+        item.GroupKey = key;
+        item.GroupPath = path;
+        return true;
+    }
 
     QString Name;
     QString GroupPath;

@@ -80,15 +80,8 @@ void TPointName::GetColumnText(const TListHeaderFormatCol* column, QString& text
 }
 
 void TPointName::FillListItem(TListRow& row, const TListHeaderFormat* format) {
-    if (!format) return;
-    for (short pos = 0; pos < format->ColumnCount; ++pos) {
-        const TListHeaderFormatCol* column = format->GetColumn(pos);
-        if (!column || !column->Visible) continue;
-        QString text;
-        GetColumnText(column, text);
-        if (pos == 0) row.Caption = text;
-        else row.SubItems << text;
-    }
+    FillVisibleColumns(row, format,
+                       [this](const TListHeaderFormatCol* column, QString& text) { GetColumnText(column, text); });
 }
 
 void TPointName::SetPathMacros(const QString& path, const QString& partPath) {
@@ -127,18 +120,7 @@ bool TPointName::CopyToClipboard(TClipboardStream& clipboard, QObject*) {
     return true;
 }
 
-bool TPointName::PasteFromClipboard(TClipboardStream& clipboard) {
-    // Read into a fresh point so that a refused or damaged paste leaves this one as it was.
-    TPointName read;
-    if (!read.DBItem::PasteFromClipboard(clipboard)) return false;
-    const int32_t id = Id, key = GroupKey;
-    const QString path = GroupPath;
-    *this = read;
-    Id = id;
-    GroupKey = key;
-    GroupPath = path;
-    return true;
-}
+bool TPointName::PasteFromClipboard(TClipboardStream& clipboard) { return PasteIntoFresh(*this, clipboard); }
 
 void TPointName::WriteXML(QXmlStreamWriter& parent, const QString& path) const {
     parent.writeStartElement(QStringLiteral("Point"));

@@ -118,15 +118,8 @@ void TNormalSection::GetColumnText(const TListHeaderFormatCol* column, QString& 
 }
 
 void TNormalSection::FillListItem(TListRow& row, const TListHeaderFormat* format) {
-    if (!format) return;
-    for (short pos = 0; pos < format->ColumnCount; ++pos) {
-        const TListHeaderFormatCol* column = format->GetColumn(pos);
-        if (!column || !column->Visible) continue;
-        QString text;
-        GetColumnText(column, text);
-        if (pos == 0) row.Caption = text;
-        else row.SubItems << text;
-    }
+    FillVisibleColumns(row, format,
+                       [this](const TListHeaderFormatCol* column, QString& text) { GetColumnText(column, text); });
 }
 
 bool TNormalSection::CalcPressureLoss() {
@@ -162,18 +155,7 @@ bool TNormalSection::CopyToClipboard(TClipboardStream& clipboard, QObject*) {
     return true;
 }
 
-bool TNormalSection::PasteFromClipboard(TClipboardStream& clipboard) {
-    // Read into a fresh section so that a refused or damaged paste leaves this one as it was.
-    TNormalSection read;
-    if (!read.DBItem::PasteFromClipboard(clipboard)) return false;
-    const int32_t id = Id, key = GroupKey;
-    const QString path = GroupPath;
-    *this = read;
-    Id = id;
-    GroupKey = key;
-    GroupPath = path;
-    return true;
-}
+bool TNormalSection::PasteFromClipboard(TClipboardStream& clipboard) { return PasteIntoFresh(*this, clipboard); }
 
 void TNormalSection::SetPathMacros(const QString& path, const QString& partPath) {
     Hydraulic.MacroPath = path;
