@@ -110,11 +110,23 @@ QByteArray TListHeaderFormatCol::RtfTitleText(short row, int symbolFont) const {
 }
 
 QString TListHeaderFormatCol::SpreadsheetTitle(short row, QString& markup) const {
-    enum { None, Sup, Sub } open = None;
+    enum Run { None, Sup, Sub } open = None;
     QString rest = TitleText(row);
     QString plain;
     markup.clear();
     bool symbol = false;
+    const auto close = [&] {
+        if (open == Sup) markup += QStringLiteral("</Sup>");
+        if (open == Sub) markup += QStringLiteral("</Sub>");
+        open = None;
+    };
+    // A raised run ends a lowered one and the other way round; a run of the same kind goes on.
+    const auto start = [&](Run run) {
+        if (open == run) return;
+        close();
+        markup += run == Sup ? QStringLiteral("<Sup>") : QStringLiteral("<Sub>");
+        open = run;
+    };
     while (!rest.isEmpty()) {
         QString piece;
         const int code = NextTitleSegment(rest, piece);
@@ -124,39 +136,22 @@ QString TListHeaderFormatCol::SpreadsheetTitle(short row, QString& markup) const
         if (code == MarkupEndTitle) break;
         switch (code) {
             case MarkupSuper:
-                if (open == Sub) {
-                    markup += QStringLiteral("</Sub>");
-                    open = None;
-                }
-                if (open == None) {
-                    markup += QStringLiteral("<Sup>");
-                    open = Sup;
-                }
+                start(Sup);
                 symbol = false;
                 break;
             case MarkupSub:
-                if (open == Sup) {
-                    markup += QStringLiteral("</Sup>");
-                    open = None;
-                }
-                if (open == None) {
-                    markup += QStringLiteral("<Sub>");
-                    open = Sub;
-                }
+                start(Sub);
                 symbol = false;
                 break;
             case MarkupSymbol: symbol = true; break;
             case MarkupPlain:
-                if (open == Sup) markup += QStringLiteral("</Sup>");
-                if (open == Sub) markup += QStringLiteral("</Sub>");
-                open = None;
+                close();
                 symbol = false;
                 break;
             default: break;
         }
     }
-    if (open == Sup) markup += QStringLiteral("</Sup>");
-    if (open == Sub) markup += QStringLiteral("</Sub>");
+    close();
     return plain;
 }
 
