@@ -689,13 +689,17 @@ bool TMainForm::ChooseProjectFile(FileDialogRequest& dialog) {
     return true;
 }
 
-void TMainForm::NewProjektExecute() {
-    if (!QuerySaveProject()) return;
+void TMainForm::PrepareOpenDialog(const QString& titleKey, bool mustExist) {
     OpenDialog.mode = FileDialogRequest::Mode::Open;
-    OpenDialog.mustExist = false;
-    OpenDialog.title = LangText(QStringLiteral("IDS_NEWPROJEKTTITLE"));
+    OpenDialog.mustExist = mustExist;
+    OpenDialog.title = LangText(titleKey);
     OpenDialog.defaultExtension = QStringLiteral("kvo");
     OpenDialog.canClose = [this](const QString& name, bool) { return OpenDialogCanClose(name); };
+}
+
+void TMainForm::NewProjektExecute() {
+    if (!QuerySaveProject()) return;
+    PrepareOpenDialog(QStringLiteral("IDS_NEWPROJEKTTITLE"), false);
     CreateNewProject = true;
     const bool chosen = ChooseProjectFile(OpenDialog);
     if (chosen) OpenProject(true);
@@ -713,11 +717,7 @@ void TMainForm::NewProjektExecute() {
 
 void TMainForm::OpenProjektExecute() {
     if (!QuerySaveProject()) return;
-    OpenDialog.mode = FileDialogRequest::Mode::Open;
-    OpenDialog.mustExist = true;
-    OpenDialog.title = LangText(QStringLiteral("IDS_OPENPROJEKTTITLE"));
-    OpenDialog.defaultExtension = QStringLiteral("kvo");
-    OpenDialog.canClose = [this](const QString& name, bool) { return OpenDialogCanClose(name); };
+    PrepareOpenDialog(QStringLiteral("IDS_OPENPROJEKTTITLE"), true);
     CreateNewProject = false;
     if (ChooseProjectFile(OpenDialog)) OpenProject(true);
 }
@@ -772,11 +772,7 @@ bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffer
 
 void TMainForm::DeleteProjektExecute() {
     if (project_) return;  // offered only without an open project
-    OpenDialog.mode = FileDialogRequest::Mode::Open;
-    OpenDialog.mustExist = false;
-    OpenDialog.title = LangText(QStringLiteral("IDS_DELETEPROJEKTTITLE"));
-    OpenDialog.defaultExtension = QStringLiteral("kvo");
-    OpenDialog.canClose = [this](const QString& name, bool) { return OpenDialogCanClose(name); };
+    PrepareOpenDialog(QStringLiteral("IDS_DELETEPROJEKTTITLE"), false);
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
     if (ShowMessageBox(LangText(QStringLiteral("IDS_PROJEKTDELETEQUESTION")),

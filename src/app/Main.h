@@ -160,6 +160,8 @@ private:
     void TileChildren(bool horizontally);
     void ArrangeIcons();
     bool ChooseProjectFile(FileDialogRequest& dialog);
+    // Sets the open dialog up for choosing a project file (.kvo) under the title of titleKey.
+    void PrepareOpenDialog(const QString& titleKey, bool mustExist);
 
     std::unique_ptr<TProjectSession> project_;
     QHash<QAction*, std::function<void()>> handlers_;
