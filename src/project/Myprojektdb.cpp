@@ -367,23 +367,17 @@ bool TDataModuleForm::FindTable(int16_t kind, int32_t owner, const QString& name
 
 bool TDataModuleForm::FindFirstTable(int16_t kind, int32_t owner) {
     if (owner == -1) owner = 0;
-    for (size_t i = LowerBound(kind, owner, QString()); i < dir_.size(); ++i) {
-        const auto& e = dir_[i];
-        if (e.kind != kind || e.owner != owner) break;
-        if (!e.IsDeleted()) {
-            currentIndex_ = i;
-            return true;
-        }
-    }
-    currentIndex_ = dir_.size();
-    return false;
+    return FindLiveInRun(LowerBound(kind, owner, QString()), kind, owner);
 }
 
 bool TDataModuleForm::FindNextTable() {
     if (currentIndex_ >= dir_.size()) return false;
-    const int16_t kind = dir_[currentIndex_].kind;
-    const int32_t owner = dir_[currentIndex_].owner;
-    for (size_t i = currentIndex_ + 1; i < dir_.size(); ++i) {
+    const auto& e = dir_[currentIndex_];
+    return FindLiveInRun(currentIndex_ + 1, e.kind, e.owner);
+}
+
+bool TDataModuleForm::FindLiveInRun(size_t from, int16_t kind, int32_t owner) {
+    for (size_t i = from; i < dir_.size(); ++i) {
         const auto& e = dir_[i];
         if (e.kind != kind || e.owner != owner) break;
         if (!e.IsDeleted()) {

@@ -185,6 +185,9 @@ private:
 
     size_t LowerBound(int16_t kind, int32_t owner, const QString& name) const;
     size_t FindIndex(int16_t kind, int32_t owner, const QString& name) const;  // dir_.size() when none
+    // Makes the first live entry of the (kind, owner) run at or after from current; false, and no current
+    // entry, when the run has none left.
+    bool FindLiveInRun(size_t from, int16_t kind, int32_t owner);
     size_t InsertSorted(TProjektDBTableItem entry);
     void Reposition(size_t index);  // re-sorts the entry at index after its key changed; it becomes current
     void Touch(size_t index);       // marks the entry changed since the last commit
