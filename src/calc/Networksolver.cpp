@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -400,7 +401,37 @@ void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
         affected = scratch_.data();
         count = scratch_.size();
     }
-    for (size_t a = 0; a < count; ++a) {
+    // Four sums at a time: each keeps its own order, and the four chains of additions run side by side.
+    const float* sign = loopSign_.data();
+    const int32_t* edge = loopEdge_.data();
+    const float* loss = lossNow_.data();
+    auto start = [&](const Affected& af, size_t& t, size_t& end) {
+        t = loopOffset_[af.loop] + static_cast<size_t>(af.first);
+        end = loopOffset_[af.loop + 1];
+        return t > loopOffset_[af.loop] ? residualPrefix_[t - 1] : 0.0;
+    };
+    size_t a = 0;
+    for (; a + 4 <= count; a += 4) {
+        size_t t0, t1, t2, t3, e0, e1, e2, e3;
+        double s0 = start(affected[a], t0, e0), s1 = start(affected[a + 1], t1, e1);
+        double s2 = start(affected[a + 2], t2, e2), s3 = start(affected[a + 3], t3, e3);
+        const size_t common = std::min(std::min(e0 - t0, e1 - t1), std::min(e2 - t2, e3 - t3));
+        for (size_t step = 0; step < common; ++step, ++t0, ++t1, ++t2, ++t3) {
+            s0 += sign[t0] * loss[edge[t0]];
+            s1 += sign[t1] * loss[edge[t1]];
+            s2 += sign[t2] * loss[edge[t2]];
+            s3 += sign[t3] * loss[edge[t3]];
+        }
+        for (; t0 < e0; ++t0) s0 += sign[t0] * loss[edge[t0]];
+        for (; t1 < e1; ++t1) s1 += sign[t1] * loss[edge[t1]];
+        for (; t2 < e2; ++t2) s2 += sign[t2] * loss[edge[t2]];
+        for (; t3 < e3; ++t3) s3 += sign[t3] * loss[edge[t3]];
+        m.Set(k, affected[a].loop, (s0 - r_[affected[a].loop]) / delta);
+        m.Set(k, affected[a + 1].loop, (s1 - r_[affected[a + 1].loop]) / delta);
+        m.Set(k, affected[a + 2].loop, (s2 - r_[affected[a + 2].loop]) / delta);
+        m.Set(k, affected[a + 3].loop, (s3 - r_[affected[a + 3].loop]) / delta);
+    }
+    for (; a < count; ++a) {
         const int i = affected[a].loop;
         const size_t begin = loopOffset_[i] + static_cast<size_t>(affected[a].first), end = loopOffset_[i + 1];
         double sum = begin > loopOffset_[i] ? residualPrefix_[begin - 1] : 0.0;

@@ -65,18 +65,35 @@ TEST(MatrixBits, InversionGivesTheBitsOfThePlainElimination) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> value(-10, 10);
     int inverted = 0, zerosWithSign = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        const int n = 1 + trial % 23;
-        const int kind = trial % 4;  // 0 dense, 1 sparse, 2 two blocks, 3 sparse with zero diagonal
+    for (int trial = 0; trial < 1400; ++trial) {
+        const int n = 1 + trial % 41;
+        // 0 dense, 1 sparse, 2 two blocks, 3 sparse with zero diagonal, 4 lower and 5 upper triangular, 6 three
+        // blocks with their rows shuffled: the last three leave many exact zeros in the inverse.
+        // 7 small whole numbers, which cancel exactly.
+        const int kind = trial % 8;
         std::vector<double> m(static_cast<size_t>(n) * n, 0.0);
+        auto block = [n](int i) { return 3 * i / n; };
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c) {
-                const bool blockOff = kind == 2 && ((r < n / 2) != (c < n / 2));
-                const bool keep = kind == 0 || (!blockOff && (kind == 2 || rng() % 3 == 0));
+                bool keep = true;
+                switch (kind) {
+                case 1: case 3: keep = rng() % 3 == 0; break;
+                case 2: keep = (r < n / 2) == (c < n / 2); break;
+                case 4: keep = c <= r; break;
+                case 5: keep = c >= r; break;
+                case 6: keep = block(r) == block(c) && rng() % 2 == 0; break;
+                default: break;
+                }
                 if (keep && !(kind == 3 && r == c)) m[static_cast<size_t>(r) * n + c] = value(rng);
+                if (kind == 7) m[static_cast<size_t>(r) * n + c] = static_cast<double>(static_cast<int>(rng() % 7) - 3) * (rng() % 2);
             }
-        if (kind != 3)
+        if (kind != 3 && kind != 7)
             for (int i = 0; i < n; ++i) m[static_cast<size_t>(i) * n + i] += 25 * ((rng() % 2) ? 1 : -1);
+        if (kind == 6)
+            for (int r = n - 1; r > 0; --r) {
+                const int o = static_cast<int>(rng() % (r + 1));
+                for (int c = 0; c < n; ++c) std::swap(m[static_cast<size_t>(r) * n + c], m[static_cast<size_t>(o) * n + c]);
+            }
         std::vector<double> expected = m;
         TMatrixClass mat(n);
         for (int r = 0; r < n; ++r)
@@ -91,6 +108,6 @@ TEST(MatrixBits, InversionGivesTheBitsOfThePlainElimination) {
             }
         inverted += ok;
     }
-    EXPECT_GT(inverted, 200);
+    EXPECT_GT(inverted, 1000);
     EXPECT_GT(zerosWithSign, 0);  // the cases do reach negative zeros
 }
