@@ -291,6 +291,18 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
         }
         if (--current >= 0) continue;
 
+        if (closing + treeEdges == 0) {
+            // The walk found no edge at its start: an edge whose ends are no loop points, which the loop search
+            // never gives. It is set aside unsolved, so that the walk always goes on.
+            swapPositions(lo, hi - 1);
+            --hi;
+            if (lo == hi) break;
+            int32_t start = edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1];
+            stack.push_back(start);
+            if (start >= 0) onStack[start] = 1;
+            current = static_cast<long>(stack.size()) - 1;
+            continue;
+        }
         // The sub-network is complete: its closing edges [lo - closing, lo), the unprocessed edges [lo, hi),
         // its tree edges [hi, hi + treeEdges).
         const size_t first = lo - closing;

@@ -159,3 +159,20 @@ TEST(LoopSolver, LoopBitsBeyondTheSetAreRefusedWithAWarning) {
     EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("SetFlag hiba!"));
     EXPECT_FALSE(IsLoopMember(closing, 32));
 }
+
+TEST_F(SplitTest, AnEdgeOfNoLoopPointIsSetAsideAndTheWalkEnds) {
+    Add("L1a", "R", "A", Linear(0, 1));
+    Add("L1b", "R", "A", Linear(10, 1));
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    TNetworkTree& tree = *net.Graf.Trees[0];
+    // A chord whose ends name no point of the tree.
+    TLoopEdgeInfo stray(GrafDBItems()[0].MessageEdge);
+    stray.Edge.EndNames[0] = QStringLiteral("X");
+    stray.Edge.EndNames[1] = QStringLiteral("Y");
+    tree.Chords.insert(tree.Chords.begin(), stray);
+    TCalcRun run(options);
+    tree.FindLoops(run);
+    ASSERT_EQ(tree.Solved.size(), 1u);
+    EXPECT_EQ(tree.Solved[0].Loops, 1);
+}
