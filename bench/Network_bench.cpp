@@ -155,6 +155,7 @@ void BM_NetworkCalculation(benchmark::State& state) {
 }
 BENCHMARK(BM_NetworkCalculation)->Args({5, 5})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetworkCalculation)->Args({10, 25})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NetworkCalculation)->Args({15, 40})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NetworkCalculation)->Args({25, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
