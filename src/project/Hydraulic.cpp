@@ -433,6 +433,9 @@ bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, c
         }
         const double rho = air.AirDensity(Temperature);
         const float dp = static_cast<float>(PressureLossAt(Volume / rho, air));
+        // A finite loss beyond the single-precision range becomes infinite here: that is an arithmetic fault
+        // of the law as well, and the message list must show it.
+        if (!std::isfinite(dp)) CalcErrors |= 1;
         lossSum += dp;
         TotalPressureLoss += dp;
         if (logging)

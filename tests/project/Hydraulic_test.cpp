@@ -150,6 +150,16 @@ TEST(HydraulicLaws, AnArithmeticFaultSetsTheErrorBit) {
     }
 }
 
+TEST(HydraulicLaws, ALossBeyondSinglePrecisionSetsTheErrorBit) {
+    // Finite as a double (about 1e48 Pa), infinite once stored as the element's 32-bit loss.
+    THydraulic e = Polynomial(THydraulic::Fan, {0, 0, 0, 0, 0, 0, 1});
+    EXPECT_TRUE(std::isfinite(e.PressureLossAt(1e8, kAir)));
+    EXPECT_EQ(e.CalcErrors, 0);
+    e.Volume = 1e8;
+    e.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), kAir);
+    EXPECT_EQ(e.CalcErrors, THydraulic::ErrorArithmetic);
+}
+
 TEST(HydraulicLaws, StartingFlowByType) {
     struct Case {
         const char* what;
