@@ -156,6 +156,8 @@ void BM_NetworkCalculation(benchmark::State& state) {
 BENCHMARK(BM_NetworkCalculation)->Args({5, 5})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetworkCalculation)->Args({10, 25})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_NetworkCalculation)->Args({15, 40})->Unit(benchmark::kMillisecond)->Iterations(1);
+// About 10,000 sections in one sub-network of ~5,000 loops: the dense inversion makes this run take an hour or
+// more; leave it out with --benchmark_filter='BM_NetworkCalculation/(5|10|15)/'.
 BENCHMARK(BM_NetworkCalculation)->Args({25, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
