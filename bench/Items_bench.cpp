@@ -9,6 +9,8 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 
+#include "Benchsupport.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,22 +23,8 @@ namespace {
 constexpr int kSections = 10000;
 constexpr int kGroups = 100;
 
-class FixedDensityOptions : public TProjektOptions {
-public:
-    FixedDensityOptions() : TProjektOptions(false) {}
-    double AirDensity(double) const override { return 1.2; }
-};
-
-void WriteRecords(TDataModuleForm& store) {
-    store.FindFirstTable(TDataModuleForm::KindProjectType, 0);
-    MyMemoryStream data(QByteArray("DATA"));
-    store.WriteTable(data);
-    store.Post();
-    store.FindFirstTable(TDataModuleForm::KindOptions, 0);
-    MyMemoryStream options(TProjektOptions(false).SaveToRecord());
-    store.WriteTable(options);
-    store.Post();
-}
+using bench::FixedDensityOptions;
+using bench::WriteRecords;
 
 // One project for all benchmarks of the run, built once.
 struct Project {

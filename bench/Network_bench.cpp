@@ -16,6 +16,8 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 
+#include "Benchsupport.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -27,22 +29,8 @@
 #include <memory>
 
 namespace {
-class FixedRhoOptions : public TProjektOptions {
-public:
-    FixedRhoOptions() : TProjektOptions(false) {}
-    double AirDensity(double) const override { return 1.2; }
-};
-
-void WriteRecords(TDataModuleForm& store) {
-    store.FindFirstTable(TDataModuleForm::KindProjectType, 0);
-    MyMemoryStream data(QByteArray("DATA"));
-    store.WriteTable(data);
-    store.Post();
-    store.FindFirstTable(TDataModuleForm::KindOptions, 0);
-    MyMemoryStream options(TProjektOptions(false).SaveToRecord());
-    store.WriteTable(options);
-    store.Post();
-}
+using bench::FixedDensityOptions;
+using bench::WriteRecords;
 
 THydraulic Element(int16_t type) {
     THydraulic h;
@@ -116,7 +104,7 @@ double PeakMegabytes() {
 void BM_NetworkCalculation(benchmark::State& state) {
     const int floors = static_cast<int>(state.range(0)), columns = static_cast<int>(state.range(1));
     const std::unique_ptr<Building> building = MakeBuilding(floors, columns);
-    FixedRhoOptions options;
+    FixedDensityOptions options;
     double checkSeconds = 0, calcSeconds = 0;
     int loops = 0, updates = 0, largest = 0, subNetworks = 0, unconverged = 0;
     for (auto _ : state) {
