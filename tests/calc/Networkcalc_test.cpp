@@ -296,7 +296,7 @@ TEST_F(CalcTest, TheBudgetGrowsWithTheRootOfTheLoopCountAndASpentBudgetIsReporte
     for (const Case c : {Case{1, 50}, Case{2, 70}, Case{3, 86}}) {
         TNetworkGraf::ClearGrafDBItems();
         store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("p%1.kvo").arg(c.loops), true,
-                                                  &WriteNetworkTestRecords);
+                                                  &WriteItemTestRecords);
         SetOpenProjectStore(store.get());
         // Loops that share the point R.
         for (int i = 0; i < c.loops; ++i)

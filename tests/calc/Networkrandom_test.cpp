@@ -233,7 +233,7 @@ TEST_F(RandomNetworkTest, StoredResultsPassTheIndependentCheck) {
             const std::string what = "seed " + std::to_string(seed) + ", " + std::to_string(points) + " points";
             TNetworkGraf::ClearGrafDBItems();
             store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("r%1-%2.kvo").arg(seed).arg(points), true,
-                                                      &WriteNetworkTestRecords);
+                                                      &WriteItemTestRecords);
             SetOpenProjectStore(store.get());
             const std::vector<Generated> sections = RandomNetwork(seed * 1000 + points, points);
             Store(sections);
@@ -252,7 +252,7 @@ TEST_F(RandomNetworkTest, TheSolverGivesTheBitsOfAPlainReEvaluation) {
     for (unsigned seed = 11; seed <= 16; ++seed) {
         TNetworkGraf::ClearGrafDBItems();
         store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("b%1.kvo").arg(seed), true,
-                                                  &WriteNetworkTestRecords);
+                                                  &WriteItemTestRecords);
         SetOpenProjectStore(store.get());
         Store(RandomNetwork(seed, 10 + 6 * static_cast<int>(seed - 11)));
         TNetwork& net = Net();

@@ -11,6 +11,7 @@
 #include "platform/Messagebox.h"
 #include "project/Airdensity.h"
 #include "project/Hydraulic.h"
+#include "project/Itemstestsupport.h"
 #include "project/Myprojektdb.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
@@ -22,8 +23,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Project options whose air density needs no device database.
 class FixedRhoOptions : public TProjektOptions {
@@ -90,23 +89,12 @@ inline void SetNetworkTexts(TVQLanguages& lang) {
     for (const auto& [k, v] : texts) lang.SetTextForTest(QString::fromLatin1(k), QString::fromUtf8(v));
 }
 
-inline void WriteNetworkTestRecords(TDataModuleForm& store) {
-    ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindProjectType, 0));
-    MyMemoryStream data(QByteArray("DATA"));
-    store.WriteTable(data);
-    store.Post();
-    ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindOptions, 0));
-    MyMemoryStream options(TProjektOptions(false).SaveToRecord());
-    store.WriteTable(options);
-    store.Post();
-}
-
 class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         SetNetworkTexts(lang);
-        store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("p.kvo"), true, &WriteNetworkTestRecords);
+        store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("p.kvo"), true, &WriteItemTestRecords);
         previousOptions = CurrentProjektOptions;
         CurrentProjektOptions = &options;
         previousStore = OpenProjectStore();
