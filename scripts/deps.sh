@@ -3,7 +3,8 @@
 # Runs apt-get as root, or through sudo for an ordinary user.
 set -e
 PKGS="cmake ninja-build g++ pkg-config qt6-base-dev zlib1g-dev libminizip-dev libgtest-dev libgmock-dev \
-libbenchmark-dev fonts-liberation2 xvfb xauth poppler-utils imagemagick locales"
+libbenchmark-dev fonts-liberation2 libeigen3-dev qt6-translations-l10n xvfb xauth poppler-utils imagemagick \
+x11-apps openbox clang libclang-rt-14-dev locales"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
