@@ -19,7 +19,7 @@ int16_t TMultiPicture::KindOfName(const QString& fileName) {
     return General;
 }
 
-void TMultiPicture::LoadMultiPicture(const QString& fileName) {
+bool TMultiPicture::LoadMultiPicture(const QString& fileName, bool reportError) {
     fileName_ = fileName;
     kind_ = KindOfName(fileName);
     bool ok = false;
@@ -44,9 +44,9 @@ void TMultiPicture::LoadMultiPicture(const QString& fileName) {
         ok = reader.read(&image);
         if (!ok) image = QImage();
     }
-    if (!ok)
-        ShowMessageBox(LangText(QStringLiteral("IDS_FILEOPENERROR")) + fileName,
-                       MessageBoxFlags::IconWarning);
+    if (!ok && reportError)
+        ShowMessageBox(LangText(QStringLiteral("IDS_FILEOPENERROR")) + fileName, MessageBoxFlags::IconWarning);
+    return ok;
 }
 
 int TMultiPicture::Width() const {

@@ -27,8 +27,9 @@ public:
     enum Kind : int16_t { General = 0, Jpeg = 1, Metafile = 2, Nothing = 3 };
 
     // Loads the file. A file that cannot be read is reported (IDS_FILEOPENERROR and the name, warning box)
-    // and leaves an empty picture of the chosen kind: loaded, 0 x 0, drawing nothing.
-    void LoadMultiPicture(const QString& fileName);
+    // and leaves an empty picture of the chosen kind: loaded, 0 x 0, drawing nothing. With reportError false
+    // the failure is only returned (a report's logo).
+    bool LoadMultiPicture(const QString& fileName, bool reportError = true);
     bool IsLoaded() const { return kind_ != Nothing; }
     int Width() const;
     int Height() const;
