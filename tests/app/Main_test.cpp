@@ -5,6 +5,7 @@
 #include "app/Apptest.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
+#include "results/ui/Report.h"
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"

@@ -115,6 +115,8 @@ TBReport::TBReport(std::vector<Reference> items, TDataModuleForm* context, const
     const int screen = ScreenDpi();
     metafilePageSize_ = QSize(int(screen * pageWidthMm_ / 25.4), int(screen * pageHeightMm_ / 25.4));
     PrintRect = printableRect_;
+    productLine_ = ProductLine(QByteArray());
+    productLineTabbed_ = ProductLine(RightTab());
 
     if ((Options.FirmaHeaderPageMode == 1 || Options.FirmaHeaderPageMode == 2) && Options.FirmaHeaderLogoMode != 0 &&
         !Options.FirmaHeaderLogoName.isEmpty()) {
@@ -338,7 +340,7 @@ int TBReport::MeasureFooter() {
         height += MeasureRtf(PrintRect, s);
     }
     if (Options.ProgramSign) {
-        TPrintfStringStream s(ProductLine(QByteArray()));
+        TPrintfStringStream s(productLine_);
         s.Seek(0);
         height += MeasureRtf(PrintRect, s);
     }
@@ -422,7 +424,7 @@ int TBReport::PrintPart(ReportPart part, QRect& rect) {
                 if (ReportPrintOptions & 8) rtf += "\\tab " + TodayText();
                 r = PrintRtf(rect, rtf + "\\par ", false);
             }
-            if (Options.ProgramSign) r = PrintRtf(rect, ProductLine(RightTab()), false);
+            if (Options.ProgramSign) r = PrintRtf(rect, productLineTabbed_, false);
             return r;
         }
         case PartRow: {
@@ -505,7 +507,7 @@ int TBReport::ExportPart(ReportPart part, TClipboardStream* stream) {
             if (ReportPrintOptions & 2) rtf.WriteBytes(RtfEscapedText(ProjectFileName(Context)));
             if (ReportPrintOptions & 8) rtf.WriteBytes("\\tab " + TodayText());
             rtf.WriteBytes("\\par ");
-            if (Options.ProgramSign) rtf.WriteBytes(ProductLine(QByteArray()));
+            if (Options.ProgramSign) rtf.WriteBytes(productLine_);
             rtf.WriteBytes("}");
         }
     }

@@ -156,6 +156,7 @@ private:
     QFont ReportFont() const;
 
     QPagedPaintDevice* printer_ = nullptr;
+    QByteArray productLine_, productLineTabbed_;  // the product line alone and after a right tab
     QString reportFontName_;
     int reportFontSize_ = 10;
     int pageWidthMm_ = 210, pageHeightMm_ = 297;
