@@ -421,6 +421,18 @@ int& StoredZoomIndex() {
     return index;
 }
 
+// Plays a page picture in the coordinates it was recorded in: QPicture scales its commands by the target's
+// resolution over its own, which the pages (recorded in printer pixels) must not get.
+void DrawPage(QPainter& painter, const QPicture& page) {
+    const QPaintDevice* device = painter.device();
+    const int own = page.logicalDpiX(), target = device ? device->logicalDpiX() : own;
+    const int ownY = page.logicalDpiY(), targetY = device ? device->logicalDpiY() : ownY;
+    painter.save();
+    if (own > 0 && target > 0 && ownY > 0 && targetY > 0) painter.scale(double(own) / target, double(ownY) / targetY);
+    painter.drawPicture(0, 0, page);
+    painter.restore();
+}
+
 class PagePainter : public QWidget {
 public:
     PagePainter(TPrintPreviewForm* form, QWidget* parent) : QWidget(parent), form_(form) {}
@@ -538,7 +550,7 @@ void TPrintPreviewForm::PaintPage(QPainter& painter) const {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(double(screen.width()) * zoom_ / 100 / physical.width(), double(screen.height()) * zoom_ / 100 / physical.height());
     painter.setClipRect(QRect(QPoint(0, 0), physical));
-    painter.drawPicture(0, 0, *page);
+    DrawPage(painter, *page);
     painter.restore();
 }
 
@@ -555,7 +567,7 @@ void TPrintPreviewForm::PrintPage(QPagedPaintDevice* device) {
     const QSize physical = report_->PhysicalPageSize();
     if (target->width() > 0 && physical.width() > 0 && physical.height() > 0)
         painter.scale(double(target->width()) / physical.width(), double(target->height()) / physical.height());
-    painter.drawPicture(0, 0, *page);
+    DrawPage(painter, *page);
 }
 
 // ---- page number ----------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // rectangle (a text block paragraph by paragraph, a row cut at the bottom); a part that cannot be drawn even so
 // is passed over. A report therefore always ends.
 #pragma once
+#include "foundation/Clipboardstream.h"
 #include "foundation/Listheaderformat.h"
 #include "project/Reference.h"
 #include "results/Multipicture.h"
@@ -30,10 +31,8 @@
 class DBItem;
 class QPagedPaintDevice;
 class QPainter;
-class TClipboardStream;
 class TDataModuleForm;
 class TGroupPathDictionary;
-class TPrintfStringStream;
 class TPrintingForm;
 
 // Report header choices of the print dialog: bit 0 project data, 1 project file name, 2 page numbers, 3 date.
