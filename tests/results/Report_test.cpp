@@ -187,6 +187,43 @@ TEST_F(ReportTest, PrintsToPdfWithHeadersFootersAndRowsOnTheirPages) {
     EXPECT_GT(first->x, 20 / 25.4 * 72 - 1);  // inside the left margin of 20 mm
 }
 
+TEST_F(ReportTest, CompanyHeaderWithLogoOnTheFirstPage) {
+    QImage logo(300, 150, QImage::Format_RGB32);  // one inch wide at 300 dpi
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(dir.filePath("logo.png")));
+    TReportOptions& options = ReportOptions();
+    options.FirmaHeaderPageMode = 1;
+    options.FirmaHeaderLogoMode = 1;
+    options.FirmaHeaderLogoName = dir.filePath("logo.png");
+    options.FirmaHeaderText = {QStringLiteral("Tarvoni"), QStringLiteral("Budapest")};
+    const QString pdf = PdfPath("firm.pdf");
+    auto printer = PdfPrinter(pdf);
+    RowsReport report(150, printer.get());
+    report.Print(nullptr);
+    const std::vector<Word> words = PdfWords(pdf);
+    int firms = 0;
+    for (const Word& w : words)
+        if (w.text == QStringLiteral("Tarvoni")) {
+            ++firms;
+            EXPECT_EQ(w.page, 1);
+            EXPECT_GT(w.x, (20 + 25.4 + 10) / 25.4 * 72 - 1);  // beside the logo: its width and 10 mm
+        }
+    EXPECT_EQ(firms, 1);
+    // The title line starts at least 5 mm below the logo (one inch high from the top margin).
+    const Word* title = nullptr;
+    for (const Word& w : words)
+        if (w.page == 1 && w.text == QStringLiteral("Szakaszok")) title = &w;
+    ASSERT_TRUE(title);
+    EXPECT_GT(title->y, (20 + 12.7 + 5) / 25.4 * 72 - 1);
+    // The same report numbered from 2 has no company header at all.
+    PrintSettings.FirstPageNumber = 2;
+    const QString second = PdfPath("firm2.pdf");
+    auto printer2 = PdfPrinter(second);
+    RowsReport again(10, printer2.get());
+    again.Print(nullptr);
+    EXPECT_EQ(Find(PdfWords(second), QStringLiteral("Tarvoni")), nullptr);
+}
+
 TEST_F(ReportTest, PageRangeAndFirstNumber) {
     {
         PrintSettings.PageRange = QStringLiteral("2-3;5");

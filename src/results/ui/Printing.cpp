@@ -488,7 +488,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner, TBReport* report) : QDialog
     PageImage->setObjectName(QStringLiteral("PageImage"));
     ScrollBox->setWidget(PageImage);
     layout->addWidget(ScrollBox, 1);
-    resize(900, 800);
+    resize(1080, 820);
     TranslateForm(this);
 
     connect(First, &QAction::triggered, this, [this] { ShowPage(0); });
@@ -519,6 +519,7 @@ void TPrintPreviewForm::SetZoomIndex(int index) {
     if (index < 0 || index > 6) return;
     StoredZoomIndex() = index;
     zoom_ = ZoomTable[index];
+    if (ZoomComboBox->currentIndex() != index) ZoomComboBox->setCurrentIndex(index);
     const QSize page = report_->MetafilePageSize();
     PageImage->resize(page.width() * zoom_ / 100, page.height() * zoom_ / 100);
     PageImage->update();
@@ -545,13 +546,20 @@ void TPrintPreviewForm::PaintPage(QPainter& painter) const {
     const QSize physical = report_->PhysicalPageSize();
     if (!page || physical.width() <= 0 || physical.height() <= 0) return;
     const QSize screen = report_->MetafilePageSize();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(double(screen.width()) * zoom_ / 100 / physical.width(), double(screen.height()) * zoom_ / 100 / physical.height());
-    painter.setClipRect(QRect(QPoint(0, 0), physical));
-    DrawPage(painter, *page);
-    painter.restore();
+    const QSize size(std::max(1, screen.width() * zoom_ / 100), std::max(1, screen.height() * zoom_ / 100));
+    // The page is drawn once into an image of the zoomed size and shown from there while it scrolls.
+    if (cache_.size() != size || cacheIndex_ != index_) {
+        cache_ = QImage(size, QImage::Format_RGB32);
+        cache_.fill(Qt::white);
+        QPainter p(&cache_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(double(size.width()) / physical.width(), double(size.height()) / physical.height());
+        p.setClipRect(QRect(QPoint(0, 0), physical));
+        DrawPage(p, *page);
+        cacheIndex_ = index_;
+    }
+    painter.drawImage(0, 0, cache_);
 }
 
 void TPrintPreviewForm::PrintPage(QPagedPaintDevice* device) {

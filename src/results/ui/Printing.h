@@ -10,6 +10,7 @@
 #include "project/Reference.h"
 
 #include <QDialog>
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -144,6 +145,8 @@ public:
 private:
     void Update();
     TBReport* report_;
+    mutable QImage cache_;
+    mutable int cacheIndex_ = -1;
     int index_ = 0;
     int zoom_ = 100;
 };
