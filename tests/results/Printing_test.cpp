@@ -47,7 +47,9 @@ TEST(PrintingForm, ResultWindowItemsAndSettings) {
     MadeReports reports;
     const unsigned savedBits = ReportPrintOptions;
     ReportPrintOptions = 0x0F;
+    EXPECT_FALSE(PrintingOrCopying());
     TPrintingForm form(nullptr, nullptr, {"P1", "P2", "P3"}, QStringLiteral("Csomópontok"), 0);
+    EXPECT_TRUE(PrintingOrCopying());
     EXPECT_EQ(form.Title->text(), QStringLiteral("Csomópontok"));
     EXPECT_TRUE(form.AllButton->isChecked());
     EXPECT_TRUE(form.GroupNameCheckBox->isHidden());

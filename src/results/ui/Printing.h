@@ -6,6 +6,7 @@
 // table kind (the report classes live with the windows that own their rows). While a dialog exists, texts
 // come from the report language.
 #pragma once
+#include "foundation/Clipboardstream.h"
 #include "foundation/Vqlanguages.h"
 #include "project/Reference.h"
 
@@ -38,7 +39,8 @@ QPrinter& ReportPrinter();
 
 class TPrintingForm : public QDialog {
     Q_OBJECT
-    SecondLanguageGuard secondLanguage_;  // first member: in force for the dialog's whole life
+    SecondLanguageGuard secondLanguage_;  // first members: in force for the dialog's whole life
+    PrintingOrCopyingGuard printing_;
 
 public:
     // Makes the report for a dialog; null makes none.
