@@ -337,8 +337,14 @@ private:
         path.setFillRule(state_.fill);
         DrawPath(Total().map(path), fill, stroke);
     }
+    // Shapes and texts far larger than the picture are passed over: their rasterising could take without end.
+    double SizeLimit() const { return 64.0 * std::max({target_.width(), target_.height(), 1000.0}); }
     void DrawPath(const QPainterPath& path, bool fill, bool stroke) {
         if (!painter_) return;
+        const QRectF box = path.boundingRect();
+        if (!std::isfinite(box.width()) || !std::isfinite(box.height()) || box.width() > SizeLimit() ||
+            box.height() > SizeLimit())
+            return;
         ApplyClip();
         painter_->setPen(stroke ? TargetPen() : QPen(Qt::NoPen));
         painter_->setBrush(fill ? state_.brush : QBrush(Qt::NoBrush));
@@ -403,7 +409,8 @@ private:
         double px = std::abs(state_.font.height) * (scaleY > 0 ? scaleY : 1);
         if (state_.font.height > 0) px *= 0.82;  // cell height to character height
         if (state_.font.height == 0) px = 12 * (scaleY > 0 ? scaleY : 1);
-        font.setPixelSize(std::max(1, int(std::lround(std::min(px, 100000.0)))));
+        if (!std::isfinite(px) || px > SizeLimit() / 16) return;
+        font.setPixelSize(std::max(1, int(std::lround(px))));
         font.setWeight(QFont::Weight(std::clamp(state_.font.weight, 100, 900)));
         font.setItalic(state_.font.italic);
         font.setUnderline(state_.font.underline);

@@ -7,6 +7,7 @@
 #include "results/ui/Report.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -118,6 +119,21 @@ TEST(PrintingForm, CatalogueTreeAndGroupKeys) {
     EXPECT_EQ(reports.made.back()[0].key, group);
     EXPECT_EQ(reports.made.back()[0].type, 77);
     EXPECT_EQ(PrintSettings.Category, 15);
+}
+
+TEST(PrintingForm, PreviewOnlyWhenThereArePages) {
+    MadeReports reports;
+    TPrintingForm form(nullptr, nullptr, {"P1"}, QStringLiteral("Points"), 0);
+    int shown = 0;
+    form.OnPreviewShown = [&](TPrintPreviewForm& preview) {
+        ++shown;
+        EXPECT_EQ(preview.PageNumber->text(), QStringLiteral("  1/1"));
+    };
+    EXPECT_TRUE(form.PreviewClick());
+    EXPECT_EQ(shown, 1);
+    form.OnlyPages->setText(QStringLiteral("5"));
+    EXPECT_TRUE(form.PreviewClick());
+    EXPECT_EQ(shown, 1);  // no page in the range: no preview window
 }
 
 TEST(GotoPageForm, AcceptsOnlyPagesInRange) {

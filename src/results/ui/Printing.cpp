@@ -241,7 +241,9 @@ TPrintingForm::TPrintingForm(QWidget* owner, TDataModuleForm* store, int categor
     itemKind_ = category == 10 ? 51 : 77;
     groupPaths_ = std::make_unique<TGroupPathDictionary>(groupKind_, store);
     ShowPrinterName();
-    ListFontAttributes(0, false).ApplyToFont(*const_cast<QFont*>(&ItemView->font()), true);
+    QFont listFont = ItemView->font();
+    ListFontAttributes(0, false).ApplyToFont(listFont, true);
+    ItemView->setFont(listFont);
     if (store) {
         ItemTree tree(ItemView);
         const int root = store->BuildGroupTree(groupKind_, LangText(QStringLiteral("IDS_PRINTCATEGORY+"), category), tree, true);
