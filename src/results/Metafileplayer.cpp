@@ -926,18 +926,20 @@ MetafileInfo InspectMetafile(const QByteArray& bytes) {
 }
 
 bool PlayMetafile(const QByteArray& bytes, QPainter& painter, const QRectF& target, const MetafileTextReplacer& replace,
-                  QString* error) {
-    const MetafileInfo info = InspectMetafile(bytes);
-    if (!info.Valid) {
-        if (error) *error = info.Error;
-        return false;
+                  QString* error, bool alreadyChecked) {
+    if (!alreadyChecked) {
+        const MetafileInfo info = InspectMetafile(bytes);
+        if (!info.Valid) {
+            if (error) *error = info.Error;
+            return false;
+        }
     }
     if (!(target.width() > 0 && target.height() > 0)) return true;
     painter.save();
     try {
         Player player(bytes, &painter, target, &replace);
         player.Run();
-    } catch (const Bad& b) {  // not reached: the check above ran the same records
+    } catch (const Bad& b) {  // not reached after the check, which ran the same records
         if (error) *error = b.why;
         painter.restore();
         return false;

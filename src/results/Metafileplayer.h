@@ -46,6 +46,7 @@ struct MetafileInfo {
 MetafileInfo InspectMetafile(const QByteArray& bytes);
 
 // Draws the metafile fitted into target on the painter (whose state is restored afterwards). Returns false,
-// with the reason in error, when the metafile is refused; nothing is drawn then.
+// with the reason in error, when the metafile is refused; nothing is drawn then. With alreadyChecked (bytes
+// that InspectMetafile accepted) the check pass is left out.
 bool PlayMetafile(const QByteArray& bytes, QPainter& painter, const QRectF& target,
-                  const MetafileTextReplacer& replace = {}, QString* error = nullptr);
+                  const MetafileTextReplacer& replace = {}, QString* error = nullptr, bool alreadyChecked = false);

@@ -81,7 +81,7 @@ void TMultiPicture::DrawMultiPicture(QPainter& painter, const QRect& rect) const
             TMetafileTextOwner* owner = owner_;
             MetafileTextReplacer replace;
             if (owner) replace = [owner](QString& text) { return owner->ReplaceMetafileText(text); };
-            PlayMetafile(metafile_, painter, QRectF(rect), replace);
+            PlayMetafile(metafile_, painter, QRectF(rect), replace, nullptr, true);
             break;
         }
         default: break;
