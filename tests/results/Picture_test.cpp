@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 // Little-endian record builders.
 struct Bytes {
@@ -312,4 +314,40 @@ TEST(MetafilePlayer, DamagedMetafilesAreRefused) {
         EXPECT_FALSE(Inked(image, image.rect())) << c.what;
         EXPECT_FALSE(InspectMetafile(c.bytes).Valid) << c.what;
     }
+}
+
+TEST(MetafilePlayer, MutatedMetafilesAreDrawnOrRefusedWithoutHarm) {
+    // Bytes changed at random in a valid EMF with text, shapes and a bitmap: every result is drawn or refused,
+    // never a crash or a read outside the data (run under the sanitizers).
+    Bytes dib;
+    dib.raw(Rect(0, 0, 0, 0).d).i32(60).i32(60).i32(0).i32(0).i32(2).i32(2).u32(80).u32(40).u32(120).u32(16)
+        .u32(0).u32(0xCC0020).i32(40).i32(40);
+    dib.u32(40).i32(2).i32(2).u16(1).u16(24).u32(0).u32(16).u32(0).u32(0).u32(0).u32(0);
+    dib.raw(QByteArray(16, '\x7f'));
+    Bytes poly;
+    poly.raw(Rect(0, 0, 0, 0).d).u32(2).u32(6).u32(3).u32(3).i32(0).i32(0).i32(50).i32(0).i32(0).i32(50).i32(60)
+        .i32(60).i32(90).i32(60).i32(60).i32(90);
+    Bytes font;
+    font.u32(3).i32(-12).i32(0).i32(0).i32(0).i32(700).u32(0).u32(0).raw(QByteArray(64, '\0')).raw(QByteArray(4, '\0'));
+    Bytes sel;
+    sel.u32(3);
+    const QByteArray base = Emf()
+                                .rec(82, font)
+                                .rec(37, sel)
+                                .rec(83, TextRecord(false, 5, 5, "#N#"))
+                                .rec(8, poly)
+                                .rec(81, dib)
+                                .bytes();
+    std::mt19937 gen(7);
+    int drawn = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bytes = base;
+        const int changes = 1 + int(gen() % 4);
+        for (int k = 0; k < changes; ++k) bytes[qsizetype(gen() % uint32_t(bytes.size()))] = char(gen());
+        if (gen() % 8 == 0) bytes.truncate(qsizetype(gen() % uint32_t(bytes.size())));
+        QImage image(64, 64, QImage::Format_RGB32);
+        QPainter p(&image);
+        drawn += PlayMetafile(bytes, p, QRectF(image.rect()), [](QString& t) { t = QStringLiteral("x"); return true; }) ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 0);
 }
