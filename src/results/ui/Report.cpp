@@ -187,10 +187,12 @@ void TBReport::Run() {
     Phase = PartRow;
     while (r != 2) {
         if (r == 1) NewPage();
-        if (RowPending || NextItem())
+        if (RowPending || NextItem()) {
             r = RunPart(PartRow);
-        else
+            if (r == 0) RowPending = 0;  // a printed row is done, whatever the part left behind
+        } else {
             break;
+        }
     }
     Phase = PartClosing;
     for (;;) {
