@@ -385,27 +385,35 @@ void TClipboardStream::WriteRtfCell(const QString& text) {
 
 void TClipboardStream::WriteRtfRowEnd() { Rtf.WriteBytes("\\row\r\n"); }
 
+namespace {
+// An RTF template (a header resource or a string-table text) with its "#KEY#" placeholders filled from the
+// active language. The language texts are escaped, and every character of 128 and above, the template's own
+// included, is written as \uN?, so that no text is lost to the 8-bit code page.
+QByteArray ExpandedRtfTemplate(const QString& text) {
+    return RtfUnicodeText(TVQLanguages::Instance ? TVQLanguages::Instance->ExpandText(text, &EscapeRtf) : text);
+}
+QString ResourceTemplate(int id) { return LoadResourceString(id); }
+}  // namespace
+
 void WriteRtfHeaderResource(TPrintfStringStream& sink, const QString& resourceName) {
     const auto resource = FindProgramResource(QStringLiteral("RTFHEADER"), resourceName);
     if (!resource) return;
     QByteArray bytes = *resource;
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0) bytes.truncate(nul);
-    const QString text = FromCp1250(bytes);
-    sink.WriteString(TVQLanguages::Instance ? TVQLanguages::Instance->ExpandText(text) : text);
+    sink.WriteBytes(ExpandedRtfTemplate(FromCp1250(bytes)));
 }
 
-void WriteResourceText(TPrintfStringStream& sink, int id) {
-    sink.WriteString(TVQLanguages::Instance ? TVQLanguages::Instance->GetResourceText(id) : LoadResourceString(id));
-}
+void WriteResourceText(TPrintfStringStream& sink, int id) { sink.WriteBytes(ExpandedRtfTemplate(ResourceTemplate(id))); }
 
 void WriteResourceTextIf(TPrintfStringStream& sink, int id, bool condition) {
     if (condition) WriteResourceText(sink, id);
 }
 
 void WriteResourceFormat(TPrintfStringStream& sink, int id, const QByteArray& argument) {
-    const QString text = TVQLanguages::Instance ? TVQLanguages::Instance->GetResourceText(id) : LoadResourceString(id);
-    sink.WriteString(FillText(text, {FromCp1250(argument)}));
+    // The argument is RTF already: it fills the placeholder after the template's own texts were escaped.
+    const QByteArray rtf = ExpandedRtfTemplate(ResourceTemplate(id));
+    sink.WriteBytes(ToCp1250(FillText(FromCp1250(rtf), {FromCp1250(argument)})));
 }
 
 void WriteResourceFormatRtf(TPrintfStringStream& sink, int id, const QString& text) {
