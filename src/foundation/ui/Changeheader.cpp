@@ -49,7 +49,9 @@ public:
         if (!c || !style) return;
         QString text = TChangeHeaderForm::ColumnTitle(*c, 0);
         for (short j = 1; j < format_->TitleRows; ++j) text += QStringLiteral("\\p ") + TChangeHeaderForm::ColumnTitle(*c, j);
-        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const QFontMetrics fm(opt.font);
+        r.setTop(r.top() + qMax(0, (r.height() - fm.height()) / 2));
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
@@ -116,8 +118,8 @@ void TChangeHeaderForm::Build() {
     };
     auto label = [&](const char* name, const QString& caption) { return named(new QLabel(caption, this), name); };
     auto edit = [&](const char* name) { return named(new QLineEdit(this), name); };
-    auto radioGroup = [&](const char* name, const QString& caption, const QStringList& items) {
-        auto* g = named(new QGroupBox(caption, this), name);
+    auto radioGroup = [&](const char* name, const QString& caption, const QStringList& items, QWidget* parent) {
+        auto* g = named(new QGroupBox(caption, parent), name);
         auto* l = new QVBoxLayout(g);
         for (const QString& i : items) l->addWidget(new QRadioButton(i, g));
         return g;
@@ -174,8 +176,8 @@ void TChangeHeaderForm::Build() {
 
     auto* alignments = new QHBoxLayout();
     const QStringList sides{QStringLiteral("Balra"), QStringLiteral("Jobbra"), QStringLiteral("Középre")};
-    TitleAlignment = radioGroup("TitleAlignment", QStringLiteral("A fejléc igazítása"), sides);
-    DataAlignment = radioGroup("DataAlignment", QStringLiteral("Az érték igazítása"), sides);
+    TitleAlignment = radioGroup("TitleAlignment", QStringLiteral("A fejléc igazítása"), sides, this);
+    DataAlignment = radioGroup("DataAlignment", QStringLiteral("Az érték igazítása"), sides, this);
     alignments->addWidget(TitleAlignment);
     alignments->addWidget(DataAlignment);
     right->addLayout(alignments);
@@ -185,8 +187,8 @@ void TChangeHeaderForm::Build() {
     ShowZero = named(new QCheckBox(QStringLiteral("A nulla érték is kijelzendő"), NumberPropertis), "ShowZero");
     numbers->addWidget(ShowZero, 0, 0, 1, 2);
     FloatFormat = radioGroup("FloatFormat", QStringLiteral("Számábrázolás"),
-                             {QStringLiteral("Általános"), QStringLiteral("Tudományos"), QStringLiteral("Fixpontos")});
-    FloatFormat->setParent(NumberPropertis);
+                             {QStringLiteral("Általános"), QStringLiteral("Tudományos"), QStringLiteral("Fixpontos")},
+                             NumberPropertis);
     numbers->addWidget(FloatFormat, 1, 0, 2, 1);
     auto* digits = new QGridLayout();
     Label6 = label("Label6", QStringLiteral("Értékes jegyek száma:"));
@@ -238,8 +240,8 @@ void TChangeHeaderForm::Build() {
     right->addLayout(buttons);
     top->addWidget(rightWidget);
     for (QPushButton* b : {MoveUpButton, MoveDownButton}) b->setAutoDefault(false);
-    setMinimumSize(365 + 300, 470);
-    resize(725, 545);
+    // The layout gives the least size that shows every control; the design size is the starting size.
+    resize(QSize(725, 545).expandedTo(sizeHint()));
 
     connect(ColumnsList, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { ClickEvent(); }); });
     connect(MoveUpButton, &QPushButton::clicked, this, [this] { Guarded([this] { MoveUpButtonClick(); }); });
