@@ -15,6 +15,7 @@
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Qtclipboard.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
@@ -96,6 +97,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // executable, each selectable.
     ColumnModuleMask = 2;
     ListHeaderXMLDocument = &XMLDocument1;
+    InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
     InstallNewProjectRecordWriter();
     // The calculation asks for its log switches through this lookup.
