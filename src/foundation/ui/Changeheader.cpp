@@ -1,6 +1,7 @@
 // TChangeHeaderForm: the column dialog.
 #include "foundation/ui/Changeheader.h"
 
+#include "foundation/Arithmetic.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Stringtable.h"
 #include "foundation/Vqlanguages.h"
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 constexpr int kHelpContext = 111;
@@ -87,11 +89,12 @@ private:
     throw Exception(LangText(QStringLiteral("IDS_WRONGVALUE")) + QLatin1Char(' ') + field->text());
 }
 
+// A whole number typed into field (a number or an expression, through the numeric input); values below low
+// become low, values above high and fractions are refused as a wrong value.
 int ReadInteger(QLineEdit* field, int low, int high) {
-    bool ok = false;
-    const int v = field->text().trimmed().toInt(&ok, 10);
-    if (!ok || v > high) RefuseField(field);
-    return qMax(v, low);
+    const float v = ControlToValue(field, ValueMode::Any);
+    if (v != std::floor(v) || v > float(high)) RefuseField(field);
+    return qMax(int(v), low);
 }
 }  // namespace
 
@@ -381,9 +384,9 @@ void TChangeHeaderForm::StoreColumn() {
     int precision = c->Precision, digits = c->Digits;
     if (floating) {
         precision = ReadInteger(Precision, 1, 18);
-        if (Precision->text().trimmed().toInt() < 1) RefuseField(Precision);
+        if (ControlToValue(Precision, ValueMode::Any) < 1) RefuseField(Precision);
         digits = ReadInteger(Digits, 0, 18);
-        if (Digits->text().trimmed().toInt() < 0) RefuseField(Digits);
+        if (ControlToValue(Digits, ValueMode::Any) < 0) RefuseField(Digits);
     }
     const bool user = UserDefined->isChecked();
     float factor = c->UserFactor, offset = c->UserOffset;
