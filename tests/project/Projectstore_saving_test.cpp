@@ -131,6 +131,24 @@ TEST_F(StoreTest, WorkingCopyIsCreatedExclusivelyUnderAFreeName) {
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("p.bpr.tmp2"))));
 }
 
+TEST_F(StoreTest, OnlyAWorkingCopyInUseCountsAsTheProjectOpenElsewhere) {
+    NewProject().reset();
+    EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path()));
+    // A crash's leftover and a planted link are nobody's open project.
+    PutFile(QStringLiteral("p.bpr.tmp"), QByteArray("a leftover"));
+    SetModified(Path(QStringLiteral("p.bpr.tmp")), QDateTime::currentDateTime().addDays(-1));
+    PutFile(QStringLiteral("victim"), QByteArray("not ours"));
+    ASSERT_EQ(::symlink(qPrintable(Path(QStringLiteral("victim"))), qPrintable(Path(QStringLiteral("p.bpr.tmp1")))), 0);
+    EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path()));
+    {
+        auto store = Open();
+        ASSERT_EQ(store->WorkingCopyName(), Path(QStringLiteral("p.bpr.tmp2")));
+        EXPECT_TRUE(TDataModuleForm::IsOpenElsewhere(Path()));
+        EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path(QStringLiteral("other.bpr"))));
+    }
+    EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path()));
+}
+
 TEST_F(StoreTest, WithoutAWorkingCopyOnlySaveAsWrites) {
     NewProject().reset();
     const QByteArray original = FileBytes();
@@ -266,7 +284,9 @@ TEST_F(StoreTest, FailedSavesChangeNothing) {
         StoreFiles::SetFaultHook([&](const char* step) { return std::string_view(step) == failing; });
         EXPECT_FALSE(store->SaveProject());
         const bool noBackup = std::string_view(failing) == "backup";  // Save As keeps no backup
-        if (!noBackup) EXPECT_FALSE(store->SaveProjectAs(Path(QStringLiteral("as.bpr"))));
+        if (!noBackup) {
+            EXPECT_FALSE(store->SaveProjectAs(Path(QStringLiteral("as.bpr"))));
+        }
         StoreFiles::SetFaultHook({});
         EXPECT_EQ(MessagesWith(QStringLiteral("cannot save")), noBackup ? 1 : 2);
         EXPECT_EQ(Files(dir.path()), files);  // no temporary file left behind, no as.bpr
