@@ -732,7 +732,7 @@ bool TMainForm::OpenDialogCanClose(const QString& fileName) {
     if (QFileInfo(fileName).fileName().compare(DeviceFileName, Qt::CaseInsensitive) == 0)
         message = LangText(DeviceFileName + QStringLiteral("PROHIBITEDPROJEKTNAMES"));
     else if (CreateNewProject && QFileInfo::exists(fileName))
-        message = LangText(QStringLiteral("IDS_PROJEKTEXISTERROR"));
+        message = LangFormat(QStringLiteral("IDS_PROJEKTEXISTERROR"), {QDir::toNativeSeparators(fileName)});
     else
         return true;
     ShowMessageBox(message, MessageBoxFlags::IconWarning);
@@ -770,7 +770,7 @@ bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffer
     else if (project_ && AbsoluteName(fileName) == AbsoluteName(project_->FileName()))
         message = LangText(QStringLiteral("IDS_PROJEKTNAMEERROR"));
     else if (QFileInfo::exists(fileName))
-        message = LangText(QStringLiteral("IDS_PROJEKTEXISTERROR"));
+        message = LangFormat(QStringLiteral("IDS_PROJEKTEXISTERROR"), {QDir::toNativeSeparators(fileName)});
     else
         return true;
     ShowMessageBox(message, MessageBoxFlags::IconWarning);

@@ -481,7 +481,7 @@ TEST_F(MainFormTest, NewProjectRefusesExistingNamesAndTheDatabaseName) {
     boxes.Clear();
     f.NewProjekt->trigger();
     EXPECT_EQ(files.Refused(), 2);
-    EXPECT_EQ(Texts(boxes), (QStringList{LangText("IDS_PROJEKTEXISTERROR"),
+    EXPECT_EQ(Texts(boxes), (QStringList{LangFormat("IDS_PROJEKTEXISTERROR", {existing}),
                                          LangText("Pelmarindax.wyxPROHIBITEDPROJEKTNAMES")}));
     for (const auto& m : boxes.Messages()) EXPECT_EQ(m.flags, MessageBoxFlags::IconWarning);
     ASSERT_EQ(files.Requests().size(), 1u);
@@ -594,7 +594,7 @@ TEST_F(MainFormTest, SaveAsRefusesItsOwnNameOtherExtensionsAndExistingFiles) {
     f.SaveAsProjekt->trigger();
     EXPECT_EQ(Texts(boxes),
               (QStringList{LangText("IDS_PROJEKTNAMEERROR"), LangText("IDS_PROJEKTEXTERROR"),
-                           LangText("IDS_PROJEKTEXISTERROR"), LangText("Pelmarindax.wyxPROHIBITEDPROJEKTNAMES")}));
+                           LangFormat("IDS_PROJEKTEXISTERROR", {other}), LangText("Pelmarindax.wyxPROHIBITEDPROJEKTNAMES")}));
     EXPECT_EQ(files.Requests()[0].title, LangText("IDS_COPYPROJEKTTITLE"));
     EXPECT_EQ(f.ProjectFileName(), dir.filePath("copy.kvo"));
     EXPECT_EQ(f.OpenDialog.fileName, dir.filePath("copy.kvo"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -268,8 +269,11 @@ TEST_F(StoreTest, ClosingWhenTheSaveFailsKeepsTheWorkingCopy) {
 
 TEST_F(StoreTest, FailedSavesChangeNothing) {
     NewProject().reset();
-    const char* steps[] = {"temp-create", "temp-write", "temp-sync", "backup", "rename"};
-    for (const char* failing : steps) {
+    // Each failed step, in the program's own sentence that names the file, with the system's reason.
+    const std::pair<const char*, const char*> stepsAndSentences[] = {
+        {"temp-create", "create "}, {"temp-write", "write "}, {"temp-sync", "write "}, {"backup", "backup "},
+        {"rename", "replace "}};
+    for (const auto& [failing, sentence] : stepsAndSentences) {
         SCOPED_TRACE(failing);
         auto store = Open();
         store->CreateTableItem(51, 0, QStringLiteral("S"));
@@ -289,6 +293,10 @@ TEST_F(StoreTest, FailedSavesChangeNothing) {
         }
         StoreFiles::SetFaultHook({});
         EXPECT_EQ(MessagesWith(QStringLiteral("cannot save")), noBackup ? 1 : 2);
+        ASSERT_FALSE(boxes.Messages().empty());
+        const QString& text = boxes.Messages()[0].text;
+        EXPECT_TRUE(text.startsWith("cannot save " + Path() + ": " + sentence + dir.path())) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(std::strerror(EIO)))) << text.toStdString();
         EXPECT_EQ(Files(dir.path()), files);  // no temporary file left behind, no as.bpr
         EXPECT_EQ(FileBytes(), f);
         EXPECT_EQ(FileBytes(QStringLiteral("p.bpr.bak")), bak);
