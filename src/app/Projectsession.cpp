@@ -32,7 +32,14 @@ std::unique_ptr<TProjectSession> TProjectSession::Open(const QString& fileName, 
     Release(true);
     const QFileInfo file(fileName);
     if (!create && !MayOpen(file)) return nullptr;
-    auto* store = new TDataModuleForm(file.absolutePath(), file.fileName(), create);
+    TDataModuleForm* store = nullptr;
+    try {
+        store = new TDataModuleForm(file.absolutePath(), file.fileName(), create);
+    } catch (const Exception&) {
+        // A new project file that could not be written: the store has said why; reading it back cannot work.
+        if (create && !QFileInfo::exists(file.absoluteFilePath())) return nullptr;
+        throw;
+    }
     SetOpenProjectStore(store);
     try {
         if (!store->CheckProjectType()) {

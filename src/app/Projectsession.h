@@ -11,7 +11,8 @@ class TProjectSession {
 public:
     // Opens fileName, or creates a new project file there when create is set. Returns null when the store
     // refused the project type (the store has shown its message) or when the project is open in another
-    // instance and the user chose not to open it too. Raises Exception, naming the file, when it is a folder,
+    // instance and the user chose not to open it too, or when a new project file could not be written (the
+    // store has said why). Raises Exception, naming the file, when it is a folder,
     // is missing or cannot be opened or read; nothing stays open then and the global pointers stay null.
     static std::unique_ptr<TProjectSession> Open(const QString& fileName, bool create);
     ~TProjectSession();

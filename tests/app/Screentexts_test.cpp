@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -293,6 +294,25 @@ TEST_F(ScreenTextsTest, MessagesAboutAFileNameTheFile) {
     // The program's own name, in every language.
     for (const TLanguage& l : TVQLanguages::Instance->Languages)
         EXPECT_TRUE(l.GetString("IDS_PROJEKTTYPEERROR").contains(l.GetString("IDS_PRGTITLEBrivola"))) << l.Id.toStdString();
+}
+
+TEST_F(ScreenTextsTest, ANewProjectThatCannotBeWrittenIsReportedOnceInTheProgramsOwnWords) {
+    TMainForm& f = Start({"-N"});
+    const QString file = dir.filePath("no such folder/new.kvo");
+    ScriptedFileChooser files;
+    files.Answer(file);
+    boxes.Clear();
+    f.NewProjekt->trigger();
+    EXPECT_FALSE(f.ProjectOpen);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    // The store's sentence, with the file-system step's sentence and the system's reason inside it.
+    const QString text = boxes.Messages()[0].text;
+    const QStringList save = LangText("IDS_PROJEKTSAVEERROR").split("%s");
+    const QStringList create = LangText("IDS_FILECREATEERROR").split("%s");
+    ASSERT_EQ(save.size(), 3);
+    ASSERT_EQ(create.size(), 3);
+    EXPECT_TRUE(text.startsWith(save[0] + file + save[1] + create[0] + file)) << text.toStdString();
+    EXPECT_TRUE(text.contains(create[1] + QString::fromUtf8(std::strerror(ENOENT)) + save[2])) << text.toStdString();
 }
 
 TEST_F(ScreenTextsTest, AProjectOpenInAnotherInstanceIsOpenedOnlyAfterAWarning) {
