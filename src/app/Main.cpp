@@ -224,6 +224,7 @@ TMainForm::~TMainForm() {
     Guarded([this] { project_.reset(); });
     if (ProjectHost() == this) SetProjectHost(nullptr);
     SetDebugFlagLookup(nullptr);
+    InstallQtTranslations(QLocale::c());  // Qt's texts were this window's language
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
     if (g_mainForm == this) g_mainForm = nullptr;
 }

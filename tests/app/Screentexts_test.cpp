@@ -7,7 +7,6 @@
 #include "app/Debugflags.h"
 #include "app/Globals.h"
 #include "foundation/Vqlanguages.h"
-#include "foundation/ui/Qttranslations.h"
 #include "platform/Messagebox.h"
 #include "platform/ui/Messageboxdialog.h"
 #include "project/Myprojektdb.h"
@@ -45,7 +44,6 @@ protected:
     void TearDown() override {
         form.reset();
         languages.reset();
-        InstallQtTranslations(QLocale::c());
         DebugFlagText.clear();
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Tarvoni").removeRecursively();
         ClearRegistry();
