@@ -25,6 +25,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
+#include "windows/Brivolasection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,6 +204,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 26.
     PointGenerateMenuItem->setVisible(false);
+    InstallSectionEditor();
     if (CatalogueWindowFactory) {
         WireCommand(ListSection, [this] { ListSectionExecute(); });
         WireCommand(ListPoint, [this] { ListPointExecute(); });

@@ -11,6 +11,7 @@
 #include "Sampleproject.h"
 
 #include "calc/Globalerror.h"
+#include "devicedb/Devicedbfixture.h"
 #include "calc/Network.h"
 #include "calc/Networktree.h"
 #include "devicedb/Brivolaitem.h"
@@ -164,18 +165,7 @@ protected:
     void LoadStarterDatabase() {
         devices = std::make_unique<TDeviceDataModuleForm>(dir.filePath(QStringLiteral("db")), kDeviceDatabaseFileName);
         DeviceStore = devices.get();
-        ItemMacros.clear();
-        GlobalMacros.clear();
-        TDeviceXmlParser parser(ReadWholeFile(SourceDir() + QStringLiteral("/examples/devicedb/Starter.xml")));
-        int stored = 0;
-        while (parser.Next()) {
-            if (!parser.IsStartTag()) continue;
-            auto item = CreateDeviceItemForElement(parser);
-            if (!item || !item->ReadXML(parser)) continue;
-            devices->CreateTableItem(static_cast<int16_t>(item->TypeCode), item->Name);
-            item->SaveToDeviceDatabase();
-            ++stored;
-        }
+        const int stored = ImportDeviceXml(*devices, ReadWholeFile(SourceDir() + QStringLiteral("/examples/devicedb/Starter.xml")));
         ASSERT_GE(stored, 1);
         devices->SaveDatabase();
     }
