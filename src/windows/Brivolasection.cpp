@@ -43,8 +43,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-// text keys: IDS_BRIVOLATYPES+0..4
-
 namespace {
 const QString kListTitle = QStringLiteral("SectionsListTitle");
 const QString kProgramKeyName = QStringLiteral("Pelmarindax");
@@ -330,8 +328,10 @@ void TBrivolaSectionModifyForm::Build() {
     Comment = NewEdit(CommentPanel, "Comment", 240);
     AddFieldRow(comment, 0, NewLabel(CommentPanel, "TemperatureLabel", QStringLiteral("Hőmérséklet:"), Temperature),
                 Temperature, NewLabel(CommentPanel, "TemperatureUnit", QStringLiteral("°C")));
-    AddFieldRow(comment, 1, NewLabel(CommentPanel, "InitialVolumeLabel", QStringLiteral("Kiindulási tömegáram:"), InitialVolume),
-                InitialVolume, NewLabel(CommentPanel, "InitialVolumeUnit", QStringLiteral("kg/h")));
+    // The element takes the starting flow as a volume flow (it multiplies it by the air density), and the
+    // device data give it in m³/h, so it is labelled as one.
+    AddFieldRow(comment, 1, NewLabel(CommentPanel, "InitialVolumeLabel", QStringLiteral("Kiindulási légmennyiség:"), InitialVolume),
+                InitialVolume, NewLabel(CommentPanel, "InitialVolumeUnit", QStringLiteral("m3/h")));
     comment->addWidget(NewLabel(CommentPanel, "CommentLabel", QStringLiteral("Megjegyzés:"), Comment), 2, 0);
     comment->addWidget(Comment, 2, 1, 1, 3);
     comment->setColumnStretch(3, 1);
