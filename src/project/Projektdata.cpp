@@ -5,7 +5,7 @@
 #include "foundation/Mymemorystream.h"
 #include "foundation/Rtftext.h"
 #include "foundation/Vqlanguages.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Myprojektdb.h"
 #include "project/Programsettings.h"
 #include "project/Projectmessages.h"
