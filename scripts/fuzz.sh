@@ -50,7 +50,7 @@ run_target() {
     if [ "$status" -eq 0 ]; then
         echo "$name: ${runs:-?} executions in ${SECONDS_EACH} s, nothing found" >"$LOGS/$name.summary"
     else
-        what="$(grep -m 1 -E '^(SUMMARY|==[0-9]+==ERROR): ' "$log" || true)"
+        what="$(grep -m 1 '^SUMMARY: ' "$log" || grep -m 1 -E '^==[0-9]+== ?ERROR: ' "$log" || true)"
         found="$(ls -t "$findings" 2>/dev/null | head -n 1)"
         echo "$name: FOUND after ${runs:-?} executions: ${what:-exit status $status}; input: $findings/$found; log: $log" \
             >"$LOGS/$name.summary"
