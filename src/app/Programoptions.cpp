@@ -137,6 +137,8 @@ void TProgramOptions::Publish() const {
     project.DefaultOptionsFile = DefaultOptionsFile;
     project.Planer = Planer;
     project.InitDate = InitDate;
+    project.VolumeUnit = VolumeUnit;
+    project.VolumeUnitFactor = VolumeUnitFactor();
     TReportOptions& report = ReportOptions();
     report.LeftMargin = LeftMargin;
     report.TopMargin = TopMargin;

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 TVQLanguages* TVQLanguages::Instance = nullptr;
 
@@ -341,7 +342,34 @@ void TLanguage::SaveCompiled(QZKMemoryStream& s) const {
 
 // ---- lookups of one language ----
 
-QString TLanguage::ExpandText(const QString& text) const {
+QLocale TLanguage::QtLocale() const {
+    // Language code numbers: the primary language in the low 10 bits, the country in the bits above.
+    static const QHash<int, const char*> kLocales = {
+        {0x0405, "cs"}, {0x0406, "da"}, {0x0407, "de"}, {0x0408, "el"}, {0x0409, "en"}, {0x0809, "en_GB"},
+        {0x040A, "es"}, {0x0C0A, "es"}, {0x040B, "fi"}, {0x040C, "fr"}, {0x040E, "hu"}, {0x0410, "it"},
+        {0x0411, "ja"}, {0x0413, "nl"}, {0x0414, "nb"}, {0x0415, "pl"}, {0x0416, "pt_BR"}, {0x0816, "pt"},
+        {0x0418, "ro"}, {0x0419, "ru"}, {0x041A, "hr"}, {0x041B, "sk"}, {0x041D, "sv"}, {0x041F, "tr"},
+        {0x0422, "uk"}, {0x0424, "sl"}, {0x081A, "sr"}, {0x0402, "bg"}, {0x0804, "zh_CN"}, {0x0404, "zh_TW"},
+    };
+    bool ok = false;
+    const int number = IdNumber.trimmed().toInt(&ok);
+    if (ok) {
+        if (const char* name = kLocales.value(number)) return QLocale(QString::fromLatin1(name));
+        if (const char* name = kLocales.value((number & 0x3FF) | 0x0400)) return QLocale(QString::fromLatin1(name));
+    }
+    const QString id = Id.trimmed();
+    if (!id.isEmpty()) {
+        for (const QLocale& l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            if (l.language() == QLocale::C) continue;
+            if (id.compare(l.nativeLanguageName(), Qt::CaseInsensitive) == 0 ||
+                id.compare(QLocale::languageToString(l.language()), Qt::CaseInsensitive) == 0)
+                return QLocale(l.language());
+        }
+    }
+    return QLocale::c();
+}
+
+QString TLanguage::ExpandText(const QString& text, QString (*transform)(const QString&)) const {
     QString out;
     out.reserve(text.size());
     qsizetype pos = 0;
@@ -366,7 +394,8 @@ QString TLanguage::ExpandText(const QString& text) const {
             out += QStringView(text).mid(hash + 1);
             break;
         }
-        out += GetString(text.mid(hash + 1, close - hash - 1));
+        const QString value = GetString(text.mid(hash + 1, close - hash - 1));
+        out += transform ? transform(value) : value;
         pos = close + 1;
     }
     return out;
@@ -448,7 +477,7 @@ bool TVQLanguages::LoadXmlFile(const QString& fileName, QDomDocument& document, 
     }
     if (packed) {
         try {
-            bytes = Compressing::Unpack(bytes);
+            bytes = Compressing::Unpack(bytes, MaxPackedLanguageSize);
         } catch (const Exception& e) {
             problems_.append({fileName, LanguageLoadProblem::PackedDamaged, e.Message()});
             return false;
@@ -578,15 +607,13 @@ QString TVQLanguages::GetText(const QString& prefix, int number) const {
     return GetText(prefix + QString::number(number));
 }
 
-QString TVQLanguages::GetResourceText(int id) const {
-    const QString text = LoadResourceString(id);
-    const TLanguage* l = ActiveLanguage();
-    return l ? l->ExpandText(text) : text;
+QString TVQLanguages::GetResourceText(int id, QString (*transform)(const QString&)) const {
+    return ExpandText(LoadResourceString(id), transform);
 }
 
-QString TVQLanguages::ExpandText(const QString& text) const {
+QString TVQLanguages::ExpandText(const QString& text, QString (*transform)(const QString&)) const {
     const TLanguage* l = ActiveLanguage();
-    return l ? l->ExpandText(text) : text;
+    return l ? l->ExpandText(text, transform) : text;
 }
 
 void TVQLanguages::TranslateTitle(ColumnTitleTarget& format, const QString& formatName) const {

@@ -150,6 +150,25 @@ TEST(Languages, DamagedFilesAreSkippedAndReportedOnce) {
     EXPECT_TRUE(text.contains("byte 4")) << text.toStdString();  // where the compiled header broke off
 }
 
+TEST(Languages, APackedFileBeyondTheSizeLimitIsPassedOverWithTheReadError) {
+    // A valid language padded with blanks past the limit: a small file that would unpack to over 32 MiB.
+    QByteArray xml = LanguageXml("BIG");
+    xml.append(QByteArray(TVQLanguages::MaxPackedLanguageSize, ' '));
+    LanguageFolder folder;
+    folder.Add("big.xmc", Compressing::Pack(xml));
+    folder.Add("ok.xmc", Compressing::Pack(LanguageXml("OK")));
+    TVQLanguages m;
+    Load(m, folder);
+    EXPECT_EQ(Ids(m), QStringList({"OK"}));
+    ASSERT_EQ(m.LoadProblems().size(), 1);
+    EXPECT_EQ(m.LoadProblems()[0].kind, LanguageLoadProblem::PackedDamaged);
+    try {
+        RaiseDataReadError();
+    } catch (const Exception& e) {
+        EXPECT_EQ(m.LoadProblems()[0].detail, e.Message());
+    }
+}
+
 TEST(Languages, PlainFilesAreOfferedForTheInterfaceOnlyWhenAllowed) {
     const QByteArray xml = LanguageXml("RU", "UserInterface=\"yes\"");
     LanguageFolder folder;
@@ -324,6 +343,26 @@ TEST(Languages, SelectionOfTheTwoLanguages) {
     m.SecondLanguage = nullptr;
     SecondLanguageGuard noSecond;
     EXPECT_EQ(m.GetText("K"), "");  // no fall-back to the interface language
+}
+
+TEST(Languages, QtLocaleFromTheCodeNumberElseFromTheName) {
+    struct Case {
+        const char* id;
+        const char* number;
+        const char* locale;  // QLocale::name(); "C" for none
+    };
+    const Case cases[] = {
+        {"Magyar", "1038", "hu_HU"},   {"English", "1033", "en_US"}, {"English (UK)", "2057", "en_GB"},
+        {"Österreich", "3079", "de_DE"},  // no entry of its own: the primary language's
+        {"Deutsch", "", "de_DE"},         {"magyar", "x", "hu_HU"},  {"Polish", "0", "pl_PL"},
+        {"Klingon", "9999", "C"},
+    };
+    for (const Case& c : cases) {
+        TLanguage l;
+        l.Id = QString::fromUtf8(c.id);
+        l.IdNumber = QString::fromLatin1(c.number);
+        EXPECT_EQ(l.QtLocale().name(), QString::fromLatin1(c.locale)) << c.id;
+    }
 }
 
 TEST(Languages, PlaceholdersAndNumberedKeys) {
