@@ -17,6 +17,58 @@ namespace {
 const TGrafEdge* ChordEdge(const TNetworkTree& tree, int j) { return &tree.Chords[size_t(j)].Edge; }
 }  // namespace
 
+TGrafLabelIndex::TGrafLabelIndex(const TNetworkTree& tree) : tree_(tree) {
+    const QString dash = QString(QChar(0x2014));
+    const auto add = [this, &dash](const TGrafEdge& edge, int code) {
+        const QString head = edge.SectionName() + QStringLiteral(" # ");
+        for (const QString& separator : {dash, QStringLiteral("-")}) {
+            sections_.insert(head + edge.EndNames[0] + separator + edge.EndNames[1], code);
+            sections_.insert(head + edge.EndNames[1] + separator + edge.EndNames[0], code);
+        }
+    };
+    // Inserted from the last to the first (a later insert replaces), so that the first edge that accepts an
+    // ID is the one kept.
+    for (int j = int(tree.Chords.size()) - 1; j >= 0; --j) add(tree.Chords[size_t(j)].Edge, -1 - j);
+    for (int i = tree.NodeCount() - 1; i >= 1; --i) add(tree.GetNode(i).Edge, i);
+    for (int i = tree.NodeCount() - 1; i >= 0; --i) points_.insert(tree.GetNode(i).NameKey(), i);
+}
+
+const TGrafEdge* TGrafLabelIndex::Section(const QString& id, int* node) const {
+    const auto it = sections_.constFind(id);
+    if (node) *node = it == sections_.constEnd() || *it < 0 ? 0 : *it;
+    if (it == sections_.constEnd()) return nullptr;
+    return *it > 0 ? &tree_.GetNode(*it).Edge : &tree_.Chords[size_t(-1 - *it)].Edge;
+}
+
+int TGrafLabelIndex::Point(const QString& id) const { return points_.value(id, -1); }
+
+bool TGrafLabelIndex::SectionText(const QString& id, int dataIndex, bool withUnit, QString& text) const {
+    const TGrafEdge* edge = Section(id);
+    if (!edge) return false;
+    text = dataIndex == 0 ? edge->DisplayName() : edge->LabelText(dataIndex, withUnit);
+    return true;
+}
+
+bool TGrafLabelIndex::PointText(const QString& id, int dataIndex, bool withUnit, QString& text) const {
+    const int i = Point(id);
+    if (i < 0) return false;
+    text = tree_.GetNode(i).LabelText(dataIndex, withUnit);
+    return true;
+}
+
+bool TGrafLabelIndex::ArrowKeepsDirection(const QString& id) const {
+    int d = 0;
+    const TGrafEdge* edge = Section(id, &d);
+    bool keep = true;
+    if (d > 0) {
+        const TGrafNode& node = tree_.GetNode(d);
+        if (!node.Edge.LoopFlag && node.Edge.EndName(0) == node.NameKey()) keep = !keep;
+    }
+    if (edge)
+        if (const THydraulic* h = edge->GetHydraulic(); h && h->GetVolume() < 0) keep = !keep;
+    return keep;
+}
+
 int FindSectionEdge(const TNetworkTree& tree, const QString& id) {
     for (int i = 1; i < tree.NodeCount(); ++i)
         if (tree.GetNode(i).Edge.MatchesName(id)) return i;
@@ -49,18 +101,6 @@ bool PointLabelText(const TNetworkTree& tree, const QString& id, int dataIndex, 
         }
     }
     return false;
-}
-
-bool ArrowKeepsDirection(const TNetworkTree& tree, const QString& id) {
-    bool keep = true;
-    const int d = FindSectionEdge(tree, id);
-    if (d > 0) {
-        const TGrafNode& node = tree.GetNode(d);
-        if (!node.Edge.LoopFlag && node.Edge.EndName(0) == node.NameKey()) keep = !keep;
-    }
-    if (const TGrafEdge* edge = FindSectionLabelEdge(tree, id))
-        if (const THydraulic* h = edge->GetHydraulic(); h && h->GetVolume() < 0) keep = !keep;
-    return keep;
 }
 
 bool ReplaceMetafilePlaceholder(const TNetworkTree& tree, const TGrafViewInfo& view, QString& text) {

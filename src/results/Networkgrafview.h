@@ -17,6 +17,7 @@
 #pragma once
 #include "results/Grafviewinfo.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -27,15 +28,37 @@ class TDataModuleForm;
 class TNetworkTree;
 class TGrafEdge;
 
+// The section labels' and point labels' items of a tree by their label IDs, worked out once for a redraw, so
+// that drawing n labels takes n look-ups instead of n walks over the tree. A look-up gives what the walk in
+// tree order gives: the first tree edge, then the first chord, that accepts the ID.
+class TGrafLabelIndex {
+public:
+    explicit TGrafLabelIndex(const TNetworkTree& tree);
+    const TNetworkTree& Tree() const { return tree_; }
+    // The edge a section label names; null when none. node receives the tree point whose edge it is (> 0),
+    // 0 for a chord.
+    const TGrafEdge* Section(const QString& id, int* node = nullptr) const;
+    // The tree point a point label names; -1 when none.
+    int Point(const QString& id) const;
+
+    bool SectionText(const QString& id, int dataIndex, bool withUnit, QString& text) const;
+    bool PointText(const QString& id, int dataIndex, bool withUnit, QString& text) const;
+    // True when a section label's arrow head stays where its Options put it: turned when the section runs
+    // from the child point to its parent on a tree edge off the loops, and again when its flow is negative.
+    bool ArrowKeepsDirection(const QString& id) const;
+
+private:
+    const TNetworkTree& tree_;
+    QHash<QString, int> sections_;  // ID -> point index (> 0) or -1 - chord index
+    QHash<QString, int> points_;    // name key -> point index
+};
+
 bool SectionLabelText(const TNetworkTree& tree, const QString& id, int dataIndex, bool withUnit, QString& text);
 bool PointLabelText(const TNetworkTree& tree, const QString& id, int dataIndex, bool withUnit, QString& text);
 // The tree point (> 0) whose edge to its parent matches id, or minus the matching chord (<= 0); 0 when none.
 int FindSectionEdge(const TNetworkTree& tree, const QString& id);
 // The edge a section label names; null when none.
 const TGrafEdge* FindSectionLabelEdge(const TNetworkTree& tree, const QString& id);
-// Whether the flow arrow of a found section label points along its text (before the label's own mode).
-// True when the arrow head stays where the label's Options puts it.
-bool ArrowKeepsDirection(const TNetworkTree& tree, const QString& id);
 
 // The placeholder replacement; true when text was replaced.
 bool ReplaceMetafilePlaceholder(const TNetworkTree& tree, const TGrafViewInfo& view, QString& text);

@@ -110,7 +110,7 @@ const TNetworkTree* GrafViewTree(const TNetwork* network) {
     return network && network->Graf.Trees[0] ? network->Graf.Trees[0].get() : nullptr;
 }
 
-void DrawPictItem(QPainter& painter, const TPictItem& label, const TNetworkTree* tree, const TGrafViewInfo& view,
+void DrawPictItem(QPainter& painter, const TPictItem& label, const TGrafLabelIndex* index, const TGrafViewInfo& view,
                   double zoom, int left, int top) {
     if (!view.CategoryEnabled(label.Type) || !UsableZoom(zoom)) return;
     double sa = 0, ca = 1;
@@ -122,10 +122,10 @@ void DrawPictItem(QPainter& painter, const TPictItem& label, const TNetworkTree*
     QString text;
     bool found = false;
     const bool withUnit = view.WithDimension != 0;
-    if (tree && label.Type == GrafLabel::Sections)
-        found = SectionLabelText(*tree, label.ID, view.GetViewOptions(GrafLabel::Sections).DataIndex, withUnit, text);
-    else if (tree && label.Type == GrafLabel::Points)
-        found = PointLabelText(*tree, label.ID, view.GetViewOptions(GrafLabel::Points).DataIndex, withUnit, text);
+    if (index && label.Type == GrafLabel::Sections)
+        found = index->SectionText(label.ID, view.GetViewOptions(GrafLabel::Sections).DataIndex, withUnit, text);
+    else if (index && label.Type == GrafLabel::Points)
+        found = index->PointText(label.ID, view.GetViewOptions(GrafLabel::Points).DataIndex, withUnit, text);
 
     painter.save();
     painter.setFont(font);
@@ -138,7 +138,7 @@ void DrawPictItem(QPainter& painter, const TPictItem& label, const TNetworkTree*
         const int sy = T(zoom * (label.y - 5 * ca + 12 * sa) + top - cy * ca);
         const int ex = T(sx + zoom * 25 * ca), ey = T(sy - zoom * 25 * sa);
         bool atEnd = label.Options == 1;
-        if (!ArrowKeepsDirection(*tree, label.ID)) atEnd = !atEnd;
+        if (!index->ArrowKeepsDirection(label.ID)) atEnd = !atEnd;
         double s = 0, c = 1;
         LabelSinCos(label.Angle - 45, s, c);
         const double h = zoom * 5;
@@ -177,7 +177,9 @@ void DrawGrafView(QPainter& painter, const TMultiPicture& picture, const TGrafVi
                   const TNetworkTree* tree, const QRect& rect, double zoom) {
     if (!UsableZoom(zoom)) return;
     picture.DrawMultiPicture(painter, rect);
-    for (const TPictItem& label : view.Labels()) DrawPictItem(painter, label, tree, view, zoom, rect.left(), rect.top());
+    const std::unique_ptr<TGrafLabelIndex> index = tree ? std::make_unique<TGrafLabelIndex>(*tree) : nullptr;
+    for (const TPictItem& label : view.Labels())
+        DrawPictItem(painter, label, index.get(), view, zoom, rect.left(), rect.top());
 }
 
 QByteArray ExportGrafViewEmf(const TMultiPicture& picture, const TGrafViewInfo& view, const TNetworkTree* tree) {
@@ -576,8 +578,9 @@ void TNetworkGrafViewForm::PaintBoxMouseMove(int x, int y) {
         const int left = T(w - x / z * m), top = T(h - y / z * m);
         picture_->DrawMultiPicture(painter, QRect(QPoint(left, top), QPoint(T(picture_->Width() * m + left) - 1,
                                                                             T(picture_->Height() * m + top) - 1)));
+        const std::unique_ptr<TGrafLabelIndex> index = Tree() ? std::make_unique<TGrafLabelIndex>(*Tree()) : nullptr;
         for (const TPictItem& label : viewInfo_->Labels())
-            DrawPictItem(painter, label, Tree(), *viewInfo_, m, -T(x / z * m - w), -T(y / z * m - h));
+            DrawPictItem(painter, label, index.get(), *viewInfo_, m, -T(x / z * m - w), -T(y / z * m - h));
     }
     Magnifier->Picture = image;
     Magnifier->update();

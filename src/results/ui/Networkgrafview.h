@@ -32,11 +32,13 @@ class QScrollArea;
 class QStatusBar;
 class TNetwork;
 class TNetworkTree;
+class TGrafLabelIndex;
 
 // The first spanning tree of a calculated network; null when there is none.
 const TNetworkTree* GrafViewTree(const TNetwork* network);
 
-void DrawPictItem(QPainter& painter, const TPictItem& label, const TNetworkTree* tree, const TGrafViewInfo& view,
+// index: the labels' items in the calculated tree (null: no tree, labels draw nothing).
+void DrawPictItem(QPainter& painter, const TPictItem& label, const TGrafLabelIndex* index, const TGrafViewInfo& view,
                   double zoom, int left, int top);
 // The picture into rect, then every label at zoom with rect's top-left corner as offset. A zoom that is not
 // a positive finite number draws nothing.
