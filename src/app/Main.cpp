@@ -588,10 +588,16 @@ void TMainForm::RefreshChildWindows() {
 
 void TMainForm::ResetChildWindows() {
     // The store has moved a step (undo or redo): the live project options follow it, kept in the same object
-    // so that nobody is left holding a freed one.
+    // so that nobody is left holding a freed one. The record part comes from the store; the element defaults
+    // are no part of the record (the default settings file gave them), so they stay as memory holds them.
     if (project_ && CurrentProjektOptions && OpenProjectStore()) {
         TProjektOptions fresh(false);
-        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektOptions = fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) {
+            fresh.ProducerStruct = CurrentProjektOptions->ProducerStruct;
+            fresh.ConsumerStruct = CurrentProjektOptions->ConsumerStruct;
+            fresh.NormalSectionStruct = CurrentProjektOptions->NormalSectionStruct;
+            *CurrentProjektOptions = fresh;
+        }
     }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");

@@ -3,6 +3,8 @@
 #include "app/Main.h"
 
 #include "app/Apptest.h"
+#include "foundation/Mymemorystream.h"
+#include "testsupport.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
 #include "app/Programfiles.h"
@@ -407,8 +409,9 @@ TEST_F(MainFormTest, StateTableInTheThreeStates) {
         for (const Row& r : rows) {
             EXPECT_EQ(r.action->isVisible(), r.visible[state]) << r.what << " visible in state " << state;
             // A hidden action counts as disabled in Qt; only the visible ones are asked.
-            if (r.visible[state])
+            if (r.visible[state]) {
                 EXPECT_EQ(r.action->isEnabled(), r.enabled[state]) << r.what << " enabled in state " << state;
+            }
         }
     };
     check(0);
@@ -558,15 +561,49 @@ TEST_F(MainFormTest, UndoAndRedoReloadTheLiveProjectOptions) {
     ASSERT_NE(CurrentProjektOptions, nullptr);
     TProjektOptions* live = CurrentProjektOptions;
     const float before = live->pOut;
+    // Element defaults live in memory only (the default settings file gives them): undo keeps them.
+    live->NormalSectionStruct.ConnectionName0 = "$P-a";
     live->pOut = 95.5f;
     live->SaveToProject(OpenProjectStore(), true);
     ASSERT_TRUE(OpenProjectStore()->UndoStep());
     EXPECT_EQ(CurrentProjektOptions, live);
     EXPECT_FLOAT_EQ(live->pOut, before);
+    EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
     ASSERT_TRUE(OpenProjectStore()->RedoStep());
     EXPECT_FLOAT_EQ(live->pOut, 95.5f);
+    EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
     boxes.Answer(MessageBoxResult::No);
     EXPECT_TRUE(f.close());
+}
+
+TEST_F(MainFormTest, AProjectDataRecordOfANewerProgramIsKeptAndItsRefusalShownOnce) {
+    const QString file = MakeProject("newer.kvo");
+    const QByteArray newer = Hex("0E00 0100 0000 FF00");  // version 14
+    {
+        TDataModuleForm store(dir.path(), "newer.kvo", false);
+        ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindProjectType, 0));
+        MyMemoryStream s(newer);
+        store.WriteTable(s);
+        store.Post();
+        ASSERT_TRUE(store.SaveProject());
+    }
+    TMainForm& f = Start({file, "-N"});
+    ASSERT_TRUE(f.ProjectOpen);
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // the version message of the refused record
+    EXPECT_FALSE(f.Project()->IsModified());
+    boxes.Clear();
+    CurrentProjektData->Date = "changed";
+    EXPECT_FALSE(CurrentProjektData->SaveToProject(OpenProjectStore(), true));
+    EXPECT_FALSE(CurrentProjektData->SaveToProject(OpenProjectStore(), true));
+    EXPECT_EQ(Texts(boxes), QStringList{LangText("IDS_DATANOTSAVED")});
+    Change("S");
+    ASSERT_TRUE(f.Project()->Save());
+    f.OpenProject(false);
+    TDataModuleForm store(dir.path(), "newer.kvo", false);
+    ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindProjectType, 0));
+    MyMemoryStream s;
+    store.ReadTable(s);
+    EXPECT_EQ(s.Data(), newer);
 }
 
 TEST_F(MainFormTest, AnUnmodifiedProjectClosesWithoutAQuestion) {
