@@ -24,6 +24,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
+#include "project/ui/Pointmodify.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -98,6 +99,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     ListHeaderXMLDocument = &XMLDocument1;
     SetProjectHost(this);
     InstallNewProjectRecordWriter();
+    InstallPointDialog();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -273,8 +275,9 @@ void TMainForm::CreateActions() {
     SaveAsProjekt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     CloseProjekt = MakeAction("CloseProjekt", QStringLiteral("Projekt bezárás"), [this] { CloseProjektExecute(); });
     DeleteProjekt = MakeAction("DeleteProjekt", QStringLiteral("Projekt &törlés..."), [this] { DeleteProjektExecute(); });
-    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."));
-    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."));
+    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."), [this] { ProjektDataExecute(); });
+    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."),
+                                [this] { ProjektOptionsExecute(); });
     ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."));
     Printing = MakeAction("Printing", QStringLiteral("&Nyomtatás..."), [this] { PrintingExecute(); });
     QAction** last[] = {&LastProjektAction1, &LastProjektAction2, &LastProjektAction3, &LastProjektAction4};
@@ -295,7 +298,8 @@ void TMainForm::CreateActions() {
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
     ListConsumer = MakeAction("ListConsumer", QStringLiteral("&Fogyasztók"));
     ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
-    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."));
+    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."),
+                                      [this] { OperationsModeActionExecute(); });
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
     XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
     XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));

@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -452,9 +453,8 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     TMainForm& f = Start({"-N"});
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
-    for (QAction* a : {f.ProjektData, f.ProjektOptions, f.ProgramOptions, f.ListSection, f.CalculateAction,
-                       f.ErrorAction, f.XMLExport, f.XMLImport, f.OperationsModeAction, f.ImportTermaxoAction,
-                       f.Printing, f.HelpContent})
+    for (QAction* a : {f.ProgramOptions, f.ListSection, f.CalculateAction, f.ErrorAction, f.XMLExport, f.XMLImport,
+                       f.ImportTermaxoAction, f.Printing, f.HelpContent})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
@@ -481,6 +481,10 @@ TEST_F(MainFormTest, NewProjectRefusesExistingNamesAndTheDatabaseName) {
     files.Answer(dir.filePath("PELMARINDAX.WYX"));
     files.Answer(dir.filePath("fresh"));  // the default extension is added
     boxes.Clear();
+    // The new project's data dialog comes up (program option ViewProjektData); it is left with Cancel.
+    WhenModal([](QWidget* w) {
+        if (auto* cancel = w->findChild<QPushButton*>("Cancel")) cancel->click();
+    });
     f.NewProjekt->trigger();
     EXPECT_EQ(files.Refused(), 2);
     EXPECT_EQ(Texts(boxes), (QStringList{LangText("IDS_PROJEKTEXISTERROR"),
