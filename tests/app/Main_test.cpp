@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -608,6 +609,53 @@ TEST_F(MainFormTest, AProjectDataRecordOfANewerProgramIsKeptAndItsRefusalShownOn
     MyMemoryStream s;
     store.ReadTable(s);
     EXPECT_EQ(s.Data(), newer);
+}
+
+TEST_F(MainFormTest, ProjectDialogsOpenFromTheirCommandsAndOkIsOneStepThatUndoes) {
+    const QString file = MakeProject("dialogs.kvo");
+    TMainForm& f = Start({file, "-N"});
+    for (QAction* a : {f.ProjektData, f.ProjektOptions, f.OperationsModeAction})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    TProjektOptions* live = CurrentProjektOptions;
+    const float pOut = live->pOut;
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("pOut")->setText("95");
+        w->findChild<QPushButton*>("OK")->click();
+    });
+    f.ProjektOptions->trigger();
+    EXPECT_FLOAT_EQ(live->pOut, 95);
+    QString caption;
+    ASSERT_TRUE(OpenProjectStore()->GetUndoCaption(caption));
+    EXPECT_EQ(caption, LangText("IDS_SSSAVEPROJEKTOPTIONS"));
+    ASSERT_TRUE(OpenProjectStore()->UndoStep());
+    EXPECT_FLOAT_EQ(live->pOut, pOut);
+
+    // Cancel drops a symbol added in the dialog and keeps the element defaults that only memory holds.
+    live->NormalSectionStruct.ConnectionName0 = "$P-a";
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("SymbolName")->setText("Padlás");
+        w->findChild<QLineEdit*>("SymbolValue")->setText("4");
+        w->findChild<QPushButton*>("NewSymbol")->click();
+        w->findChild<QPushButton*>("Cancel")->click();
+    });
+    f.ProjektOptions->trigger();
+    EXPECT_TRUE(live->TemperatureSymbols.empty());
+    EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
+
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("Date")->setText("ma");
+        w->findChild<QPushButton*>("OK")->click();
+    });
+    f.ProjektData->trigger();
+    EXPECT_EQ(CurrentProjektData->Date, "ma");
+    ASSERT_TRUE(OpenProjectStore()->GetUndoCaption(caption));
+    EXPECT_EQ(caption, LangText("IDS_SSSAVEPROJEKTDATA"));
+
+    WhenModal([](QWidget* w) { w->findChild<QPushButton*>("Button1")->click(); });
+    f.OperationsModeAction->trigger();
+    EXPECT_TRUE(boxes.Messages().empty());
+    boxes.Answer(MessageBoxResult::No);
+    EXPECT_TRUE(f.close());
 }
 
 TEST_F(MainFormTest, AnUnmodifiedProjectClosesWithoutAQuestion) {
