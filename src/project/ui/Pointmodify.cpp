@@ -27,7 +27,6 @@ bool ShowPointDialog(TPointName& point, QObject* owner) {
 TPointModifyForm::TPointModifyForm(TPointName* point, QWidget* owner) : QDialog(owner), point_(point) {
     setObjectName(QStringLiteral("PointModifyForm"));
     setWindowTitle(QStringLiteral("Csomópont"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout();
     x = NamedEdit(this, "x");
@@ -55,7 +54,6 @@ TPointModifyForm::TPointModifyForm(TPointName* point, QWidget* owner) : QDialog(
     layout->addLayout(buttons);
     StatusBar = NamedStatusBar(this);
     layout->addWidget(StatusBar);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -68,6 +66,8 @@ TPointModifyForm::TPointModifyForm(TPointName* point, QWidget* owner) : QDialog(
         Comment->setText(point_->Comment);
         CreatedNodeName->setText(point_->GetDerivedName());
     }
+    // A single, not resizable border.
+    setFixedSize(sizeHint());
 }
 
 bool TPointModifyForm::ApplyChanges() {
