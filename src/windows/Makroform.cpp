@@ -115,7 +115,7 @@ void TMakroForm::FillList() {
 void TMakroForm::UpdateButtons() {
     AddButton->setEnabled(!Name->text().isEmpty());
     const bool selected = !List->selectedItems().isEmpty();
-    OK->setEnabled(true);  // without a selection OK closes and leaves the item as it is
+    OK->setEnabled(selected);
     DeleteButton->setEnabled(selected);
     ExportButton->setEnabled(List->count() > 0);
     ExportToFileButton->setEnabled(List->count() > 0);
