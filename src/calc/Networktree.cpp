@@ -220,12 +220,15 @@ void TNetworkTree::prepareLoopEdges(const AirDensitySource& air) {
     }
 }
 
-// The depth-first walk over the loop points. The unprocessed edges are the range [lo, hi) of the loop
-// edges; an edge that closes a loop is swapped to the front of the range, a tree edge of the sub-network
-// to its back. A finished sub-network's closing edges are then moved right in front of its tree edges by
-// a rotation that keeps the order of both blocks and of the unprocessed edges between them; the
-// sub-network is solved there, and the unprocessed range ends before it. Which edges close the loops
-// decides the unknowns, so the order of the swaps and the rotation is part of the result.
+// The walk over the loop points, breadth first: at the current point the stiffest unprocessed edge is taken
+// first, and the walk stays at that point until it has none left; then it moves to the next point in the
+// order the points were reached. The loops then close near where they open, so they stay short and few of
+// them share sections. The unprocessed edges are the range [lo, hi) of the loop edges; an edge that closes
+// a loop is swapped to the front of the range, a tree edge of the sub-network to its back. A finished
+// sub-network's closing edges are then moved right in front of its tree edges by a rotation that keeps the
+// order of both blocks and of the unprocessed edges between them; the sub-network is solved there, and the
+// unprocessed range ends before it. Which edges close the loops decides the unknowns, so the order of the
+// swaps and the rotation is part of the result.
 void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     std::vector<TLoopEdgeInfo>& edges = LoopEdges;
     const size_t count = edges.size();
@@ -248,14 +251,23 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     };
 
     size_t lo = 0, hi = count;
-    std::vector<int32_t> stack{0};
-    std::vector<char> onStack(LoopPoints.size(), 0);
-    if (!onStack.empty()) onStack[0] = 1;
-    long current = 0;
+    // The loop points in the order the walk reached them; current is the one whose edges are taken.
+    std::vector<int32_t> reached;
+    std::vector<char> isReached(LoopPoints.size(), 0);
+    size_t current = 0;
+    auto reach = [&](int32_t point) {
+        reached.push_back(point);
+        if (point >= 0) isReached[point] = 1;
+    };
+    auto startAt = [&](int32_t point) {
+        reach(point);
+        current = reached.size() - 1;
+    };
+    startAt(0);
     int closing = 0, treeEdges = 0;
 
     while (lo < hi) {
-        const int32_t point = stack[current];
+        const int32_t point = reached[current];
         // The stiffest unprocessed edge at the point; on equal K the first in list order.
         long best = -1;
         float bestK = 0;
@@ -275,21 +287,19 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
             const bool fromEnd0 = e.LoopPoint[0] == point;
             if (fromEnd0) e.Edge.Orientation = !e.Edge.Orientation;
             const int32_t other = fromEnd0 ? e.LoopPoint[1] : e.LoopPoint[0];
-            if (other >= 0 && onStack[other]) {
+            if (other >= 0 && isReached[other]) {
                 swapPositions(best, lo);
                 ++lo;
                 ++closing;
             } else {
                 swapPositions(best, hi - 1);
                 --hi;
-                stack.push_back(other);
-                if (other >= 0) onStack[other] = 1;
-                current = static_cast<long>(stack.size()) - 1;
+                reach(other);
                 ++treeEdges;
             }
             continue;
         }
-        if (--current >= 0) continue;
+        if (++current < reached.size()) continue;
 
         if (closing + treeEdges == 0) {
             // The walk found no edge at its start: an edge whose ends are no loop points, which the loop search
@@ -297,10 +307,7 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
             swapPositions(lo, hi - 1);
             --hi;
             if (lo == hi) break;
-            int32_t start = edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1];
-            stack.push_back(start);
-            if (start >= 0) onStack[start] = 1;
-            current = static_cast<long>(stack.size()) - 1;
+            startAt(edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1]);
             continue;
         }
         // The sub-network is complete: its closing edges [lo - closing, lo), the unprocessed edges [lo, hi),
@@ -313,11 +320,7 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
         lo -= closing;
         hi -= closing;
         closing = treeEdges = 0;
-        int32_t start = edges[lo].LoopPoint[0];
-        if (start < 0) start = edges[lo].LoopPoint[1];
-        stack.push_back(start);
-        if (start >= 0) onStack[start] = 1;
-        current = static_cast<long>(stack.size()) - 1;
+        startAt(edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1]);
     }
     logLoopEdges();
     solveRange(lo - closing, closing + treeEdges, closing, run);

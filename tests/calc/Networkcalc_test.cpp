@@ -217,11 +217,13 @@ TEST_F(CalcTest, RelaxationAndIterationCapComeFromTheRegistry) {
         int iterations0, iterations1;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 5, -5, 1, 1},
-        // Half steps: the first loop stops after one update (100 -> 52.5), the second runs without cap.
-        {"0,5", "2", 52.5, -5, 1, 16},
+        // Linear laws: the first update reaches the answers, the second moves no flow and ends the loop.
+        {nullptr, nullptr, 5, -5, 2, 2},
+        // Half steps: the first loop stops after one update (100 -> 52.5), the second runs without cap and
+        // halves its distance to the answer in every update until its flows settle.
+        {"0,5", "2", 52.5, -5, 1, 17},
         // The cap ends the first loop before its first update; the second runs without cap.
-        {nullptr, "1", 100, -5, 0, 1},
+        {nullptr, "1", 100, -5, 0, 2},
     };
     for (const Case& c : cases) {
         Debug(QStringLiteral("RelaxationValue"), c.relaxation ? c.relaxation : "1");

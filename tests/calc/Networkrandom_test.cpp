@@ -1,18 +1,20 @@
 // Random networks against an independent check of the stored results (every point balances its flows, every
 // loop's losses add up to zero within 0.01 Pa), and the solver against a plain re-evaluation of every section
-// for every matrix column, which must give the very same bits.
+// for every matrix column with the same linear solve, which must give the very same bits.
 #include "Networktestsupport.h"
 
 #include "calc/Matrix.h"
 #include "calc/Networksolver.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 
 namespace {
-// The solver without its shortcuts: every section evaluated for every residual, bits read one by one.
+// The solver without its shortcuts: every section evaluated for every residual, bits read one by one; the
+// Newton system solved by the same sparse factorisation.
 TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     TSubNetworkResult result;
     NumberLocalPoints(edges, n);
@@ -41,28 +43,49 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
                 }
         }
     };
-    std::vector<double> x(n), r(n), r2(n);
+    // The matrix pattern: the pairs of loops that share a section.
+    std::vector<std::vector<int32_t>> pattern(n);
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int e = 0; e < count; ++e)
+                if (IsLoopMember(edges[k], e) && IsLoopMember(edges[i], e)) {
+                    pattern[k].push_back(i);
+                    break;
+                }
+    std::vector<double> x(n), r(n), plus(n), minus(n), step(n), update;
     for (int j = 0; j < n; ++j) x[j] = h(j)->InitialVolume(run.Air);
     setFlows();
     residuals(r);
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n)));
     double mean = 0;
+    bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
-        double sum = 0;
-        for (double v : x) sum += std::fabs(v);
-        float delta = static_cast<float>(0.01 * sum / n);
-        if (delta < 0.001) delta = 0.001f;
-        TMatrixClass m(n);
+        for (int j = 0; j < n; ++j) h(j)->Volume = x[j];
+        setFlows();
         for (int k = 0; k < n; ++k) {
-            for (int j = 0; j < n; ++j) h(j)->Volume = x[j] + (j == k ? delta : 0.0f);
-            setFlows();
-            residuals(r2);
-            for (int i = 0; i < n; ++i) m.Set(k, i, (r2[i] - r[i]) / delta);
+            double smallest = 0;
+            for (int e = 0; e < count; ++e) {
+                const double flow = std::fabs(h(e)->GetVolume());
+                if (IsLoopMember(edges[k], e) && flow > 0 && (smallest == 0 || flow < smallest)) smallest = flow;
+            }
+            step[k] = LoopFlowStep(smallest);
         }
-        if (!m.InvertMatrix()) break;
+        TSparseMatrix m(n, pattern);
+        for (int k = 0; k < n; ++k) {
+            for (const double sign : {1.0, -1.0}) {
+                for (int j = 0; j < n; ++j) h(j)->Volume = j == k ? x[j] + sign * step[k] : x[j];
+                setFlows();
+                residuals(sign > 0 ? plus : minus);
+            }
+            for (const int32_t i : pattern[k]) m.Set(i, k, (plus[i] - minus[i]) / (2.0 * step[k]));
+        }
+        if (!m.Factorize() || !m.Solve(r, update)) break;
+        settled = true;
         for (int u = 0; u < n; ++u) {
-            for (int v = 0; v < n; ++v) x[u] -= m.Get(u, v) * r[v] * run.Relaxation;
+            const double before = x[u];
+            x[u] -= update[u] * run.Relaxation;
+            settled = settled && FlowSettled(before, x[u]);
             h(u)->Volume = x[u];
         }
         setFlows();
@@ -72,7 +95,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         for (double v : r) mean += std::fabs(v);
         mean /= n;
         --budget;
-    } while (mean > 0.01 && budget > 0);
+    } while (!(mean <= ConvergedResidual && settled) && budget > 0);
     result.Loops = n;
     result.MeanResidual = mean;
     return result;
