@@ -1,6 +1,7 @@
 // Random networks against an independent check of the stored results (every point balances its flows, every
 // loop's losses add up to zero within 0.01 Pa), and the solver against a plain re-evaluation of every section
 // for every matrix column with the same linear solve, which must give the very same bits.
+#include "Generatedbuilding.h"
 #include "Networktestsupport.h"
 
 #include "calc/Matrix.h"
@@ -160,7 +161,9 @@ protected:
     // losses recomputed from the stored flows leave each sub-network's loops with a mean residual of at
     // most 0.01 Pa (where the iteration stops); and the pressures found along a spanning tree of this test's
     // own satisfy every other section within what those loops allow together.
-    void IndependentCheck(const std::vector<Generated>& sections, const char* what) {
+    // cycleTolerance (Pa) bounds the residual of every cycle of the test's own tree; by default what the
+    // solved loops allow together.
+    void IndependentCheck(const std::vector<Generated>& sections, const char* what, double cycleTolerance = -1) {
         QHash<QString, double> balance;
         QHash<QString, std::vector<std::pair<int, int>>> adjacent;  // point -> (section, which end it is)
         QHash<QString, double> lossOf;
@@ -204,8 +207,9 @@ protected:
         }
         EXPECT_EQ(end, 0u) << what;
 
-        QHash<QString, double> pressure{{QStringLiteral("R"), 0.0}};
-        std::vector<QString> queue{QStringLiteral("R")};
+        const QString root = network->ConnectionPoints[0].GetName();
+        QHash<QString, double> pressure{{root, 0.0}};
+        std::vector<QString> queue{root};
         std::vector<char> onTree(sections.size(), 0);
         for (size_t q = 0; q < queue.size(); ++q) {
             const QString at = queue[q];
@@ -219,11 +223,12 @@ protected:
             }
         }
         // Every cycle is a sum of a sub-network's loops, whose residuals add up to at most 0.01 Pa per loop.
+        if (cycleTolerance < 0) cycleTolerance = ConvergedResidual * largest + 1e-4;
         for (size_t k = 0; k < sections.size(); ++k) {
             if (onTree[k]) continue;
+            ASSERT_TRUE(pressure.contains(sections[k].end0) && pressure.contains(sections[k].end1)) << what;
             const double residual = pressure[sections[k].end0] - pressure[sections[k].end1] - loss[k];
-            EXPECT_LE(std::fabs(residual), ConvergedResidual * largest + 1e-4)
-                << what << " loop of " << sections[k].name.toStdString();
+            EXPECT_LE(std::fabs(residual), cycleTolerance) << what << " loop of " << sections[k].name.toStdString();
         }
     }
 };
@@ -269,6 +274,25 @@ TEST_F(RandomNetworkTest, StoredResultsPassTheIndependentCheck) {
             ++networks;
         }
     EXPECT_EQ(networks, 24);
+}
+
+// A generated building of 2,985 sections in one sub-network of 1,485 loops. Its doors and shafts lose
+// little pressure, so a mean loop residual of 0.01 Pa alone still leaves flows off the solution: stopped
+// there, cycles of the test's own tree miss by more than 1 mPa. With the loop flows settled every such
+// cycle closes within 0.1 mPa (the single-precision losses leave some 0.03 mPa).
+TEST_F(RandomNetworkTest, AGeneratedBuildingOfThreeThousandSectionsClosesEveryCycle) {
+    std::vector<Generated> sections;
+    for (const generated::BuildingSection& b : generated::Building(15, 50, 7))
+        sections.push_back({b.name, b.end0, b.end1, b.element});
+    ASSERT_EQ(sections.size(), 2985u);
+    Store(sections);
+    TNetwork& net = Net(QStringLiteral("Out"));
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_EQ(Tree().Solved[0].Loops, 1485);
+    EXPECT_EQ(Tree().Solved[0].Result, TSubNetworkResult::Converged) << Tree().Solved[0].MeanResidual;
+    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    IndependentCheck(sections, "building", 1e-4);
 }
 
 TEST_F(RandomNetworkTest, TheSolverGivesTheBitsOfAPlainReEvaluation) {
