@@ -42,16 +42,22 @@ public:
     explicit CachedAirDensity(const AirDensitySource& base) : base_(base) {}
     double AirDensity(double t) const override {
         if (!std::isfinite(t)) return base_.AirDensity(t);
+        // Most sections share one temperature: the last answer is kept in front of the table.
+        if (haveLast_ && t == lastTemperature_) return lastDensity_;
         const auto it = cache_.constFind(t);
-        if (it != cache_.constEnd()) return *it;
-        const double rho = base_.AirDensity(t);
-        cache_.insert(t, rho);
+        const double rho = it != cache_.constEnd() ? *it : base_.AirDensity(t);
+        if (it == cache_.constEnd()) cache_.insert(t, rho);
+        lastTemperature_ = t;
+        lastDensity_ = rho;
+        haveLast_ = true;
         return rho;
     }
 
 private:
     const AirDensitySource& base_;
     mutable QHash<double, double> cache_;
+    mutable bool haveLast_ = false;
+    mutable double lastTemperature_ = 0, lastDensity_ = 0;
 };
 
 // The log switches and the log file of one calculation; both are off again when it ends, also by an

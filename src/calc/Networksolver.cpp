@@ -14,6 +14,8 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <utility>
 
 // ---- loop bits ----
@@ -78,30 +80,54 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
                 found = 1;
                 break;
             }
-    swapPositions(n, start);
     std::vector<int> local(idOf.size(), -1);
     int next = 0;
-    local[ends[n][freeEnd]] = next++;
-    if (local[ends[n][1 - freeEnd]] < 0) local[ends[n][1 - freeEnd]] = next++;
+    // The tree edges at each point, by an id that follows the edge through the swaps; the positions of the
+    // edges with a numbered end wait in a heap, smallest first (an entry that an edge has left is skipped).
+    std::vector<int> idAt(count), positionOf(count);
+    std::vector<std::vector<int>> treeEdgesAt(idOf.size());
+    for (int p = n; p < count; ++p) {
+        idAt[p] = positionOf[p] = p;
+        treeEdgesAt[ends[p][0]].push_back(p);
+        if (ends[p][1] != ends[p][0]) treeEdgesAt[ends[p][1]].push_back(p);
+    }
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> waiting;
+    auto number = [&](int point) {
+        if (local[point] >= 0) return;
+        local[point] = next++;
+        for (const int id : treeEdgesAt[point]) waiting.emplace(positionOf[id], id);
+    };
+    auto place = [&](int p, int q) {
+        if (p == q) return;
+        swapPositions(p, q);
+        std::swap(idAt[p], idAt[q]);
+        positionOf[idAt[p]] = p;
+        positionOf[idAt[q]] = q;
+    };
+    place(n, start);
+    number(ends[n][freeEnd]);
+    number(ends[n][1 - freeEnd]);
     edges[n].LocalPoint[freeEnd] = local[ends[n][freeEnd]];
     edges[n].LocalPoint[1 - freeEnd] = local[ends[n][1 - freeEnd]];
 
+    // At each position the first edge from there on with an end already numbered (end 0 tested first). The
+    // edge a swap moves away from the position has no numbered end (else it would be that first edge), so
+    // the positions in the heap stay valid.
     for (int p = n + 1; p < count; ++p) {
-        int q = p, matched = -1;
-        for (; q < count; ++q) {
-            if (local[ends[q][0]] >= 0) {
-                matched = 0;
-                break;
-            }
-            if (local[ends[q][1]] >= 0) {
-                matched = 1;
+        int q = -1;
+        while (!waiting.empty()) {
+            const auto [position, id] = waiting.top();
+            waiting.pop();
+            if (positionOf[id] == position && position >= p) {
+                q = position;
                 break;
             }
         }
-        if (matched < 0) break;  // not joined to the numbered part (the loop search never gives this)
-        swapPositions(p, q);
+        if (q < 0) break;  // not joined to the numbered part (the loop search never gives this)
+        place(p, q);
+        const int matched = local[ends[p][0]] >= 0 ? 0 : 1;
         const int other = ends[p][1 - matched];
-        if (local[other] < 0) local[other] = next++;
+        number(other);
         edges[p].LocalPoint[matched] = local[ends[p][matched]];
         edges[p].LocalPoint[1 - matched] = local[other];
     }
@@ -250,7 +276,8 @@ void SubNetworkSolve::prepare() {
     text_.resize(count_);
     for (int e = 0; e < count_; ++e) {
         h_[e] = edges_[e].Edge.GetHydraulic();
-        text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
+        // The log text of a section's line, needed only while the log writes section lines.
+        if (CalcLogging(CalcLogFlag::Sections)) text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
     }
     loopsOf_.assign(count_, {});
     edgesOf_.assign(n_, {});

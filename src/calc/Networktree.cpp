@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 const QString EmDash = QString(QChar(0x2014));
@@ -232,16 +233,24 @@ void TNetworkTree::prepareLoopEdges(const AirDensitySource& air) {
 void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     std::vector<TLoopEdgeInfo>& edges = LoopEdges;
     const size_t count = edges.size();
-    // The edges at each loop point, by an id that follows the edge through the swaps.
+    // The edges at each loop point, by an id that follows the edge through the swaps, stiffest first. The
+    // walk takes an edge of the largest K among a point's unprocessed edges, on equal K the one first in list
+    // order: it keeps a cursor past the point's processed stiffest edges and looks at the run of equal K there.
     std::vector<int32_t> idAt(count), positionOf(count);
+    std::vector<float> stiffness(count);
     std::vector<std::vector<int32_t>> incident(LoopPoints.size());
     for (size_t q = 0; q < count; ++q) {
         idAt[q] = positionOf[q] = static_cast<int32_t>(q);
-        for (int k = 0; k < 2; ++k) {
-            const int32_t lp = edges[q].LoopPoint[k];
-            if (lp >= 0 && (k == 0 || lp != edges[q].LoopPoint[0])) incident[lp].push_back(static_cast<int32_t>(q));
+        const float k = ResistanceOf(edges[q]);
+        stiffness[q] = std::isnan(k) ? -std::numeric_limits<float>::infinity() : k;
+        for (int end = 0; end < 2; ++end) {
+            const int32_t lp = edges[q].LoopPoint[end];
+            if (lp >= 0 && (end == 0 || lp != edges[q].LoopPoint[0])) incident[lp].push_back(static_cast<int32_t>(q));
         }
     }
+    for (std::vector<int32_t>& ids : incident)
+        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) { return stiffness[a] > stiffness[b]; });
+    std::vector<size_t> cursor(LoopPoints.size(), 0);
     auto swapPositions = [&](size_t p, size_t q) {
         if (p == q) return;
         std::swap(edges[p], edges[q]);
@@ -270,17 +279,16 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
         const int32_t point = reached[current];
         // The stiffest unprocessed edge at the point; on equal K the first in list order.
         long best = -1;
-        float bestK = 0;
         if (point >= 0 && point < static_cast<int32_t>(incident.size())) {
-            for (const int32_t id : incident[point]) {
+            const std::vector<int32_t>& ids = incident[point];
+            auto unprocessed = [&](int32_t id) {
                 const long p = positionOf[id];
-                if (p < static_cast<long>(lo) || p >= static_cast<long>(hi)) continue;
-                const float k = ResistanceOf(edges[p]);
-                if (best < 0 || k > bestK || (k == bestK && p < best)) {
-                    best = p;
-                    bestK = k;
-                }
-            }
+                return p >= static_cast<long>(lo) && p < static_cast<long>(hi);
+            };
+            size_t& c = cursor[point];
+            while (c < ids.size() && !unprocessed(ids[c])) ++c;
+            for (size_t t = c; t < ids.size() && stiffness[ids[t]] == stiffness[ids[c]]; ++t)
+                if (unprocessed(ids[t]) && (best < 0 || positionOf[ids[t]] < best)) best = positionOf[ids[t]];
         }
         if (best >= 0) {
             TLoopEdgeInfo& e = edges[best];
