@@ -11,7 +11,6 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <functional>
@@ -140,7 +139,7 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
 // A loop runs along its closing edge from end 0 to end 1 and back through the sub-network's tree: from
 // both ends of the closing edge up the creating edges towards their common point, always from the larger
 // number. Only the closing edges carry bit sets; those of the tree edges are emptied.
-void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector<int32_t>>* members) {
     const int count = static_cast<int>(edges.size());
     const size_t words = static_cast<size_t>(count) / 16 + 1;
     for (int p = 0; p < count; ++p) {
@@ -160,9 +159,14 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
             if (t >= 0 && t < static_cast<int>(creator.size()) && creator[t] < 0) creator[t] = p;
         }
     auto creatorOf = [&](int t) { return t >= 0 && t < static_cast<int>(creator.size()) ? creator[t] : -1; };
+    if (members) members->assign(static_cast<size_t>(std::max(n, 0)), {});
 
     for (int j = 0; j < n && j < count; ++j) {
         TLoopEdgeInfo& closing = edges[j];
+        auto SetLoopFlag = [&](TLoopEdgeInfo& edge, int position, int direction) {
+            ::SetLoopFlag(edge, position, direction);
+            if (members && IsLoopMember(edge, position)) (*members)[j].push_back(position);
+        };
         SetLoopFlag(closing, j, 1);
         int t = closing.LocalPoint[1], u = closing.LocalPoint[0];
         for (int steps = 0; t != u && t >= 0 && u >= 0 && steps <= count; ++steps) {
@@ -271,7 +275,8 @@ bool AllFinite(const std::vector<double>& v) {
 
 void SubNetworkSolve::prepare() {
     NumberLocalPoints(edges_, n_);
-    MarkLoopMembership(edges_, n_);
+    std::vector<std::vector<int32_t>> members;
+    MarkLoopMembership(edges_, n_, &members);
     h_.resize(count_);
     text_.resize(count_);
     for (int e = 0; e < count_; ++e) {
@@ -281,17 +286,15 @@ void SubNetworkSolve::prepare() {
     }
     loopsOf_.assign(count_, {});
     edgesOf_.assign(n_, {});
-    // The member bits word by word: a loop's few members are found without testing every position.
+    // Each loop's members in position order, as the bits hold them.
     for (int j = 0; j < n_; ++j) {
-        const std::vector<uint16_t>& words = edges_[j].Membership;
-        for (size_t w = 0; w < words.size(); ++w) {
-            for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1) {
-                const int e = static_cast<int>(w * 16) + std::countr_zero(bits);
-                if (e >= count_) break;
-                const bool forward = IsLoopForward(edges_[j], e);
-                loopsOf_[e].push_back({j, static_cast<int32_t>(edgesOf_[j].size()), forward});
-                edgesOf_[j].push_back({e, static_cast<int32_t>(loopsOf_[e].size()) - 1, forward});
-            }
+        std::vector<int32_t>& positions = members[j];
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (const int32_t e : positions) {
+            const bool forward = IsLoopForward(edges_[j], e);
+            loopsOf_[e].push_back({j, static_cast<int32_t>(edgesOf_[j].size()), forward});
+            edgesOf_[j].push_back({e, static_cast<int32_t>(loopsOf_[e].size()) - 1, forward});
         }
     }
     edgeOffset_.assign(count_ + 1, 0);

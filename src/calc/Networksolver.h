@@ -66,4 +66,5 @@ bool IsLoopForward(const TLoopEdgeInfo& closing, int position);
 // The solver's steps, exposed for the tests: the local point numbering (reorders the tree edges) and the
 // loop membership bits.
 void NumberLocalPoints(TLoopedSubNetwork& edges, int n);
-void MarkLoopMembership(TLoopedSubNetwork& edges, int n);
+// members, when given, receives for each loop the positions it marks.
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector<int32_t>>* members = nullptr);
