@@ -35,8 +35,9 @@ namespace {
 constexpr int16_t BodyBlockTag = 0, RecordEndTag = 1;
 constexpr int16_t PointsChunkTag = 401, OptionsChunkTag = 402, BodyEndTag = 400;
 
-// The air density at a temperature, asked once per temperature during one calculation: every section is
-// evaluated many times, and the density does not change while the calculation runs.
+// The air density at a temperature, and the air properties of the duct pieces, asked once per temperature
+// during one calculation: every section is evaluated many times, and neither changes while the calculation
+// runs, so the device database is not consulted again for them.
 class CachedAirDensity : public AirDensitySource {
 public:
     explicit CachedAirDensity(const AirDensitySource& base) : base_(base) {}
@@ -53,9 +54,22 @@ public:
         return rho;
     }
 
+    void PieceAirProperties(double t, float& density, float& viscosity) const override {
+        if (!std::isfinite(t)) return base_.PieceAirProperties(t, density, viscosity);
+        const auto it = pieceCache_.constFind(t);
+        if (it != pieceCache_.constEnd()) {
+            density = it->first;
+            viscosity = it->second;
+            return;
+        }
+        base_.PieceAirProperties(t, density, viscosity);
+        pieceCache_.insert(t, {density, viscosity});
+    }
+
 private:
     const AirDensitySource& base_;
     mutable QHash<double, double> cache_;
+    mutable QHash<double, std::pair<float, float>> pieceCache_;
     mutable bool haveLast_ = false;
     mutable double lastTemperature_ = 0, lastDensity_ = 0;
 };
