@@ -15,6 +15,7 @@
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
@@ -131,9 +132,12 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // 10-13: program options (which choose the languages), translation, title and help file.
     delete TheProgramOptions;
     TheProgramOptions = new TProgramOptions();
+    InstallQtTranslations();
     TranslateForm(this);
+    if (DebugForm) TranslateForm(DebugForm);
+    // The program's title goes into the window caption by UpdateTitle; it is not made Qt's application
+    // display name, which the window system would append to every caption a second time.
     ProgramTitle = LangText(QStringLiteral("IDS_PRGTITLEBrivola"));
-    QApplication::setApplicationDisplayName(ProgramTitle);
     SetMessageBoxCaption(ProgramTitle);
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
@@ -220,6 +224,7 @@ TMainForm::~TMainForm() {
     Guarded([this] { project_.reset(); });
     if (ProjectHost() == this) SetProjectHost(nullptr);
     SetDebugFlagLookup(nullptr);
+    InstallQtTranslations(QLocale::c());  // Qt's texts were this window's language
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
     if (g_mainForm == this) g_mainForm = nullptr;
 }
@@ -285,7 +290,7 @@ void TMainForm::CreateActions() {
         a->setVisible(false);
         *last[i] = a;
     }
-    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("Adatbázis..."));
+    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."));
     DatabaseItem = DatabaseAction;
     UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
     UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
@@ -358,7 +363,7 @@ void TMainForm::CreateMenus() {
         m->setProperty("GroupIndex", group);
         return m;
     };
-    FileGroup = menu("FileGroup", QStringLiteral("Fájl"), kFileGroupIndex);
+    FileGroup = menu("FileGroup", QStringLiteral("&Fájl"), kFileGroupIndex);
     FileGroup->addActions({NewProjekt, OpenProjekt, SaveProjekt, SaveAsProjekt, CloseProjekt, ProjektDataItem,
                            DeleteProjekt, N3, PrintingItem});
     UsedMaterialsItem = menu("UsedMaterialsItem", QStringLiteral("Felhasznált anyagok"), kFileGroupIndex);
@@ -395,7 +400,7 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::CreateToolBar() {
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1 = addToolBar(QStringLiteral("Eszköztár"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -689,17 +694,18 @@ bool TMainForm::ChooseProjectFile(FileDialogRequest& dialog) {
     return true;
 }
 
-void TMainForm::PrepareOpenDialog(const QString& titleKey, bool mustExist) {
+void TMainForm::PrepareOpenDialog(const QString& titleKey, bool mustExist, const QString& buttonKey) {
     OpenDialog.mode = FileDialogRequest::Mode::Open;
     OpenDialog.mustExist = mustExist;
     OpenDialog.title = LangText(titleKey);
+    OpenDialog.acceptLabel = buttonKey.isEmpty() ? QString() : LangText(buttonKey);
     OpenDialog.defaultExtension = QStringLiteral("kvo");
     OpenDialog.canClose = [this](const QString& name, bool) { return OpenDialogCanClose(name); };
 }
 
 void TMainForm::NewProjektExecute() {
     if (!QuerySaveProject()) return;
-    PrepareOpenDialog(QStringLiteral("IDS_NEWPROJEKTTITLE"), false);
+    PrepareOpenDialog(QStringLiteral("IDS_NEWPROJEKTTITLE"), false, QStringLiteral("IDS_NEWPROJEKTBUTTON"));
     CreateNewProject = true;
     const bool chosen = ChooseProjectFile(OpenDialog);
     if (chosen) OpenProject(true);
@@ -727,7 +733,7 @@ bool TMainForm::OpenDialogCanClose(const QString& fileName) {
     if (QFileInfo(fileName).fileName().compare(DeviceFileName, Qt::CaseInsensitive) == 0)
         message = LangText(DeviceFileName + QStringLiteral("PROHIBITEDPROJEKTNAMES"));
     else if (CreateNewProject && QFileInfo::exists(fileName))
-        message = LangText(QStringLiteral("IDS_PROJEKTEXISTERROR"));
+        message = LangFormat(QStringLiteral("IDS_PROJEKTEXISTERROR"), {QDir::toNativeSeparators(fileName)});
     else
         return true;
     ShowMessageBox(message, MessageBoxFlags::IconWarning);
@@ -746,6 +752,8 @@ void TMainForm::SaveAsProjektExecute() {
     SaveDialog.title = LangText(QStringLiteral("IDS_COPYPROJEKTTITLE"));
     SaveDialog.defaultExtension = QStringLiteral("kvo");
     SaveDialog.canClose = [this](const QString& name, bool differs) { return SaveDialogCanClose(name, differs); };
+    // The copy is offered in the project's own folder.
+    SaveDialog.fileName = QFileInfo(project_->FileName()).absolutePath();
     if (!ChooseProjectFile(SaveDialog)) return;
     if (!project_->SaveAs(SaveDialog.fileName)) return;  // reported by the store; the old name stays
     OpenDialog.fileName = SaveDialog.fileName;
@@ -763,7 +771,7 @@ bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffer
     else if (project_ && AbsoluteName(fileName) == AbsoluteName(project_->FileName()))
         message = LangText(QStringLiteral("IDS_PROJEKTNAMEERROR"));
     else if (QFileInfo::exists(fileName))
-        message = LangText(QStringLiteral("IDS_PROJEKTEXISTERROR"));
+        message = LangFormat(QStringLiteral("IDS_PROJEKTEXISTERROR"), {QDir::toNativeSeparators(fileName)});
     else
         return true;
     ShowMessageBox(message, MessageBoxFlags::IconWarning);
@@ -772,15 +780,17 @@ bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffer
 
 void TMainForm::DeleteProjektExecute() {
     if (project_) return;  // offered only without an open project
-    PrepareOpenDialog(QStringLiteral("IDS_DELETEPROJEKTTITLE"), false);
+    PrepareOpenDialog(QStringLiteral("IDS_DELETEPROJEKTTITLE"), false, QStringLiteral("IDS_DELETEPROJEKTBUTTON"));
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
-    if (ShowMessageBox(LangText(QStringLiteral("IDS_PROJEKTDELETEQUESTION")),
+    const QString shown = QDir::toNativeSeparators(OpenDialog.fileName);
+    if (ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEQUESTION"), {shown}),
                        MessageBoxFlags::IconQuestion | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) !=
         MessageBoxResult::Yes)
         return;
-    if (QFileInfo::exists(OpenDialog.fileName) && !QFile::remove(OpenDialog.fileName))
-        throw Exception(LangText(QStringLiteral("IDS_PROJEKTDELETEERROR")) + QLatin1Char(' ') + OpenDialog.fileName);
+    QFile file(OpenDialog.fileName);
+    if (file.exists() && !file.remove())
+        throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDELETEERROR"), {shown, file.errorString()}));
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
@@ -863,7 +873,9 @@ void TMainForm::TestMenuItemClick() {
 }
 
 void TMainForm::ApplyProgramOptions() {
+    InstallQtTranslations();
     TranslateForm(this);
+    if (DebugForm) TranslateForm(DebugForm);
     UpdateTitle();
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));

@@ -300,7 +300,7 @@ QMimeData* TClipboardStream::BuildMimeData(uint32_t privateFormat) {
             havePlain = true;
         } else if (p.Format == CF_UNICODETEXT) {
             bytes.chop(3);
-            // As on the original system, an application that takes Unicode text gets the cells' text.
+            // The Unicode text of the cells wins over the 8-bit text as the plain text a receiving program gets.
             plain = QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
             havePlain = true;
         } else if (ClipboardMimeType(p.Format) == QLatin1String("text/rtf")) {

@@ -23,6 +23,7 @@
 #pragma once
 #include <QDomDocument>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,10 @@ public:
 
     QString GetString(const QString& key) const { return Strings.value(key); }
     QString ExpandText(const QString& text) const;
+    // The locale whose translations Qt's own texts (dialog buttons, file dialogs, context menus) take: from
+    // IdNumber as a language code number (1038 Hungarian, 1033 English, ...), else from Id as a language's
+    // own name ("Magyar", "English", "Deutsch"); C when neither names a language.
+    QLocale QtLocale() const;
 
     // Reads the document element of an XML language file. Returns false and fills error (when given) when
     // the file has to be dropped.
