@@ -4,7 +4,7 @@
 // carries the signed sum of the flows of the loops it belongs to. The equations say that the signed
 // pressure losses around each loop add up to zero. A damped Newton iteration drives the loop residuals
 // (Pa) to zero: the matrix of the residuals' derivatives (row: a loop's residual, column: the loop whose
-// flow is perturbed) is formed by central differences, each column with a step that follows the smallest
+// flow is perturbed) is formed by forward differences, each column with a step that follows the smallest
 // flow among the sections of its own loop; it is held sparse, its pattern being the pairs of loops that
 // share a section, and factorised by a sparse LU (Matrix.h); the flows move by the solution of the Newton
 // system times the relaxation factor. A sub-network counts as solved when the mean loop residual is at

@@ -53,7 +53,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
                     pattern[k].push_back(i);
                     break;
                 }
-    std::vector<double> x(n), r(n), plus(n), minus(n), step(n), update;
+    std::vector<double> x(n), r(n), perturbed(n), step(n), update;
     for (int j = 0; j < n; ++j) x[j] = h(j)->InitialVolume(run.Air);
     setFlows();
     residuals(r);
@@ -74,12 +74,10 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         }
         TSparseMatrix m(n, pattern);
         for (int k = 0; k < n; ++k) {
-            for (const double sign : {1.0, -1.0}) {
-                for (int j = 0; j < n; ++j) h(j)->Volume = j == k ? x[j] + sign * step[k] : x[j];
-                setFlows();
-                residuals(sign > 0 ? plus : minus);
-            }
-            for (const int32_t i : pattern[k]) m.Set(i, k, (plus[i] - minus[i]) / (2.0 * step[k]));
+            for (int j = 0; j < n; ++j) h(j)->Volume = j == k ? x[j] + step[k] : x[j];
+            setFlows();
+            residuals(perturbed);
+            for (const int32_t i : pattern[k]) m.Set(i, k, (perturbed[i] - r[i]) / step[k]);
         }
         if (!m.Factorize() || !m.Solve(r, update)) break;
         settled = true;
