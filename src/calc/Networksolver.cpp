@@ -48,22 +48,34 @@ bool IsLoopForward(const TLoopEdgeInfo& closing, int position) {
 void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
     const int count = static_cast<int>(edges.size());
     if (n < 0 || count <= n) return;
-    // Converted end names as small integers.
-    QHash<QString, int> idOf;
+    // The ends as small integers: the loop points that the loop search gave them (one loop point per name
+    // key), or else the converted end names.
     std::vector<std::array<int, 2>> ends(count);
-    for (int p = 0; p < count; ++p)
+    int points = 0;
+    bool byLoopPoint = true;
+    for (int p = 0; p < count && byLoopPoint; ++p)
         for (int k = 0; k < 2; ++k) {
-            const QString key = ConvertPointName(edges[p].Edge.EndNames[k]);
-            auto it = idOf.constFind(key);
-            if (it == idOf.constEnd()) it = idOf.insert(key, static_cast<int>(idOf.size()));
-            ends[p][k] = *it;
+            ends[p][k] = edges[p].LoopPoint[k];
+            byLoopPoint = byLoopPoint && ends[p][k] >= 0;
+            points = std::max(points, ends[p][k] + 1);
         }
+    if (!byLoopPoint) {
+        QHash<QString, int> idOf;
+        for (int p = 0; p < count; ++p)
+            for (int k = 0; k < 2; ++k) {
+                const QString key = ConvertPointName(edges[p].Edge.EndNames[k]);
+                auto it = idOf.constFind(key);
+                if (it == idOf.constEnd()) it = idOf.insert(key, static_cast<int>(idOf.size()));
+                ends[p][k] = *it;
+            }
+        points = static_cast<int>(idOf.size());
+    }
     auto swapPositions = [&](int p, int q) {
         if (p == q) return;
         std::swap(edges[p], edges[q]);
         std::swap(ends[p], ends[q]);
     };
-    std::vector<int> uses(idOf.size(), 0);
+    std::vector<int> uses(points, 0);
     for (int p = n; p < count; ++p) {
         ++uses[ends[p][0]];
         if (ends[p][1] != ends[p][0]) ++uses[ends[p][1]];
@@ -79,12 +91,12 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
                 found = 1;
                 break;
             }
-    std::vector<int> local(idOf.size(), -1);
+    std::vector<int> local(points, -1);
     int next = 0;
     // The tree edges at each point, by an id that follows the edge through the swaps; the positions of the
     // edges with a numbered end wait in a heap, smallest first (an entry that an edge has left is skipped).
     std::vector<int> idAt(count), positionOf(count);
-    std::vector<std::vector<int>> treeEdgesAt(idOf.size());
+    std::vector<std::vector<int>> treeEdgesAt(points);
     for (int p = n; p < count; ++p) {
         idAt[p] = positionOf[p] = p;
         treeEdgesAt[ends[p][0]].push_back(p);
