@@ -175,31 +175,31 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector
 
     for (int j = 0; j < n && j < count; ++j) {
         TLoopEdgeInfo& closing = edges[j];
-        auto SetLoopFlag = [&](TLoopEdgeInfo& edge, int position, int direction) {
-            ::SetLoopFlag(edge, position, direction);
-            if (members && IsLoopMember(edge, position)) (*members)[j].push_back(position);
+        auto mark = [&](int position, int direction) {
+            SetLoopFlag(closing, position, direction);
+            if (members && IsLoopMember(closing, position)) (*members)[j].push_back(position);
         };
-        SetLoopFlag(closing, j, 1);
+        mark(j, 1);
         int t = closing.LocalPoint[1], u = closing.LocalPoint[0];
         for (int steps = 0; t != u && t >= 0 && u >= 0 && steps <= count; ++steps) {
             if (u < t) {
                 const int q = creatorOf(t);
                 if (q < 0) break;
                 if (edges[q].LocalPoint[0] == t) {
-                    SetLoopFlag(closing, q, 1);
+                    mark(q, 1);
                     t = edges[q].LocalPoint[1];
                 } else {
-                    SetLoopFlag(closing, q, -1);
+                    mark(q, -1);
                     t = edges[q].LocalPoint[0];
                 }
             } else {
                 const int q = creatorOf(u);
                 if (q < 0) break;
                 if (edges[q].LocalPoint[0] == u) {
-                    SetLoopFlag(closing, q, -1);
+                    mark(q, -1);
                     u = edges[q].LocalPoint[1];
                 } else {
-                    SetLoopFlag(closing, q, 1);
+                    mark(q, 1);
                     u = edges[q].LocalPoint[0];
                 }
             }
