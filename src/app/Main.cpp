@@ -12,9 +12,11 @@
 #include "app/Startup.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
+#include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -25,6 +27,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
+#include "windows/Brivolasection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,6 +100,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // executable, each selectable.
     ColumnModuleMask = 2;
     ListHeaderXMLDocument = &XMLDocument1;
+    InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
     InstallNewProjectRecordWriter();
     // The calculation asks for its log switches through this lookup.
@@ -166,6 +170,12 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
         if (!DeviceStore->OpenMessage().isEmpty())
             ShowMessageBox(DeviceStore->OpenMessage(), MessageBoxFlags::IconWarning);
     });
+    // The device selection set of the run, with the selection of the last set file used.
+    Guarded([] {
+        delete DeviceSet;
+        DeviceSet = new DeviceDBSet(true);
+        DeviceSet->LoadLastSetFile();
+    });
     DebugMessage(QStringLiteral("After DeviceDB open"), QStringLiteral("Start"));
 
     // 21-23: report header choices, window state, file dialogs.
@@ -200,6 +210,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 26.
     PointGenerateMenuItem->setVisible(false);
+    InstallSectionEditor();
     if (CatalogueWindowFactory) {
         WireCommand(ListSection, [this] { ListSectionExecute(); });
         WireCommand(ListPoint, [this] { ListPointExecute(); });
@@ -216,6 +227,11 @@ TMainForm::~TMainForm() {
     }
     delete TheProgramOptions;
     TheProgramOptions = nullptr;
+    if (DeviceSet) {
+        Guarded([] { DeviceSet->SaveLastSetFile(); });
+        delete DeviceSet;
+        DeviceSet = nullptr;
+    }
     delete DeviceStore;
     DeviceStore = nullptr;
     delete CurrentNetwork;

@@ -136,6 +136,8 @@ void TProgramOptions::Publish() const {
     project.DefaultOptionsFile = DefaultOptionsFile;
     project.Planer = Planer;
     project.InitDate = InitDate;
+    project.VolumeUnit = VolumeUnit;
+    project.VolumeUnitFactor = VolumeUnitFactor();
 }
 
 // text keys: IDS_POWERUNITS+0..1 IDS_VOLUMEUNITS+0..2 IDS_PRESSUREUNITS+0..3
