@@ -7,6 +7,7 @@
 #include "foundation/ui/Formtranslation.h"
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
+#include "app/Programoptionsform.h"
 #include "app/Projectsession.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
@@ -275,7 +276,8 @@ void TMainForm::CreateActions() {
     DeleteProjekt = MakeAction("DeleteProjekt", QStringLiteral("Projekt &törlés..."), [this] { DeleteProjektExecute(); });
     ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."));
     ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."));
-    ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."));
+    ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."),
+                                [this] { ProgramOptionsExecute(); });
     Printing = MakeAction("Printing", QStringLiteral("&Nyomtatás..."), [this] { PrintingExecute(); });
     QAction** last[] = {&LastProjektAction1, &LastProjektAction2, &LastProjektAction3, &LastProjektAction4};
     for (int i = 0; i < 4; ++i) {
@@ -871,6 +873,15 @@ void TMainForm::ApplyProgramOptions() {
         if (w->widget()) TranslateForm(w->widget());
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
+}
+
+void TMainForm::ProgramOptionsExecute() {
+    if (!TheProgramOptions) return;
+    TProgramOptionsForm dialog(this, TheProgramOptions);
+    ReadFormPlacement(&dialog);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    WriteFormPlacement(&dialog);
+    if (ok) ApplyProgramOptions();
 }
 
 void TMainForm::HelpAboutExecute() {

@@ -95,6 +95,8 @@ public:
     // After the program options dialog closed with OK: the window and its children translated into the
     // chosen language, title and help file set again, the options saved.
     void ApplyProgramOptions();
+    // The program options dialog; on OK the options are applied and saved.
+    void ProgramOptionsExecute();
     void HelpContentExecute();
     void PrintingExecute();
     void ListSectionExecute();
