@@ -98,6 +98,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     ColumnModuleMask = 2;
     ListHeaderXMLDocument = &XMLDocument1;
     SetProjectHost(this);
+    SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
@@ -215,11 +216,12 @@ TMainForm::~TMainForm() {
     TheProgramOptions = nullptr;
     delete DeviceStore;
     DeviceStore = nullptr;
-    delete CurrentNetwork;
-    CurrentNetwork = nullptr;
+    // The windows on the held network go before it (they are children of the main window).
+    LeaveNetworkMode();
     // A project still open is released last (a store that is still modified saves itself).
     Guarded([this] { project_.reset(); });
     if (ProjectHost() == this) SetProjectHost(nullptr);
+    if (NetworkModeHost() == this) SetNetworkModeHost(nullptr);
     SetDebugFlagLookup(nullptr);
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
     if (g_mainForm == this) g_mainForm = nullptr;
@@ -301,15 +303,18 @@ void TMainForm::CreateActions() {
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
     XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
     XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));
-    CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."));
+    CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."),
+                                 [this] { CalculateActionExecute(); });
     CalculateAction->setCheckable(true);
     NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"));
-    NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"));
-    RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"));
+    NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"),
+                              [this] { NetworkTableExecute(); });
+    RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"),
+                               [this] { RecalcEnabledExecute(); });
     RecalcEnabled->setCheckable(true);
-    dpAction = MakeAction("dpAction", QStringLiteral("Nyomáskülönbség lekérdezése"));
+    dpAction = MakeAction("dpAction", QStringLiteral("Nyomáskülönbség lekérdezése"), [this] { dpActionExecute(); });
     SummaAction = MakeAction("SummaAction", QStringLiteral("Összesített eredmények"));
-    ErrorAction = MakeAction("ErrorAction", QStringLiteral("&Hibalista"));
+    ErrorAction = MakeAction("ErrorAction", QStringLiteral("&Hibalista"), [this] { ErrorActionExecute(); });
     HelpContent = MakeAction("HelpContent", QStringLiteral("Tartalom"), [this] { HelpContentExecute(); });
     HelpAbout = MakeAction("HelpAbout", QStringLiteral("&Névjegy..."), [this] { HelpAboutExecute(); });
     ExitApplication = MakeAction("ExitApplication", QStringLiteral("&Kilépés"), [this] { ExitApplicationExecute(); });
@@ -657,12 +662,6 @@ void TMainForm::CloseAllChildren() {
         delete w;
     }
     MergeChildMenus(nullptr);
-}
-
-void TMainForm::LeaveNetworkMode() {
-    NetworkMode = false;
-    delete CurrentNetwork;
-    CurrentNetwork = nullptr;
 }
 
 bool TMainForm::QuerySaveProject() {

@@ -13,11 +13,6 @@ TProgramOptions* TheProgramOptions = nullptr;
 namespace {
 const QString kKey = QStringLiteral("ProgramOptions");
 
-// Factors from kg/h to the mass-flow units kg/s, kg/h, t/h, and from Pa to kPa, MPa, bar, Pa.
-constexpr double kVolumeFactors[] = {1.0 / 3600.0, 1.0, 0.001};
-constexpr double kPressureFactors[] = {0.001, 0.000001, 0.00001, 1.0};
-constexpr int kPowerUnits = 2;
-
 // A stored index outside its table would select a missing unit: the default is taken instead.
 short IndexOr(const Registry& reg, const QString& name, int count, short fallback) {
     const int v = reg.ReadIntegerOr(name, fallback);
@@ -80,9 +75,9 @@ void TProgramOptions::Load() {
         FirmaHeaderLogoResolution =
             ClampedOr(reg, QStringLiteral("FirmaHeaderLogoResolution"), 300, ResolutionMin, ResolutionMax);
         ConvertPointNames = reg.ReadBoolOr(QStringLiteral("ConvertPointNames"), false);
-        PowerUnit = IndexOr(reg, QStringLiteral("PowerUnit"), kPowerUnits, 0);
-        VolumeUnit = IndexOr(reg, QStringLiteral("VolumeUnit"), 3, 0);
-        PressureUnit = IndexOr(reg, QStringLiteral("PressureUnit"), 4, 0);
+        PowerUnit = IndexOr(reg, QStringLiteral("PowerUnit"), kPowerUnitCount, 0);
+        VolumeUnit = IndexOr(reg, QStringLiteral("VolumeUnit"), kVolumeUnitCount, 0);
+        PressureUnit = IndexOr(reg, QStringLiteral("PressureUnit"), kPressureUnitCount, 0);
         // A scaling of 0 or less would shrink every window to nothing; one beyond the range is clamped.
         DialogsScaling = ShortOr(reg, QStringLiteral("DialogsScaling"), 100);
         DialogsScaling = DialogsScaling <= 0 ? short(100) : static_cast<short>(std::clamp<int>(DialogsScaling, ScalingMin, ScalingMax));
@@ -144,18 +139,13 @@ void TProgramOptions::Publish() const {
     project.DefaultOptionsFile = DefaultOptionsFile;
     project.Planer = Planer;
     project.InitDate = InitDate;
+    project.PressureUnit = PressureUnit;
+    project.VolumeUnit = VolumeUnit;
 }
 
-// text keys: IDS_POWERUNITS+0..1 IDS_VOLUMEUNITS+0..2 IDS_PRESSUREUNITS+0..3
-QString TProgramOptions::PowerUnitText() const { return LangText(QStringLiteral("IDS_POWERUNITS+%1").arg(PowerUnit)); }
-QString TProgramOptions::VolumeUnitText() const { return LangText(QStringLiteral("IDS_VOLUMEUNITS+%1").arg(VolumeUnit)); }
-QString TProgramOptions::PressureUnitText() const {
-    return LangText(QStringLiteral("IDS_PRESSUREUNITS+%1").arg(PressureUnit));
-}
+QString TProgramOptions::PowerUnitText() const { return PowerUnitTextOf(PowerUnit); }
+QString TProgramOptions::VolumeUnitText() const { return VolumeUnitTextOf(VolumeUnit); }
+QString TProgramOptions::PressureUnitText() const { return PressureUnitTextOf(PressureUnit); }
 // An index set out of range by a caller falls back to the first unit instead of reading past the table.
-double TProgramOptions::VolumeUnitFactor() const {
-    return kVolumeFactors[(VolumeUnit >= 0 && VolumeUnit < 3) ? VolumeUnit : 0];
-}
-double TProgramOptions::PressureUnitFactor() const {
-    return kPressureFactors[(PressureUnit >= 0 && PressureUnit < 4) ? PressureUnit : 0];
-}
+double TProgramOptions::VolumeUnitFactor() const { return VolumeUnitFactorOf(VolumeUnit); }
+double TProgramOptions::PressureUnitFactor() const { return PressureUnitFactorOf(PressureUnit); }
