@@ -49,10 +49,8 @@ TErrorMDIForm::TErrorMDIForm(QWidget* owner, TDataModuleForm* store) : QWidget(o
     font.ApplyToFont(listFont, false);
     TreeView->setFont(listFont);
     ItemsView->setFont(listFont);
-    TListHeaderFormat format;
-    format.LoadFormat(QStringLiteral("ErrorTitle"));
-    format.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QStringLiteral("ErrorList"));
-    ItemsView->SetFormat(format);
+    ItemsView->SetFormat(QStringLiteral("ErrorTitle"), QStringLiteral("ErrorList"));
+    ItemsView->ColumnsChanged = [this] { RefillTable(); };
     FillTree();
     UpdateLabels();
     connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { CategoryChanged(); }); });

@@ -50,10 +50,8 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
     QFont listFont = ItemsView->font();
     font.ApplyToFont(listFont, false);
     ItemsView->setFont(listFont);
-    TListHeaderFormat format;
-    format.LoadFormat(formatName);
-    format.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), layoutName);
-    ItemsView->SetFormat(format);
+    ItemsView->SetFormat(formatName, layoutName);
+    ItemsView->ColumnsChanged = [this] { RefreshTable(); };
 }
 
 const TNetworkTree* TNetworkTableViewBase::Tree() const {
