@@ -109,6 +109,8 @@ TProgramOptionsForm::~TProgramOptionsForm() = default;
 void TProgramOptionsForm::BuildPages() {
     auto* layout = new QVBoxLayout(this);
     PageControl = Named(new QTabWidget(this), "PageControl1");
+    PageControl->setUsesScrollButtons(false);  // every page's caption stays readable
+    PageControl->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl);
 
     // Project data.
@@ -246,6 +248,8 @@ void TProgramOptionsForm::BuildPages() {
         item->setCheckState(Qt::Unchecked);
     }
     OptionCheckList->setMaximumHeight(90);
+    OptionCheckList->setWordWrap(true);
+    OptionCheckList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->addWidget(OptionCheckList, 0, 0, 1, 2);
     // Units: the language texts of the unit keys.
     auto unitList = [page](const char* name, const QString& prefix, int count) {

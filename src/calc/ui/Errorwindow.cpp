@@ -14,6 +14,7 @@
 #include "project/Section.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QSplitter>
 #include <QTreeWidget>
 
@@ -53,6 +54,18 @@ TErrorMDIForm::TErrorMDIForm(QWidget* owner, TDataModuleForm* store) : QWidget(o
     ItemsView->ColumnsChanged = [this] { RefillTable(); };
     FillTree();
     UpdateLabels();
+    // The tree is as wide as its longest category label (at least its designed 201 pixels), so that no
+    // label is cut; the window grows by what the tree needs beyond that.
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+        int depth = 1;
+        for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+        widest = std::max(widest, QFontMetrics((*it)->font(0)).horizontalAdvance((*it)->text(0)) +
+                                      depth * TreeView->indentation());
+    }
+    const int treeWidth = std::max(201, widest + 2 * TreeView->frameWidth() + 48);
+    splitter->setSizes({treeWidth, 364});
+    resize(treeWidth + 364, 335);
     connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { CategoryChanged(); }); });
     connect(ItemsView, &TFormatTable::RowActivated, this, [this] { Guarded([this] { ItemModify(); }); });
 }
