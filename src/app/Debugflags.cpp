@@ -63,7 +63,7 @@ bool DebugFlagValue(const QString& text, const QString& name, bool* found) {
 
 TDebugForm::TDebugForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool) {
     setObjectName(QStringLiteral("DebugForm"));
-    setWindowTitle(QStringLiteral("DebugForm"));
+    setWindowTitle(QStringLiteral("Hibakeresés"));
     auto* layout = new QHBoxLayout(this);
     Messages = new QPlainTextEdit(this);
     Messages->setObjectName(QStringLiteral("Messages"));
@@ -74,7 +74,7 @@ TDebugForm::TDebugForm(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Tool) {
     panel->setFixedWidth(199);
     auto* right = new QVBoxLayout(panel);
     right->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("Flags:"), panel);
+    auto* label = new QLabel(QStringLiteral("Kapcsolók:"), panel);
     label->setObjectName(QStringLiteral("Label1"));
     right->addWidget(label);
     Flags = new QListWidget(panel);

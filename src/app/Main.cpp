@@ -13,9 +13,12 @@
 #include "app/Startup.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
+#include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Qtclipboard.h"
+#include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
@@ -25,6 +28,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
+#include "windows/Brivolasection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,6 +101,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // executable, each selectable.
     ColumnModuleMask = 2;
     ListHeaderXMLDocument = &XMLDocument1;
+    InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
     SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
@@ -133,9 +138,12 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // 10-13: program options (which choose the languages), translation, title and help file.
     delete TheProgramOptions;
     TheProgramOptions = new TProgramOptions();
+    InstallQtTranslations();
     TranslateForm(this);
+    if (DebugForm) TranslateForm(DebugForm);
+    // The program's title goes into the window caption by UpdateTitle; it is not made Qt's application
+    // display name, which the window system would append to every caption a second time.
     ProgramTitle = LangText(QStringLiteral("IDS_PRGTITLEBrivola"));
-    QApplication::setApplicationDisplayName(ProgramTitle);
     SetMessageBoxCaption(ProgramTitle);
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
@@ -163,6 +171,12 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
         DeviceStore = new TDeviceDataModuleForm(DatabaseFolder, DeviceFileName);
         if (!DeviceStore->OpenMessage().isEmpty())
             ShowMessageBox(DeviceStore->OpenMessage(), MessageBoxFlags::IconWarning);
+    });
+    // The device selection set of the run, with the selection of the last set file used.
+    Guarded([] {
+        delete DeviceSet;
+        DeviceSet = new DeviceDBSet(true);
+        DeviceSet->LoadLastSetFile();
     });
     DebugMessage(QStringLiteral("After DeviceDB open"), QStringLiteral("Start"));
 
@@ -198,6 +212,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 26.
     PointGenerateMenuItem->setVisible(false);
+    InstallSectionEditor();
     if (CatalogueWindowFactory) {
         WireCommand(ListSection, [this] { ListSectionExecute(); });
         WireCommand(ListPoint, [this] { ListPointExecute(); });
@@ -214,6 +229,11 @@ TMainForm::~TMainForm() {
     }
     delete TheProgramOptions;
     TheProgramOptions = nullptr;
+    if (DeviceSet) {
+        Guarded([] { DeviceSet->SaveLastSetFile(); });
+        delete DeviceSet;
+        DeviceSet = nullptr;
+    }
     delete DeviceStore;
     DeviceStore = nullptr;
     // The windows on the held network go before it (they are children of the main window).
@@ -223,6 +243,7 @@ TMainForm::~TMainForm() {
     if (ProjectHost() == this) SetProjectHost(nullptr);
     if (NetworkModeHost() == this) SetNetworkModeHost(nullptr);
     SetDebugFlagLookup(nullptr);
+    InstallQtTranslations(QLocale::c());  // Qt's texts were this window's language
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
     if (g_mainForm == this) g_mainForm = nullptr;
 }
@@ -289,7 +310,7 @@ void TMainForm::CreateActions() {
         a->setVisible(false);
         *last[i] = a;
     }
-    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("Adatbázis..."));
+    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."));
     DatabaseItem = DatabaseAction;
     UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
     UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
@@ -365,7 +386,7 @@ void TMainForm::CreateMenus() {
         m->setProperty("GroupIndex", group);
         return m;
     };
-    FileGroup = menu("FileGroup", QStringLiteral("Fájl"), kFileGroupIndex);
+    FileGroup = menu("FileGroup", QStringLiteral("&Fájl"), kFileGroupIndex);
     FileGroup->addActions({NewProjekt, OpenProjekt, SaveProjekt, SaveAsProjekt, CloseProjekt, ProjektDataItem,
                            DeleteProjekt, N3, PrintingItem});
     UsedMaterialsItem = menu("UsedMaterialsItem", QStringLiteral("Felhasznált anyagok"), kFileGroupIndex);
@@ -402,7 +423,7 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::CreateToolBar() {
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1 = addToolBar(QStringLiteral("Eszköztár"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -690,17 +711,18 @@ bool TMainForm::ChooseProjectFile(FileDialogRequest& dialog) {
     return true;
 }
 
-void TMainForm::PrepareOpenDialog(const QString& titleKey, bool mustExist) {
+void TMainForm::PrepareOpenDialog(const QString& titleKey, bool mustExist, const QString& buttonKey) {
     OpenDialog.mode = FileDialogRequest::Mode::Open;
     OpenDialog.mustExist = mustExist;
     OpenDialog.title = LangText(titleKey);
+    OpenDialog.acceptLabel = buttonKey.isEmpty() ? QString() : LangText(buttonKey);
     OpenDialog.defaultExtension = QStringLiteral("kvo");
     OpenDialog.canClose = [this](const QString& name, bool) { return OpenDialogCanClose(name); };
 }
 
 void TMainForm::NewProjektExecute() {
     if (!QuerySaveProject()) return;
-    PrepareOpenDialog(QStringLiteral("IDS_NEWPROJEKTTITLE"), false);
+    PrepareOpenDialog(QStringLiteral("IDS_NEWPROJEKTTITLE"), false, QStringLiteral("IDS_NEWPROJEKTBUTTON"));
     CreateNewProject = true;
     const bool chosen = ChooseProjectFile(OpenDialog);
     if (chosen) OpenProject(true);
@@ -728,7 +750,7 @@ bool TMainForm::OpenDialogCanClose(const QString& fileName) {
     if (QFileInfo(fileName).fileName().compare(DeviceFileName, Qt::CaseInsensitive) == 0)
         message = LangText(DeviceFileName + QStringLiteral("PROHIBITEDPROJEKTNAMES"));
     else if (CreateNewProject && QFileInfo::exists(fileName))
-        message = LangText(QStringLiteral("IDS_PROJEKTEXISTERROR"));
+        message = LangFormat(QStringLiteral("IDS_PROJEKTEXISTERROR"), {QDir::toNativeSeparators(fileName)});
     else
         return true;
     ShowMessageBox(message, MessageBoxFlags::IconWarning);
@@ -747,6 +769,8 @@ void TMainForm::SaveAsProjektExecute() {
     SaveDialog.title = LangText(QStringLiteral("IDS_COPYPROJEKTTITLE"));
     SaveDialog.defaultExtension = QStringLiteral("kvo");
     SaveDialog.canClose = [this](const QString& name, bool differs) { return SaveDialogCanClose(name, differs); };
+    // The copy is offered in the project's own folder.
+    SaveDialog.fileName = QFileInfo(project_->FileName()).absolutePath();
     if (!ChooseProjectFile(SaveDialog)) return;
     if (!project_->SaveAs(SaveDialog.fileName)) return;  // reported by the store; the old name stays
     OpenDialog.fileName = SaveDialog.fileName;
@@ -764,7 +788,7 @@ bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffer
     else if (project_ && AbsoluteName(fileName) == AbsoluteName(project_->FileName()))
         message = LangText(QStringLiteral("IDS_PROJEKTNAMEERROR"));
     else if (QFileInfo::exists(fileName))
-        message = LangText(QStringLiteral("IDS_PROJEKTEXISTERROR"));
+        message = LangFormat(QStringLiteral("IDS_PROJEKTEXISTERROR"), {QDir::toNativeSeparators(fileName)});
     else
         return true;
     ShowMessageBox(message, MessageBoxFlags::IconWarning);
@@ -773,15 +797,17 @@ bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffer
 
 void TMainForm::DeleteProjektExecute() {
     if (project_) return;  // offered only without an open project
-    PrepareOpenDialog(QStringLiteral("IDS_DELETEPROJEKTTITLE"), false);
+    PrepareOpenDialog(QStringLiteral("IDS_DELETEPROJEKTTITLE"), false, QStringLiteral("IDS_DELETEPROJEKTBUTTON"));
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
-    if (ShowMessageBox(LangText(QStringLiteral("IDS_PROJEKTDELETEQUESTION")),
+    const QString shown = QDir::toNativeSeparators(OpenDialog.fileName);
+    if (ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEQUESTION"), {shown}),
                        MessageBoxFlags::IconQuestion | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) !=
         MessageBoxResult::Yes)
         return;
-    if (QFileInfo::exists(OpenDialog.fileName) && !QFile::remove(OpenDialog.fileName))
-        throw Exception(LangText(QStringLiteral("IDS_PROJEKTDELETEERROR")) + QLatin1Char(' ') + OpenDialog.fileName);
+    QFile file(OpenDialog.fileName);
+    if (file.exists() && !file.remove())
+        throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDELETEERROR"), {shown, file.errorString()}));
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
@@ -864,7 +890,9 @@ void TMainForm::TestMenuItemClick() {
 }
 
 void TMainForm::ApplyProgramOptions() {
+    InstallQtTranslations();
     TranslateForm(this);
+    if (DebugForm) TranslateForm(DebugForm);
     UpdateTitle();
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));

@@ -178,8 +178,9 @@ private:
     void TileChildren(bool horizontally);
     void ArrangeIcons();
     bool ChooseProjectFile(FileDialogRequest& dialog);
-    // Sets the open dialog up for choosing a project file (.kvo) under the title of titleKey.
-    void PrepareOpenDialog(const QString& titleKey, bool mustExist);
+    // Sets the open dialog up for choosing a project file (.kvo) under the title of titleKey, its accepting
+    // button saying the text of buttonKey (empty: Qt's "Open").
+    void PrepareOpenDialog(const QString& titleKey, bool mustExist, const QString& buttonKey = {});
 
     std::unique_ptr<TProjectSession> project_;
     QHash<QAction*, std::function<void()>> handlers_;

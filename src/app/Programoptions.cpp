@@ -141,6 +141,7 @@ void TProgramOptions::Publish() const {
     project.InitDate = InitDate;
     project.PressureUnit = PressureUnit;
     project.VolumeUnit = VolumeUnit;
+    project.VolumeUnitFactor = VolumeUnitFactor();
 }
 
 QString TProgramOptions::PowerUnitText() const { return PowerUnitTextOf(PowerUnit); }

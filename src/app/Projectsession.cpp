@@ -1,11 +1,15 @@
 // The open project: store, options and data, set up and released in a fixed order.
 #include "app/Projectsession.h"
 
+#include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
+#include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -27,7 +31,15 @@ std::unique_ptr<TProjectSession> TProjectSession::Open(const QString& fileName, 
     // One project at a time: whatever an earlier opening left is released first.
     Release(true);
     const QFileInfo file(fileName);
-    auto* store = new TDataModuleForm(file.absolutePath(), file.fileName(), create);
+    if (!create && !MayOpen(file)) return nullptr;
+    TDataModuleForm* store = nullptr;
+    try {
+        store = new TDataModuleForm(file.absolutePath(), file.fileName(), create);
+    } catch (const Exception&) {
+        // A new project file that could not be written: the store has said why; reading it back cannot work.
+        if (create && !QFileInfo::exists(file.absoluteFilePath())) return nullptr;
+        throw;
+    }
     SetOpenProjectStore(store);
     try {
         if (!store->CheckProjectType()) {
@@ -46,6 +58,23 @@ std::unique_ptr<TProjectSession> TProjectSession::Open(const QString& fileName, 
         throw;
     }
     return std::unique_ptr<TProjectSession>(new TProjectSession());
+}
+
+bool TProjectSession::MayOpen(const QFileInfo& file) {
+    // The file is named in every message, the system's reason put into the program's own sentence.
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (file.isDir()) throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTISFOLDER"), {shown}));
+    if (!file.exists()) throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTNOTFOUND"), {shown}));
+    QFile probe(file.absoluteFilePath());
+    if (!probe.open(QIODevice::ReadOnly))
+        throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTOPENERROR"), {shown, probe.errorString()}));
+    probe.close();
+    // Two working copies of one file: the later save would drop what the other instance saved.
+    if (TDataModuleForm::IsOpenElsewhere(file.absoluteFilePath()))
+        return ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTINUSE"), {shown}),
+                              MessageBoxFlags::IconWarning | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) ==
+               MessageBoxResult::Yes;
+    return true;
 }
 
 TProjectSession::~TProjectSession() { Release(false); }

@@ -3,14 +3,17 @@
 // CurrentProjektData. Opening creates the store, checks the project type, then loads the options and the
 // data; freeing releases the options, the data and the store, in this order.
 #pragma once
+#include <QFileInfo>
 #include <QString>
 #include <memory>
 
 class TProjectSession {
 public:
     // Opens fileName, or creates a new project file there when create is set. Returns null when the store
-    // refused the project type (the store has shown its message). Raises Exception when the file cannot be
-    // opened or read; nothing stays open then and the global pointers stay null.
+    // refused the project type (the store has shown its message) or when the project is open in another
+    // instance and the user chose not to open it too, or when a new project file could not be written (the
+    // store has said why). Raises Exception, naming the file, when it is a folder,
+    // is missing or cannot be opened or read; nothing stays open then and the global pointers stay null.
     static std::unique_ptr<TProjectSession> Open(const QString& fileName, bool create);
     ~TProjectSession();
     TProjectSession(const TProjectSession&) = delete;
@@ -29,4 +32,7 @@ public:
 
 private:
     TProjectSession() = default;
+    // The checks before an existing file is opened: raises for a folder, a missing or unreadable file; asks
+    // before a project that another instance holds open (false: the user said no).
+    static bool MayOpen(const QFileInfo& file);
 };

@@ -1,4 +1,5 @@
 // Program entry: the splash first, then the main window, which brings everything up, and the message loop.
+#include "app/Debugflags.h"
 #include "app/Main.h"
 #include "app/Splash.h"
 #include "foundation/Vqlanguages.h"
@@ -6,6 +7,8 @@
 #include "platform/Messagebox.h"
 #include "platform/ui/Guardedapplication.h"
 #include "platform/ui/Messageboxdialog.h"
+
+#include <QWindow>
 
 int main(int argc, char** argv) {
     GuardedApplication app(argc, argv);
@@ -26,6 +29,12 @@ int main(int argc, char** argv) {
         TMainForm window(TMainFormStart{QApplication::arguments().mid(1)});
         InstallQtMessageBoxes(&window);
         window.show();
+        // The debug window was shown while the main window had no window of its own yet: it is tied to the
+        // main window now, so that the window manager keeps it on top of it.
+        if (window.DebugForm && window.DebugForm->windowHandle()) {
+            window.DebugForm->windowHandle()->setTransientParent(window.windowHandle());
+            window.DebugForm->raise();
+        }
         result = QApplication::exec();
     } catch (...) {
         // Only a failure that escapes the main window's construction ends up here.

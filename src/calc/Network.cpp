@@ -16,7 +16,7 @@
 #include "platform/Registry.h"
 #include "project/Airdensity.h"
 #include "project/Calcservices.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Dbitem.h"
 #include "project/Hydraulic.h"
 #include "project/Myprojektdb.h"

@@ -309,7 +309,7 @@ QMimeData* MimeDataFromPayloads(const QList<TClipboardStream::Payload>& payloads
             havePlain = true;
         } else if (p.Format == CF_UNICODETEXT) {
             bytes.chop(3);
-            // An application that takes Unicode text gets the cells' text rather than the 8-bit text.
+            // The Unicode text of the cells wins over the 8-bit text as the plain text a receiving program gets.
             plain = QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
             havePlain = true;
         } else if (ClipboardMimeType(p.Format) == QLatin1String("text/rtf")) {

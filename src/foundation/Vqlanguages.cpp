@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 TVQLanguages* TVQLanguages::Instance = nullptr;
 
@@ -340,6 +341,33 @@ void TLanguage::SaveCompiled(QZKMemoryStream& s) const {
 }
 
 // ---- lookups of one language ----
+
+QLocale TLanguage::QtLocale() const {
+    // Language code numbers: the primary language in the low 10 bits, the country in the bits above.
+    static const QHash<int, const char*> kLocales = {
+        {0x0405, "cs"}, {0x0406, "da"}, {0x0407, "de"}, {0x0408, "el"}, {0x0409, "en"}, {0x0809, "en_GB"},
+        {0x040A, "es"}, {0x0C0A, "es"}, {0x040B, "fi"}, {0x040C, "fr"}, {0x040E, "hu"}, {0x0410, "it"},
+        {0x0411, "ja"}, {0x0413, "nl"}, {0x0414, "nb"}, {0x0415, "pl"}, {0x0416, "pt_BR"}, {0x0816, "pt"},
+        {0x0418, "ro"}, {0x0419, "ru"}, {0x041A, "hr"}, {0x041B, "sk"}, {0x041D, "sv"}, {0x041F, "tr"},
+        {0x0422, "uk"}, {0x0424, "sl"}, {0x081A, "sr"}, {0x0402, "bg"}, {0x0804, "zh_CN"}, {0x0404, "zh_TW"},
+    };
+    bool ok = false;
+    const int number = IdNumber.trimmed().toInt(&ok);
+    if (ok) {
+        if (const char* name = kLocales.value(number)) return QLocale(QString::fromLatin1(name));
+        if (const char* name = kLocales.value((number & 0x3FF) | 0x0400)) return QLocale(QString::fromLatin1(name));
+    }
+    const QString id = Id.trimmed();
+    if (!id.isEmpty()) {
+        for (const QLocale& l : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            if (l.language() == QLocale::C) continue;
+            if (id.compare(l.nativeLanguageName(), Qt::CaseInsensitive) == 0 ||
+                id.compare(QLocale::languageToString(l.language()), Qt::CaseInsensitive) == 0)
+                return QLocale(l.language());
+        }
+    }
+    return QLocale::c();
+}
 
 QString TLanguage::ExpandText(const QString& text, QString (*transform)(const QString&)) const {
     QString out;

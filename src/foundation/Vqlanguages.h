@@ -23,6 +23,7 @@
 #pragma once
 #include <QDomDocument>
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -97,6 +98,10 @@ public:
     // text with every "#KEY#" replaced by the key's text, passed through transform when one is given (such
     // as the RTF escaper, for templates that are RTF).
     QString ExpandText(const QString& text, QString (*transform)(const QString&) = nullptr) const;
+    // The locale whose translations Qt's own texts (dialog buttons, file dialogs, context menus) take: from
+    // IdNumber as a language code number (1038 Hungarian, 1033 English, ...), else from Id as a language's
+    // own name ("Magyar", "English", "Deutsch"); C when neither names a language.
+    QLocale QtLocale() const;
 
     // Reads the document element of an XML language file. Returns false and fills error (when given) when
     // the file has to be dropped.

@@ -9,7 +9,7 @@
 #include "platform/Numberformat.h"
 #include "project/Airdensity.h"
 #include "project/Calcservices.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Myprojektdb.h"
 #include "project/Projectmessages.h"
 #include "project/Projektoptions.h"

@@ -9,7 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
 #include "platform/Safefile.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Elementrecord.h"
 #include "project/Hydraulic.h"
 #include "project/Myprojektdb.h"

@@ -53,6 +53,20 @@ QString WorkingCopyFileName(const QString& projectFile, int number) {
     return projectFile + QStringLiteral(".tmp") + (number > 0 ? QString::number(number) : QString());
 }
 
+// Visits, in number order, the working copies beside projectFile that exist, until visit returns false.
+// Working copies are numbered from the first free name; one of a closed instance may leave a gap.
+void ForEachWorkingCopy(const QString& projectFile, const std::function<bool(const QString&)>& visit) {
+    for (int number = 0, misses = 0; misses < 8 && number < 10000; ++number) {
+        const QString name = WorkingCopyFileName(projectFile, number);
+        if (!StoreFiles::Exists(name)) {
+            ++misses;
+            continue;
+        }
+        misses = 0;
+        if (!visit(name)) return;
+    }
+}
+
 // The permission bits of the project file, given to the working copy and the files that replace it.
 int FileModeOf(const QString& name) {
     const QFileInfo info(name);
@@ -170,6 +184,15 @@ void TDataModuleForm::CreateNewProjectFile(const NewProjectRecordWriter& records
     image_.clear();
 }
 
+bool TDataModuleForm::IsOpenElsewhere(const QString& fileName) {
+    bool held = false;
+    ForEachWorkingCopy(fileName, [&](const QString& name) {
+        held = StoreFiles::HeldByRunningInstance(name);
+        return !held;
+    });
+    return held;
+}
+
 void TDataModuleForm::OpenProject() {
     const QByteArray bytes = ReadWholeFile(fileName_);  // a project file that cannot be read goes to the caller
     QByteArray image = bytes;
@@ -218,30 +241,24 @@ QString TDataModuleForm::FindRecoverableWorkingCopy(const QByteArray& projectByt
     const qint64 projectTime = StoreFiles::ModificationTimeNs(fileName_);
     QString best;
     qint64 bestTime = projectTime;
-    // Working copies are numbered from the first free name; one of a closed instance may leave a gap.
-    for (int number = 0, misses = 0; misses < 8 && number < 10000; ++number) {
-        const QString name = WorkingCopyFileName(fileName_, number);
-        if (!StoreFiles::Exists(name)) {
-            ++misses;
-            continue;
-        }
-        misses = 0;
+    ForEachWorkingCopy(fileName_, [&](const QString& name) {
         StoreFiles::Leftover left = StoreFiles::ReadLeftover(name);
         // File times are as coarse as the kernel's clock tick: a working copy written in the same tick as the file
         // counts as newer; the comparison of contents below keeps one that holds nothing new from being offered.
         if (!left.usable || left.mtimeNs < bestTime || (!best.isEmpty() && left.mtimeNs == bestTime) ||
             left.bytes == projectBytes || !HasMagic(left.bytes))
-            continue;
+            return true;
         try {
             const auto entries = LiveOnly(ReadDirectory(left.bytes, BlockOffsetOf(left.bytes)).entries);
-            if (SameContent(left.bytes, entries, projectBytes)) continue;  // it holds nothing the file lacks
+            if (SameContent(left.bytes, entries, projectBytes)) return true;  // it holds nothing the file lacks
         } catch (const Exception&) {
-            continue;  // damaged: not worth offering
+            return true;  // damaged: not worth offering
         }
         best = name;
         bestTime = left.mtimeNs;
         recovered = std::move(left.bytes);
-    }
+        return true;
+    });
     return best;
 }
 
@@ -267,14 +284,16 @@ bool TDataModuleForm::LoadImage(const QByteArray& bytes) {
     vanished_.clear();
     currentIndex_ = 0;
     if (!HasMagic(bytes)) {
-        ShowMessageBox(MessageText(QStringLiteral("IDS_PROJEKTTYPEERROR")), MessageBoxFlags::IconWarning);
+        ShowMessageBox(MessageText(QStringLiteral("IDS_PROJEKTTYPEERROR"), {Native(fileName_)}),
+                       MessageBoxFlags::IconWarning);
         return false;
     }
     ProjektFile::Directory d;
     try {
         d = ReadDirectory(bytes, BlockOffsetOf(bytes));
     } catch (const Exception& e) {
-        ShowMessageBox(e.Message(), MessageBoxFlags::IconWarning);
+        ShowMessageBox(MessageText(QStringLiteral("IDS_PROJEKTDAMAGED"), {Native(fileName_), e.Message()}),
+                       MessageBoxFlags::IconWarning);
         return false;
     }
     image_ = bytes;

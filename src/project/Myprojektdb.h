@@ -77,6 +77,9 @@ public:
     TDataModuleForm& operator=(const TDataModuleForm&) = delete;
 
     static void SetNewProjectRecordWriter(NewProjectRecordWriter writer);
+    // True when a running instance of the program (this one included) has the project file open: one of its
+    // working copies beside the file is held. Two stores on one file would each save over the other's work.
+    static bool IsOpenElsewhere(const QString& fileName);
     // True when name can be stored without being cut.
     static bool NameFits(const QString& name) { return name.size() <= MaxNameLength; }
 

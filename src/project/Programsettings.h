@@ -8,8 +8,9 @@ struct TProjectProgramSettings {
     QString DefaultOptionsFile;  // project settings file (*.tqn) read into every new TProjektOptions; "" = none
     QStringList Planer;          // planner lines preset into a new project's data
     bool InitDate = true;        // a new project's date is preset to today
-    short PressureUnit = 0;      // pressure unit of dialogs: 0 kPa, 1 MPa, 2 bar, 3 Pa
-    short VolumeUnit = 0;        // mass-flow unit of dialogs: 0 kg/s, 1 kg/h, 2 t/h
+    short PressureUnit = 0;                // pressure unit of dialogs: 0 kPa, 1 MPa, 2 bar, 3 Pa
+    int VolumeUnit = 0;                    // the flow unit of the displays: index of IDS_VOLUMEUNITS+ (0 kg/s)
+    double VolumeUnitFactor = 1.0 / 3600;  // from kg/h to that unit
 };
 
 // The units of the dialogs: the language text of a unit index (IDS_PRESSUREUNITS+n, IDS_VOLUMEUNITS+n,

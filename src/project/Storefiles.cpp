@@ -1,6 +1,7 @@
 // Safe replacement of the project file and the working copy (the order of writes is in Storefiles.h).
 #include "project/Storefiles.h"
 
+#include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
 
@@ -36,8 +37,13 @@ QByteArray Native(const QString& name) { return QFile::encodeName(name); }
 
 QString ErrnoText(int err) { return QString::fromUtf8(std::strerror(err)); }
 
-[[noreturn]] void Fail(const QString& what, const QString& name, int err) {
-    throw Exception(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(name), ErrnoText(err)));
+// The failed step as a sentence of the user-interface language, naming the file, with the system's reason in it.
+// text keys: IDS_FILECREATEERROR IDS_FILEWRITEERROR IDS_FILEBACKUPERROR IDS_FILEREPLACEERROR
+[[noreturn]] void Fail(const char* key, const QString& name, int err) {
+    const QStringList args = {QDir::toNativeSeparators(name), ErrnoText(err)};
+    QString text = LangFormat(QLatin1String(key), args);
+    if (text.isEmpty()) text = args.join(QStringLiteral(": "));
+    throw Exception(text);
 }
 
 bool WriteAll(int fd, const char* data, qint64 size, qint64 at) {
@@ -58,15 +64,15 @@ bool WriteAll(int fd, const char* data, qint64 size, qint64 at) {
 int CreateTemporary(const QString& base, QString& tempName, int mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = base + QStringLiteral(".new-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        if (Fails("temp-create")) Fail(QStringLiteral("Cannot create"), tempName, errno);
+        if (Fails("temp-create")) Fail("IDS_FILECREATEERROR", tempName, errno);
         const int fd = ::open(Native(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (mode >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
             return fd;
         }
-        if (errno != EEXIST) Fail(QStringLiteral("Cannot create"), tempName, errno);
+        if (errno != EEXIST) Fail("IDS_FILECREATEERROR", tempName, errno);
     }
-    Fail(QStringLiteral("Cannot create"), tempName, EEXIST);
+    Fail("IDS_FILECREATEERROR", tempName, EEXIST);
 }
 
 // The permission bits of an existing file, or -1.
@@ -87,7 +93,7 @@ int WriteTemporary(const QString& target, const QByteArray& bytes, QString& temp
     if (err != 0) {
         ::close(fd);
         ::unlink(Native(tempName).constData());
-        Fail(QStringLiteral("Cannot write"), tempName, err);
+        Fail("IDS_FILEWRITEERROR", tempName, err);
     }
     return fd;
 }
@@ -101,7 +107,7 @@ QString MakeBackupCopy(const QString& target, const QString& backupName) {
     if (Fails("backup")) {
         const int err = errno;
         ::unlink(Native(name).constData());
-        Fail(QStringLiteral("Cannot create the backup"), backupName, err);
+        Fail("IDS_FILEBACKUPERROR", backupName, err);
     }
     ::unlink(Native(name).constData());
     if (::link(Native(target).constData(), Native(name).constData()) == 0) return name;
@@ -121,7 +127,7 @@ QString MakeBackupCopy(const QString& target, const QString& backupName) {
     ::close(out);
     if (err != 0) {
         ::unlink(Native(copyName).constData());
-        Fail(QStringLiteral("Cannot create the backup"), backupName, err);
+        Fail("IDS_FILEBACKUPERROR", backupName, err);
     }
     return copyName;
 }
@@ -141,7 +147,7 @@ void InstallTemporary(const QString& tempName, const QString& target, const QStr
         const int err = errno;
         ::unlink(Native(tempName).constData());
         if (!backupTemp.isEmpty()) ::unlink(Native(backupTemp).constData());
-        Fail(QStringLiteral("Cannot replace"), target, err);
+        Fail("IDS_FILEREPLACEERROR", target, err);
     }
     // The new file is in place; the old one now becomes the backup (a failure here only leaves the older backup).
     if (!backupTemp.isEmpty() && ::rename(Native(backupTemp).constData(), Native(backupName).constData()) != 0)
@@ -189,6 +195,15 @@ Leftover ReadLeftover(const QString& name) {
     result.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     ::close(fd);
     return result;
+}
+bool HeldByRunningInstance(const QString& name) {
+    const int fd = ::open(Native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
+                      errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 }  // namespace StoreFiles
 
@@ -239,7 +254,7 @@ void TWorkingCopy::Commit(const QByteArray& image) {
         err = errno;
     if (err != 0) {
         needsRewrite_ = true;
-        Fail(QStringLiteral("Cannot write"), name_, err);
+        Fail("IDS_FILEWRITEERROR", name_, err);
     }
     mirrored_ = image.size();
 }

@@ -38,6 +38,8 @@ struct Leftover {
     qint64 mtimeNs = 0;
 };
 Leftover ReadLeftover(const QString& name);
+// True when name is a working copy held (locked) by a running instance of the program.
+bool HeldByRunningInstance(const QString& name);
 // Modification time in nanoseconds since the epoch; 0 when the file does not exist.
 qint64 ModificationTimeNs(const QString& name);
 bool Exists(const QString& name);

@@ -130,7 +130,7 @@ TEST_F(MainFormTest, PlainStartIsTheNoProjectState) {
     EXPECT_TRUE(boxes.Messages().empty());
     // Translated captions from the language file.
     EXPECT_EQ(f.NewProjekt->text(), QStringLiteral("Ú&j projekt..."));
-    EXPECT_EQ(f.FileGroup->title(), QStringLiteral("Fájl"));
+    EXPECT_EQ(f.FileGroup->title(), QStringLiteral("&Fájl"));
 }
 
 TEST_F(MainFormTest, DebugSwitchWithStartFlagAndTwoProjects) {
@@ -407,8 +407,9 @@ TEST_F(MainFormTest, StateTableInTheThreeStates) {
         for (const Row& r : rows) {
             EXPECT_EQ(r.action->isVisible(), r.visible[state]) << r.what << " visible in state " << state;
             // A hidden action counts as disabled in Qt; only the visible ones are asked.
-            if (r.visible[state])
+            if (r.visible[state]) {
                 EXPECT_EQ(r.action->isEnabled(), r.enabled[state]) << r.what << " enabled in state " << state;
+            }
         }
     };
     check(0);
@@ -437,7 +438,7 @@ TEST_F(MainFormTest, ChangedProgramOptionsRetranslateAndAreSaved) {
     TheProgramOptions->InitDate = false;
     f.ApplyProgramOptions();
     EXPECT_EQ(f.OpenProjekt->text(), QStringLiteral("&Open project..."));
-    EXPECT_EQ(f.FileGroup->title(), QStringLiteral("File"));
+    EXPECT_EQ(f.FileGroup->title(), QStringLiteral("&File"));
     Registry reg;
     OpenProgramSubKey(reg, "ProgramOptions");
     EXPECT_EQ(reg.ReadString("LanguageID"), QStringLiteral("English"));
@@ -480,7 +481,7 @@ TEST_F(MainFormTest, NewProjectRefusesExistingNamesAndTheDatabaseName) {
     boxes.Clear();
     f.NewProjekt->trigger();
     EXPECT_EQ(files.Refused(), 2);
-    EXPECT_EQ(Texts(boxes), (QStringList{LangText("IDS_PROJEKTEXISTERROR"),
+    EXPECT_EQ(Texts(boxes), (QStringList{LangFormat("IDS_PROJEKTEXISTERROR", {existing}),
                                          LangText("Pelmarindax.wyxPROHIBITEDPROJEKTNAMES")}));
     for (const auto& m : boxes.Messages()) EXPECT_EQ(m.flags, MessageBoxFlags::IconWarning);
     ASSERT_EQ(files.Requests().size(), 1u);
@@ -593,7 +594,7 @@ TEST_F(MainFormTest, SaveAsRefusesItsOwnNameOtherExtensionsAndExistingFiles) {
     f.SaveAsProjekt->trigger();
     EXPECT_EQ(Texts(boxes),
               (QStringList{LangText("IDS_PROJEKTNAMEERROR"), LangText("IDS_PROJEKTEXTERROR"),
-                           LangText("IDS_PROJEKTEXISTERROR"), LangText("Pelmarindax.wyxPROHIBITEDPROJEKTNAMES")}));
+                           LangFormat("IDS_PROJEKTEXISTERROR", {other}), LangText("Pelmarindax.wyxPROHIBITEDPROJEKTNAMES")}));
     EXPECT_EQ(files.Requests()[0].title, LangText("IDS_COPYPROJEKTTITLE"));
     EXPECT_EQ(f.ProjectFileName(), dir.filePath("copy.kvo"));
     EXPECT_EQ(f.OpenDialog.fileName, dir.filePath("copy.kvo"));
@@ -622,7 +623,7 @@ TEST_F(MainFormTest, DeleteAsksWithNoAsDefaultAndDeletesOnYes) {
     boxes.Clear();
     f.DeleteProjekt->trigger();  // the default answer (No) keeps the file
     ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_EQ(boxes.Messages()[0].text, LangText("IDS_PROJEKTDELETEQUESTION"));
+    EXPECT_EQ(boxes.Messages()[0].text, LangFormat("IDS_PROJEKTDELETEQUESTION", {file}));
     EXPECT_EQ(boxes.Messages()[0].flags, 292);
     EXPECT_TRUE(QFileInfo::exists(file));
     files.Answer(file);
@@ -699,7 +700,7 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
     f.MdiArea->setActiveSubWindow(listWindow);
     QStringList titles;
     for (QAction* a : f.menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles.mid(0, 3), (QStringList{"Fájl", "Szerkesztés", "Nézet"}));
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"&Fájl", "Szerkesztés", "Nézet"}));
     EXPECT_FALSE(titles.contains("&Jegyzékek"));
     EXPECT_TRUE(f.Printing->isEnabled());
     f.Printing->trigger();

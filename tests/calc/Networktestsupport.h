@@ -38,7 +38,7 @@ struct SectionData {
     QString end0, end1;
     THydraulic element;
     int32_t group = 0;
-    QString comment;
+    QString comment{};  // given a default, so that cases may leave it out
     float level1 = 0, level2 = 0;
 };
 

@@ -11,9 +11,12 @@
 #include "Sampleproject.h"
 
 #include "calc/Globalerror.h"
+#include "devicedb/Devicedbfixture.h"
 #include "calc/Network.h"
 #include "calc/Networktree.h"
+#include "devicedb/Brivolaitem.h"
 #include "devicedb/Dbcachemap.h"
+#include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbitem.h"
 #include "devicedb/Devicedbxml.h"
 #include "devicedb/Mydevicedb.h"
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -161,18 +165,7 @@ protected:
     void LoadStarterDatabase() {
         devices = std::make_unique<TDeviceDataModuleForm>(dir.filePath(QStringLiteral("db")), kDeviceDatabaseFileName);
         DeviceStore = devices.get();
-        ItemMacros.clear();
-        GlobalMacros.clear();
-        TDeviceXmlParser parser(ReadWholeFile(SourceDir() + QStringLiteral("/examples/devicedb/Starter.xml")));
-        int stored = 0;
-        while (parser.Next()) {
-            if (!parser.IsStartTag()) continue;
-            auto item = CreateDeviceItemForElement(parser);
-            if (!item || !item->ReadXML(parser)) continue;
-            devices->CreateTableItem(static_cast<int16_t>(item->TypeCode), item->Name);
-            item->SaveToDeviceDatabase();
-            ++stored;
-        }
+        const int stored = ImportDeviceXml(*devices, ReadWholeFile(SourceDir() + QStringLiteral("/examples/devicedb/Starter.xml")));
         ASSERT_GE(stored, 1);
         devices->SaveDatabase();
     }
@@ -376,4 +369,39 @@ TEST_F(SampleProject, CalculatesToFlowsThatSatisfyThePhysics) {
         }
     }
     EXPECT_TRUE(boxes.Messages().empty());
+}
+
+// The starter database offers an element of every kind and a piece list, and the device named by every
+// section of the sample is one of its sizes, with the sample's own values.
+TEST_F(SampleProject, StarterDatabaseHoldsTheSampleElements) {
+    ASSERT_TRUE(QFile::copy(CommittedFile(), dir.filePath(Sample::FileName)));
+    LoadStarterDatabase();
+    Open();
+    DeviceDBHierarchy elements;
+    elements.SetType(kAirPathType);
+    elements.LoadHierarchy();
+    std::set<int16_t> kinds;
+    for (const QString& name : elements.Names()) kinds.insert(BrivolaCache().GetItem(name)->TypeIndex);
+    EXPECT_EQ(kinds, (std::set<int16_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(devices->FindTable(kPieceListType, "@ABLAKBEEP"));
+
+    for (const Sample::SectionData& s : Sample::Sections()) {
+        if (s.device.isEmpty()) continue;
+        SCOPED_TRACE(s.device.toStdString());
+        QString item, size;
+        ASSERT_TRUE(FindAirPathSize(s.device, item, size));
+        const BrivolaDBItem* element = BrivolaCache().GetItem(item);
+        const THydraulic h = Sample::ElementOf(s, *options);
+        EXPECT_EQ(element->TypeIndex, h.Type);
+        if (const WindowDBItem* w = element->FindWindow(size)) {
+            EXPECT_EQ(w->a12, h.a12);
+            EXPECT_EQ(w->Openeda12, h.Openeda12);
+            EXPECT_EQ(w->Length, h.l);
+        }
+        if (const SectionSubType* piece = element->FindSection(size)) {
+            ASSERT_EQ(h.SubElements.size(), 1u);
+            EXPECT_EQ(piece->A, h.SubElements[0].A);
+            EXPECT_EQ(piece->B, h.SubElements[0].B);
+        }
+    }
 }

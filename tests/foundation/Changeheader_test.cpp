@@ -85,7 +85,7 @@ TEST_F(ChangeHeaderTest, FieldsAreStoredAndWidthsBelowThreeBecomeThree) {
     TChangeHeaderForm d(&format, nullptr, QFont(), "DialogTest", "Pelmarindax");
     Select(d, 4);  // column 29, "5.1f", m3/h
     ASSERT_FALSE(d.Units->isHidden());
-    d.Width->setText("1");
+    d.Width->setText("2-1");  // an expression, through the numeric input
     d.DataAlignment->findChildren<QRadioButton*>().at(0)->setChecked(true);
     d.FloatFormat->findChildren<QRadioButton*>().at(1)->setChecked(true);
     d.Precision->setText("7");
@@ -144,8 +144,8 @@ TEST_F(ChangeHeaderTest, RefusedEntriesKeepTheDialogOpenAndChangeNothing) {
     const struct {
         QLineEdit* field;
         const char* text;
-    } bad[] = {{d.Width, "abc"}, {d.Width, "100000"}, {d.Precision, "0"}, {d.Digits, "x"}, {d.Factor, "2*"},
-               {d.FirstLine, "a@b"}};
+    } bad[] = {{d.Width, "abc"}, {d.Width, "100000"}, {d.Width, "7,5"}, {d.Precision, "0"}, {d.Digits, "x"},
+               {d.Digits, "19"}, {d.Factor, "2*"}, {d.FirstLine, "a@b"}};
     for (const auto& b : bad) {
         d.Width->setText("12");
         d.Precision->setText("5");

@@ -326,6 +326,26 @@ TEST(Languages, SelectionOfTheTwoLanguages) {
     EXPECT_EQ(m.GetText("K"), "");  // no fall-back to the interface language
 }
 
+TEST(Languages, QtLocaleFromTheCodeNumberElseFromTheName) {
+    struct Case {
+        const char* id;
+        const char* number;
+        const char* locale;  // QLocale::name(); "C" for none
+    };
+    const Case cases[] = {
+        {"Magyar", "1038", "hu_HU"},   {"English", "1033", "en_US"}, {"English (UK)", "2057", "en_GB"},
+        {"Österreich", "3079", "de_DE"},  // no entry of its own: the primary language's
+        {"Deutsch", "", "de_DE"},         {"magyar", "x", "hu_HU"},  {"Polish", "0", "pl_PL"},
+        {"Klingon", "9999", "C"},
+    };
+    for (const Case& c : cases) {
+        TLanguage l;
+        l.Id = QString::fromUtf8(c.id);
+        l.IdNumber = QString::fromLatin1(c.number);
+        EXPECT_EQ(l.QtLocale().name(), QString::fromLatin1(c.locale)) << c.id;
+    }
+}
+
 TEST(Languages, PlaceholdersAndNumberedKeys) {
     TVQLanguages m;
     m.SetTextForTest("A", "x");

@@ -3,6 +3,7 @@
 // desktop.
 #include "Columnstestsupport.h"
 #include "foundation/Listheaderformat.h"
+#include "foundation/ui/Changeheader.h"
 #include "foundation/ui/Listheader.h"
 #include "foundation/ui/Listrowmodel.h"
 #include "foundation/ui/Listviewwithheader.h"
@@ -13,7 +14,9 @@
 #include <QDomDocument>
 #include <QFontMetrics>
 #include <QImage>
+#include <QListWidget>
 #include <QScrollBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,4 +192,52 @@ TEST(ListHeader, StoredPlacementIsAppliedOnlyOnTheDesktop) {
     ASSERT_TRUE(TListHeader::OpenProgramRegKey(reg, "Pelmarindax"));
     ASSERT_TRUE(reg.OpenKey("FormPosition", true));
     EXPECT_EQ(reg.ReadString("PlacedDialog"), "20,30,400,300");
+}
+
+TEST_F(ListHeaderTest, ColumnDialogFromTheHeaderRebuildsAndRefillsTheTable) {
+    TListTable table;
+    table.Header()->SetRegistryName("SectionList");
+    table.Header()->SetFormatName("SectionItemsTitle");
+    table.Header()->LoadFromRegistry("Pelmarindax");
+    CountingSource source(4);
+    TListRowModel* model = table.View()->RowModel();
+    model->SetSource(&source);
+    model->Refill();
+    ASSERT_EQ(model->columnCount(), 10);
+
+    // The dialog runs modally: a scripted user hides the second column and confirms.
+    bool ran = false;
+    const auto answer = [&ran](bool ok) {
+        QTimer::singleShot(0, [&ran, ok] {
+            auto* dialog = qobject_cast<TChangeHeaderForm*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            dialog->ColumnsList->item(1)->setCheckState(Qt::Unchecked);
+            if (ok) dialog->OKClick();
+            else dialog->reject();
+        });
+    };
+    answer(false);
+    EXPECT_FALSE(table.View()->EditColumns());
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(model->columnCount(), 10);
+    EXPECT_EQ(model->rowCount(), 4);
+
+    ran = false;
+    answer(true);
+    EXPECT_TRUE(table.View()->EditColumns());
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(model->columnCount(), 9);
+    EXPECT_EQ(model->rowCount(), 4) << "refilled from the source";
+    EXPECT_EQ(model->CellText(3, 1), "28/3");
+    EXPECT_EQ(table.View()->columnWidth(1), 15 * table.Header()->CharWidth());
+
+    // The layout and the dialog's placement are stored.
+    TListHeaderFormat stored;
+    stored.LoadFormat("SectionItemsTitle");
+    stored.LoadLayoutFromRegistry("Pelmarindax", "SectionList");
+    EXPECT_FALSE(stored.GetColumn(1)->Visible);
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Tarvoni\\Pelmarindax\\FormPosition", true));
+    EXPECT_TRUE(reg.ValueExists("ChangeHeaderForm"));
 }

@@ -1,6 +1,7 @@
 // Table export: a whole table to the clipboard as RTF, tab-separated Unicode text and SpreadsheetML, each
 // read back from the clipboard offscreen.
 #include "Columnstestsupport.h"
+#include "Rtftestsupport.h"
 #include "foundation/Clipboardstream.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Tableexport.h"
@@ -71,6 +72,8 @@ TEST(TableExport, RowsOfAllThreeForms) {
     EXPECT_TRUE(rtf.contains("k{\\sub v}\\cell "));
     EXPECT_TRUE(rtf.contains("\\u336?-1\\cell 12,5\\cell 3 kg\\cell \\row"));
     EXPECT_TRUE(rtf.endsWith("\\pard\\plain \\f3\\fs20\\lang1038 \\par "));
+    QString why;
+    EXPECT_TRUE(IsOneRtfDocument(s.Payloads().value(0).Bytes.chopped(1), &why)) << why.toStdString();
 
     // Text: every cell followed by a TAB, every row by CR LF; each cell once.
     EXPECT_EQ(s.Text(), QString::fromUtf8("Name\tkv\tNote\t\r\n\t-\t\t\r\nŐ-1\t12,5\t3 kg\t\r\n-\t\t1/2\t\r\n"));
@@ -118,6 +121,7 @@ TEST(TableExport, TitlesOnlyWithoutListAndMarkupInTextsStaysText) {
     TQZKClipboardStream s;
     ExportTable(f, &rows, s);
     EXPECT_TRUE(s.Rtf().contains("a\\{b\\}\\\\c\\cell "));
+    EXPECT_TRUE(IsOneRtfDocument(s.Rtf() + "}", nullptr));
     QDomDocument doc;
     const QDomElement row = Children(Rows(s.SpreadsheetXml(), doc), "Row").value(2);
     const QDomElement data = Children(row, "Cell").value(1).firstChildElement("Data");

@@ -247,7 +247,9 @@ TEST_F(StoreTest, KilledDuringCommitsAndSavesNeverLosesOrDamagesTheProject) {
             const auto backup = PlainOf(FileBytes(kFile + QStringLiteral(".bak")), backupCounter);
             ASSERT_TRUE(backup.has_value()) << "damaged backup";
             EXPECT_LE(backupCounter, fileCounter);
-            if (backupCounter >= 0) EXPECT_EQ(*backup, ModelAt(backupCounter));
+            if (backupCounter >= 0) {
+                EXPECT_EQ(*backup, ModelAt(backupCounter));
+            }
         }
         // The working copy: the last commit, or the interrupted one.
         int wcCounter = -1;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -131,6 +132,24 @@ TEST_F(StoreTest, WorkingCopyIsCreatedExclusivelyUnderAFreeName) {
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("p.bpr.tmp2"))));
 }
 
+TEST_F(StoreTest, OnlyAWorkingCopyInUseCountsAsTheProjectOpenElsewhere) {
+    NewProject().reset();
+    EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path()));
+    // A crash's leftover and a planted link are nobody's open project.
+    PutFile(QStringLiteral("p.bpr.tmp"), QByteArray("a leftover"));
+    SetModified(Path(QStringLiteral("p.bpr.tmp")), QDateTime::currentDateTime().addDays(-1));
+    PutFile(QStringLiteral("victim"), QByteArray("not ours"));
+    ASSERT_EQ(::symlink(qPrintable(Path(QStringLiteral("victim"))), qPrintable(Path(QStringLiteral("p.bpr.tmp1")))), 0);
+    EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path()));
+    {
+        auto store = Open();
+        ASSERT_EQ(store->WorkingCopyName(), Path(QStringLiteral("p.bpr.tmp2")));
+        EXPECT_TRUE(TDataModuleForm::IsOpenElsewhere(Path()));
+        EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path(QStringLiteral("other.bpr"))));
+    }
+    EXPECT_FALSE(TDataModuleForm::IsOpenElsewhere(Path()));
+}
+
 TEST_F(StoreTest, WithoutAWorkingCopyOnlySaveAsWrites) {
     NewProject().reset();
     const QByteArray original = FileBytes();
@@ -250,8 +269,11 @@ TEST_F(StoreTest, ClosingWhenTheSaveFailsKeepsTheWorkingCopy) {
 
 TEST_F(StoreTest, FailedSavesChangeNothing) {
     NewProject().reset();
-    const char* steps[] = {"temp-create", "temp-write", "temp-sync", "backup", "rename"};
-    for (const char* failing : steps) {
+    // Each failed step, in the program's own sentence that names the file, with the system's reason.
+    const std::pair<const char*, const char*> stepsAndSentences[] = {
+        {"temp-create", "create "}, {"temp-write", "write "}, {"temp-sync", "write "}, {"backup", "backup "},
+        {"rename", "replace "}};
+    for (const auto& [failing, sentence] : stepsAndSentences) {
         SCOPED_TRACE(failing);
         auto store = Open();
         store->CreateTableItem(51, 0, QStringLiteral("S"));
@@ -266,9 +288,15 @@ TEST_F(StoreTest, FailedSavesChangeNothing) {
         StoreFiles::SetFaultHook([&](const char* step) { return std::string_view(step) == failing; });
         EXPECT_FALSE(store->SaveProject());
         const bool noBackup = std::string_view(failing) == "backup";  // Save As keeps no backup
-        if (!noBackup) EXPECT_FALSE(store->SaveProjectAs(Path(QStringLiteral("as.bpr"))));
+        if (!noBackup) {
+            EXPECT_FALSE(store->SaveProjectAs(Path(QStringLiteral("as.bpr"))));
+        }
         StoreFiles::SetFaultHook({});
         EXPECT_EQ(MessagesWith(QStringLiteral("cannot save")), noBackup ? 1 : 2);
+        ASSERT_FALSE(boxes.Messages().empty());
+        const QString& text = boxes.Messages()[0].text;
+        EXPECT_TRUE(text.startsWith("cannot save " + Path() + ": " + sentence + dir.path())) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(std::strerror(EIO)))) << text.toStdString();
         EXPECT_EQ(Files(dir.path()), files);  // no temporary file left behind, no as.bpr
         EXPECT_EQ(FileBytes(), f);
         EXPECT_EQ(FileBytes(QStringLiteral("p.bpr.bak")), bak);

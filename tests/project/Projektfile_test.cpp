@@ -129,7 +129,7 @@ TEST_F(StoreTest, WrongMagicOpensEmptyWithTheWarning) {
     EXPECT_TRUE(store->Directory().empty());
     EXPECT_FALSE(store->CheckProjectType());
     ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("not a project"));
+    EXPECT_EQ(boxes.Messages()[0].text, "not a project: " + Path());
     EXPECT_EQ(boxes.Messages()[0].flags, 48);
     EXPECT_FALSE(store->IsModified());
     EXPECT_FALSE(store->HasWorkingCopy());
@@ -167,7 +167,8 @@ TEST_F(StoreTest, DamagedFilesAreRefusedWithTheReadError) {
         EXPECT_TRUE(store->Directory().empty());
         EXPECT_FALSE(store->CheckProjectType());
         ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("read error"));
+        // The message names the file and gives the reason.
+        EXPECT_EQ(boxes.Messages()[0].text, "damaged " + Path(QStringLiteral("d.bpr")) + ": read error");
         EXPECT_FALSE(store->HasWorkingCopy());
         store.reset();
         EXPECT_EQ(FileBytes(QStringLiteral("d.bpr")), c.bytes);  // a refused file is left alone

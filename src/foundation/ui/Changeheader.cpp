@@ -1,6 +1,7 @@
 // TChangeHeaderForm: the column dialog.
 #include "foundation/ui/Changeheader.h"
 
+#include "foundation/Arithmetic.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Stringtable.h"
 #include "foundation/Vqlanguages.h"
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 constexpr int kHelpContext = 111;
@@ -49,7 +51,9 @@ public:
         if (!c || !style) return;
         QString text = TChangeHeaderForm::ColumnTitle(*c, 0);
         for (short j = 1; j < format_->TitleRows; ++j) text += QStringLiteral("\\p ") + TChangeHeaderForm::ColumnTitle(*c, j);
-        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const QFontMetrics fm(opt.font);
+        r.setTop(r.top() + qMax(0, (r.height() - fm.height()) / 2));
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText
@@ -85,11 +89,12 @@ private:
     throw Exception(LangText(QStringLiteral("IDS_WRONGVALUE")) + QLatin1Char(' ') + field->text());
 }
 
+// A whole number typed into field (a number or an expression, through the numeric input); values below low
+// become low, values above high and fractions are refused as a wrong value.
 int ReadInteger(QLineEdit* field, int low, int high) {
-    bool ok = false;
-    const int v = field->text().trimmed().toInt(&ok, 10);
-    if (!ok || v > high) RefuseField(field);
-    return qMax(v, low);
+    const float v = ControlToValue(field, ValueMode::Any);
+    if (v != std::floor(v) || v > float(high)) RefuseField(field);
+    return qMax(int(v), low);
 }
 }  // namespace
 
@@ -116,8 +121,8 @@ void TChangeHeaderForm::Build() {
     };
     auto label = [&](const char* name, const QString& caption) { return named(new QLabel(caption, this), name); };
     auto edit = [&](const char* name) { return named(new QLineEdit(this), name); };
-    auto radioGroup = [&](const char* name, const QString& caption, const QStringList& items) {
-        auto* g = named(new QGroupBox(caption, this), name);
+    auto radioGroup = [&](const char* name, const QString& caption, const QStringList& items, QWidget* parent) {
+        auto* g = named(new QGroupBox(caption, parent), name);
         auto* l = new QVBoxLayout(g);
         for (const QString& i : items) l->addWidget(new QRadioButton(i, g));
         return g;
@@ -174,8 +179,8 @@ void TChangeHeaderForm::Build() {
 
     auto* alignments = new QHBoxLayout();
     const QStringList sides{QStringLiteral("Balra"), QStringLiteral("Jobbra"), QStringLiteral("Középre")};
-    TitleAlignment = radioGroup("TitleAlignment", QStringLiteral("A fejléc igazítása"), sides);
-    DataAlignment = radioGroup("DataAlignment", QStringLiteral("Az érték igazítása"), sides);
+    TitleAlignment = radioGroup("TitleAlignment", QStringLiteral("A fejléc igazítása"), sides, this);
+    DataAlignment = radioGroup("DataAlignment", QStringLiteral("Az érték igazítása"), sides, this);
     alignments->addWidget(TitleAlignment);
     alignments->addWidget(DataAlignment);
     right->addLayout(alignments);
@@ -185,8 +190,8 @@ void TChangeHeaderForm::Build() {
     ShowZero = named(new QCheckBox(QStringLiteral("A nulla érték is kijelzendő"), NumberPropertis), "ShowZero");
     numbers->addWidget(ShowZero, 0, 0, 1, 2);
     FloatFormat = radioGroup("FloatFormat", QStringLiteral("Számábrázolás"),
-                             {QStringLiteral("Általános"), QStringLiteral("Tudományos"), QStringLiteral("Fixpontos")});
-    FloatFormat->setParent(NumberPropertis);
+                             {QStringLiteral("Általános"), QStringLiteral("Tudományos"), QStringLiteral("Fixpontos")},
+                             NumberPropertis);
     numbers->addWidget(FloatFormat, 1, 0, 2, 1);
     auto* digits = new QGridLayout();
     Label6 = label("Label6", QStringLiteral("Értékes jegyek száma:"));
@@ -238,8 +243,8 @@ void TChangeHeaderForm::Build() {
     right->addLayout(buttons);
     top->addWidget(rightWidget);
     for (QPushButton* b : {MoveUpButton, MoveDownButton}) b->setAutoDefault(false);
-    setMinimumSize(365 + 300, 470);
-    resize(725, 545);
+    // The layout gives the least size that shows every control; the design size is the starting size.
+    resize(QSize(725, 545).expandedTo(sizeHint()));
 
     connect(ColumnsList, &QListWidget::currentRowChanged, this, [this] { Guarded([this] { ClickEvent(); }); });
     connect(MoveUpButton, &QPushButton::clicked, this, [this] { Guarded([this] { MoveUpButtonClick(); }); });
@@ -379,9 +384,9 @@ void TChangeHeaderForm::StoreColumn() {
     int precision = c->Precision, digits = c->Digits;
     if (floating) {
         precision = ReadInteger(Precision, 1, 18);
-        if (Precision->text().trimmed().toInt() < 1) RefuseField(Precision);
+        if (ControlToValue(Precision, ValueMode::Any) < 1) RefuseField(Precision);
         digits = ReadInteger(Digits, 0, 18);
-        if (Digits->text().trimmed().toInt() < 0) RefuseField(Digits);
+        if (ControlToValue(Digits, ValueMode::Any) < 0) RefuseField(Digits);
     }
     const bool user = UserDefined->isChecked();
     float factor = c->UserFactor, offset = c->UserOffset;

@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -191,6 +192,8 @@ const QHash<QString, Row>& Rows() {
                                    tabs->setTabText(tabs->indexOf(qobject_cast<QWidget*>(o)), v);
                                }});
         r.insert("TScrollBox", {Is<QScrollArea>(), HintOnly()});
+        // A tool bar's caption is its title in the tool bars' context menu.
+        r.insert("TToolBar", {Is<QToolBar>(), CaptionAndHint<QWidget>(&QWidget::setWindowTitle)});
         r.insert("TRichEdit", {Is<QTextEdit>(), HintOnly()});
         r.insert("TUpDown", {Is<QAbstractSpinBox>(), HintOnly()});
         r.insert("TListHeader", {[](QObject* o) { return o->inherits("TListHeader"); }, HintOnly()});

@@ -10,6 +10,7 @@
 //   TComboBox QComboBox | TCheckListBox QListWidget | TListView any item view (column captions)
 //   TGroupBox QGroupBox | TRadioGroup QGroupBox (Items.Strings: its QRadioButton children in order)
 //   TPageControl QTabWidget | TTabSheet a page of a QTabWidget | TScrollBox QScrollArea
+//   TToolBar QToolBar (Caption: its title in the tool bars' context menu)
 //   TRichEdit QTextEdit | TUpDown QAbstractSpinBox | TMenuItem QAction or QMenu | TListHeader TListHeader
 //   TOpenDialog, TSaveDialog QFileDialog or FileDialogTexts | TChart TranslatableChart
 //   TSeries TranslatableSeries

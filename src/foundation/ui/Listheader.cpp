@@ -14,22 +14,15 @@
 #include "platform/Guard.h"
 #include "platform/Registry.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTextEdit>
 #include <cmath>
 
 float TListHeader::FScaling = 1.0f;

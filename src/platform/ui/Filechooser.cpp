@@ -22,6 +22,7 @@ public:
             setAcceptMode(QFileDialog::AcceptOpen);
             setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         }
+        if (!request.acceptLabel.isEmpty()) setLabelText(QFileDialog::Accept, request.acceptLabel);
         const QFileInfo start(request.fileName);
         if (!request.fileName.isEmpty()) {
             if (start.isDir()) {
@@ -123,7 +124,7 @@ ScriptedFileChooser::ScriptedFileChooser() { previous_ = SetFileChooser(std::mak
 ScriptedFileChooser::~ScriptedFileChooser() { SetFileChooser(std::move(previous_)); }
 
 std::optional<QString> ScriptedFileChooser::Choose(const FileDialogRequest& request) {
-    asked_.push_back({request.mode, request.title, request.fileName, request.mustExist});
+    asked_.push_back({request.mode, request.title, request.fileName, request.mustExist, request.acceptLabel});
     while (!names_.empty()) {
         const QString typed = names_.front();
         names_.erase(names_.begin());

@@ -21,6 +21,7 @@ struct FileDialogRequest {
     QString defaultExtension;  // without the dot; appended to a name typed without an extension
     QString fileName;          // start name (folder and/or file)
     bool mustExist = false;    // open dialogs: the chosen file must exist
+    QString acceptLabel;       // the text of the accepting button; empty: Qt's own "Open" or "Save"
     // Called for every name the user confirms (absolute, default extension applied). extensionDiffers tells
     // that the name's extension is not the default extension. Returning false keeps the dialog open.
     std::function<bool(const QString& fileName, bool extensionDiffers)> canClose;
@@ -56,6 +57,7 @@ public:
         QString title;
         QString fileName;
         bool mustExist;
+        QString acceptLabel;
     };
     ScriptedFileChooser();
     ~ScriptedFileChooser();
