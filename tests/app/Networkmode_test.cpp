@@ -19,9 +19,11 @@
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
 #include "project/Operatingmode.h"
+#include "project/Section.h"
 #include "project/Projektoptions.h"
 #include "results/ui/Dpdisp.h"
 #include "results/ui/Networktables.h"
+#include "windows/Brivolasection.h"
 #include "windows/Networkmodify.h"
 
 #include <QComboBox>
@@ -206,6 +208,36 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
             dp->OK->click();
         });
         f.dpAction->trigger();
+
+        // Editing a section from the sections table stores it with the results, recalculated or not.
+        if (c.mode == Sample::Winter) {
+            TNetworkSectionsTableViewForm& table = *Windows<TNetworkSectionsTableViewForm>()[0];
+            SetSectionDialogHook([](TNormalSection& s, QObject*) {
+                s.Comment = QStringLiteral("Átnézve");
+                return true;
+            });
+            f.RecalcEnabled->setChecked(true);  // pressed: no recalculation
+            ASSERT_TRUE(table.ItemsView->SelectData(table.ItemsView->RowData(0)));
+            const QString name = table.ItemsView->CellText(0, 0);
+            table.ItemsViewDblClick();
+            EXPECT_EQ(table.ItemsView->CellText(table.ItemsView->CurrentRow(), 1), QStringLiteral("Átnézve"));
+            f.RecalcEnabled->setChecked(false);
+            f.RecalcEnabled->trigger();  // released: recalculates, same flows
+            EXPECT_EQ(ShownFlows(table), c.direct);
+            InstallSectionEditor();
+            TDataModuleForm& store = *OpenProjectStore();
+            std::vector<Reference> refs;
+            store.ListTables(TNormalSection::ItemKind, refs);
+            for (const Reference& r : refs) {
+                if (r.name != name) continue;
+                ASSERT_TRUE(store.FindTable(TNormalSection::ItemKind, r.key, r.name));
+                TNormalSection stored;
+                stored.SetNameAndId(store.CurrentName(), store.CurrentId());
+                ASSERT_TRUE(stored.LoadFromProject(store));
+                EXPECT_EQ(stored.Comment, QStringLiteral("Átnézve"));
+                EXPECT_NE(stored.Hydraulic.Volume, 0);
+            }
+        }
 
         // Undo and redo are refused while the network is held; leaving the mode closes every window.
         EXPECT_FALSE(OpenProjectStore()->UndoStep());

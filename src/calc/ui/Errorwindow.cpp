@@ -166,7 +166,7 @@ void TErrorMDIForm::ItemModify() {
         std::unique_ptr<TNormalSection> section = messages.LoadItem(index, type);
         TDataModuleForm* store = OpenProjectStore();
         if (section && store && section->Modify(this)) {
-            TStoreStep step(*store, LangText(QStringLiteral("IDS_SSMODIFYITEM")) + section->GetName());
+            TStoreStep step(*store, LangText(QStringLiteral("IDS_SSMODIFY")) + section->GetName());
             // The entry may have gone while the dialog was open.
             if (store->FindTable(TNormalSection::ItemKind, section->GetGroupKey(), section->GetName())) {
                 section->SaveToProject(*store);
