@@ -14,6 +14,7 @@
 #include "calc/ui/Formattable.h"
 #include "devicedb/Dbcachemap.h"
 #include "devicedb/Mydevicedb.h"
+#include "foundation/Clipboardstream.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -45,6 +47,19 @@ namespace {
 using Flows = std::map<QString, QString>;  // section name -> mass flow as the table shows it (kg/h, 1 decimal)
 
 const QString kSub = QStringLiteral("/Tarvoni/Pelmarindax/");
+
+// The clipboard of the test: holds what was put on it, while it lives.
+class PlainClipboard : public ClipboardAccess {
+public:
+    PlainClipboard() : previous_(CurrentClipboardAccess()) { SetClipboardAccess(this); }
+    ~PlainClipboard() override { SetClipboardAccess(previous_); }
+    void SetMimeData(QMimeData* data) override { data_.reset(data); }
+    const QMimeData* MimeData() const override { return data_.get(); }
+
+private:
+    ClipboardAccess* previous_;
+    std::unique_ptr<QMimeData> data_;
+};
 
 class NetworkModeTest : public ::testing::Test {
 protected:
@@ -208,6 +223,19 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
             dp->OK->click();
         });
         f.dpAction->trigger();
+
+        // The point table's export: a title row and one row of four cells per point, whatever is shown.
+        if (c.mode == Sample::Winter) {
+            PlainClipboard clipboard;
+            Windows<TNetworkPointsTableViewForm>()[0]->ExportClick();
+            ASSERT_NE(clipboard.MimeData(), nullptr);
+            const QStringList lines = clipboard.MimeData()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), int(Sample::Points().size()) + 1);
+            for (const QString& line : lines) EXPECT_EQ(line.split(QLatin1Char('\t'), Qt::SkipEmptyParts).size(), 4) << line.toStdString();
+            const QByteArray rtf = clipboard.MimeData()->data(QStringLiteral("text/rtf"));
+            EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
+            EXPECT_TRUE(rtf.contains("Nappali"));
+        }
 
         // Editing a section from the sections table stores it with the results, recalculated or not.
         if (c.mode == Sample::Winter) {
