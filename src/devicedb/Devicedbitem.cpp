@@ -153,7 +153,7 @@ void DeviceDBItem::LoadFromDeviceDatabase() {
     Date = store.CurrentDate();
     MemoryStream packed;
     store.ReadTable(packed);
-    MyMemoryStream record(Compressing::Unpack(packed.Data()));
+    MyMemoryStream record(Compressing::Unpack(packed.Data(), kMaxItemRecordSize));
     LoadFromStream(record);
 }
 

@@ -90,6 +90,10 @@ struct DeviceTypeSlot {
 inline constexpr int kDeviceTypeSlots = 15;
 const DeviceTypeSlot& DeviceTypeTableSlot(int index);
 
+// The largest item record a data block may unpack to. Records hold names, curves and tables of a few
+// kilobytes; a block that would unpack to more is refused with the data-read error before it is unpacked.
+inline constexpr qint64 kMaxItemRecordSize = 16 << 20;
+
 inline constexpr int32_t kPieceListType = 1;
 inline constexpr int32_t kMediumType = 10;
 inline constexpr int32_t kAirPathType = 14;
