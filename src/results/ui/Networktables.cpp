@@ -236,7 +236,7 @@ TNewNetworkTableForm::TNewNetworkTableForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(0); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelp(0); });
     TranslateForm(this);
     ForwardPointsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKPOINTSPART+0")));
     ForwardSectionsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0")));
