@@ -362,5 +362,11 @@ TEST_F(NetworkModeTest, ACalculationCutShortIsMarkedInTheTablesAndListed) {
         QString(flow).replace(',', '.').toDouble(&ok);
         EXPECT_TRUE(ok) << name.toStdString() << " " << flow.toStdString();
     }
+    // Another interface language reaches the open result windows.
+    languages->SetLanguage(QStringLiteral("English"));
+    f.ApplyProgramOptions();
+    EXPECT_TRUE(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().startsWith(
+        LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0"))));
+    EXPECT_EQ(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().left(7), QStringLiteral("Results"));
     f.CalculateAction->trigger();
 }
