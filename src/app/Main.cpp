@@ -336,7 +336,7 @@ void TMainForm::CreateActions() {
     CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."),
                                  [this] { CalculateActionExecute(); });
     CalculateAction->setCheckable(true);
-    NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"));
+    NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"), [this] { NetworkGrafExecute(); });
     NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"),
                               [this] { NetworkTableExecute(); });
     RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"),

@@ -85,6 +85,8 @@ public:
     bool IsRecalcEnabled() const override;
     TNetwork* HeldNetwork() const override { return NetworkMode ? CurrentNetwork : nullptr; }
     void NetworkTableExecute();
+    // The graph view list of the held network; OK opens the chosen view in a window (Networkgrafcommand.cpp).
+    void NetworkGrafExecute();
     void dpActionExecute();
     void ErrorActionExecute();
     // Opens the result tables of the held network (tree 0) as child windows.

@@ -68,6 +68,7 @@ struct CategoryDesign {
     const char* keyPrefix;
     int entries;
 };
+// text keys: IDS_BV_SECTIONSGRAFDATA+0..6 IDS_BV_POINTSGRAFDATA+0..1 IDS_CONSUMERSGRAFDATA+0..5
 const CategoryDesign Categories[GrafLabel::CategoryCount] = {
     {"SectionsCheckBox", "SectionsColor", "SectionsDataMode", "Szakaszok", "IDS_BV_SECTIONSGRAFDATA+", 7},
     {"PointsCheckBox", "PointsColor", "PointsDataMode", "Csomópontok", "IDS_BV_POINTSGRAFDATA+", 2},

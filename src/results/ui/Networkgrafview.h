@@ -69,7 +69,7 @@ public:
     ~TNetworkGrafViewForm() override;
 
     // Writes the view into its kind-65 entry when the project still holds it.
-    bool StoreViewInfo();
+    Q_INVOKABLE bool StoreViewInfo();
     void Redraw();
     Q_INVOKABLE void RefreshChildWindow() { Redraw(); }
     Q_INVOKABLE void PrintWindow() { PrintView(); }
