@@ -12,7 +12,12 @@
 #include "results/Networkgrafview.h"
 #include "results/ui/Networkgrafview.h"
 
+#include "results/ui/Printing.h"
+#include "results/ui/Report.h"
+
 #include <QImage>
+#include <QPicture>
+#include <QPrinter>
 #include <QPainter>
 #include <cmath>
 
@@ -235,6 +240,40 @@ TEST_F(GrafViewSample, ExportIsAMetafileOfThePictureThatOurPlayerReads) {
         }
     ASSERT_GT(either, 500);
     EXPECT_GT(double(both) / either, 0.7);
+}
+
+TEST_F(GrafViewSample, PrintedThroughTheReportEngineOnOnePage) {
+    const auto view = GeneratedView(800);
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath(QStringLiteral("graf.pdf")));
+    const std::unique_ptr<TBReport> report = MakeGrafViewReport(view.get(), &printer);
+    report->Preview(nullptr);
+    ASSERT_EQ(report->PageCount(), 1);
+    // The page holds the drawing: played into an image of the page it is not blank.
+    const QPicture* page = report->Page(0);
+    ASSERT_NE(page, nullptr);
+    const QSize size = report->PhysicalPageSize() / 8;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.scale(double(size.width()) / report->PhysicalPageSize().width(),
+                double(size.height()) / report->PhysicalPageSize().height());
+        p.drawPicture(0, 0, *page);
+    }
+    const QRect drawn = DarkBox(image);
+    ASSERT_TRUE(drawn.isValid());
+    EXPECT_GT(drawn.width(), size.width() / 2);  // fitted to the width of the row area
+
+    // Through the print dialog: the report registered for graph views is made for the window.
+    RegisterGrafViewReport();
+    TPrintingForm dialog(view.get(), network.get(), QStringList(), QStringLiteral("Ház"), 3);
+    int pages = 0;
+    dialog.OnPreviewShown = [&pages](TPrintPreviewForm&) { ++pages; };
+    EXPECT_TRUE(dialog.PreviewClick());
+    EXPECT_EQ(pages, 1);
 }
 
 TEST(GrafLayout, ScalesTheLargerExtentIntoTheDrawingLessItsMargins) {

@@ -79,7 +79,8 @@ const CategoryDesign Categories[GrafLabel::CategoryCount] = {
 // The graph report: one item, the view's picture fitted into the row area of the one page.
 class TNetworkGrafReport : public TBReport {
 public:
-    TNetworkGrafReport(TNetworkGrafViewForm* view, const QRect& margins) : TBReport({}, nullptr, margins), view_(view) {}
+    TNetworkGrafReport(TNetworkGrafViewForm* view, const QRect& margins, QPagedPaintDevice* printer)
+        : TBReport({}, nullptr, margins, printer), view_(view) {}
     bool NextItem() override {
         ++CurrentIndex;
         RowPending = 1;
@@ -96,16 +97,18 @@ private:
     TNetworkGrafViewForm* view_;
     int pageCounter_ = 0;
 };
+}  // namespace
 
-const bool ReportRegistered = [] {
+std::unique_ptr<TBReport> MakeGrafViewReport(TNetworkGrafViewForm* view, QPagedPaintDevice* printer) {
+    return std::make_unique<TNetworkGrafReport>(view, ReportOptions().Margins(), printer);
+}
+
+void RegisterGrafViewReport() {
     TPrintingForm::RegisterReport(0, 3, [](TPrintingForm& dialog) -> std::unique_ptr<TBReport> {
         auto* view = qobject_cast<TNetworkGrafViewForm*>(dialog.OwnerWindow());
-        if (!view) return nullptr;
-        return std::make_unique<TNetworkGrafReport>(view, ReportOptions().Margins());
+        return view ? MakeGrafViewReport(view) : nullptr;
     });
-    return true;
-}();
-}  // namespace
+}
 
 const TNetworkTree* GrafViewTree(const TNetwork* network) {
     return network && network->Graf.Trees[0] ? network->Graf.Trees[0].get() : nullptr;
@@ -780,6 +783,7 @@ bool TNetworkGrafViewForm::GenerateDrawing(int mode, int size, const QString& fi
 
 void TNetworkGrafViewForm::PrintView() {
     if (!picture_->IsLoaded()) return;
+    RegisterGrafViewReport();
     TPrintingForm dialog(this, network_, QStringList(), windowTitle(), 3);
     ReadFormPlacement(&dialog);
     dialog.exec();

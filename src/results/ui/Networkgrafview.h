@@ -26,6 +26,8 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPagedPaintDevice;
+class TBReport;
 class QPainter;
 class QPushButton;
 class QScrollArea;
@@ -48,6 +50,12 @@ void DrawGrafView(QPainter& painter, const TMultiPicture& picture, const TGrafVi
 QByteArray ExportGrafViewEmf(const TMultiPicture& picture, const TGrafViewInfo& view, const TNetworkTree* tree);
 // The rectangle a picture of pw x ph takes when fitted into rect, keeping its proportions (top-left kept).
 QRect FitPictureRect(const QRect& rect, int pw, int ph);
+
+class TNetworkGrafViewForm;
+// The one-page graph report of a view window (printer: the program's printer when null), and its
+// registration with the print dialog for the graph view table kind (3).
+std::unique_ptr<TBReport> MakeGrafViewReport(TNetworkGrafViewForm* view, QPagedPaintDevice* printer = nullptr);
+void RegisterGrafViewReport();
 
 class TEnlargingForm : public QWidget {
     Q_OBJECT
