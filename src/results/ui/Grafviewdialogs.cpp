@@ -57,7 +57,7 @@ QListWidget* ListIn(QWidget* page, QHBoxLayout* row, const char* name, const QSt
     auto* list = new QListWidget(group);
     list->setObjectName(QLatin1String(name));
     (new QVBoxLayout(group))->addWidget(list);
-    row->addWidget(group);
+    row->addWidget(group, row->count() == 0 ? 3 : 2);  // section names are the longer entries
     return list;
 }
 
@@ -176,7 +176,7 @@ TSelectGrafItemForm::TSelectGrafItemForm(QWidget* owner) : QDialog(owner) {
     main->addLayout(side);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FilterButton, &QPushButton::clicked, this, [this] { FilterButtonClick(true); });
-    resize(620, 420);
+    resize(820, 440);
     TranslateForm(this);
 
     const Remembered& r = Choice();
