@@ -12,6 +12,7 @@
 #include "results/Networkgrafview.h"
 #include "results/ui/Networkgrafview.h"
 
+#include "foundation/ui/Formtranslation.h"
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 
@@ -240,6 +241,17 @@ TEST_F(GrafViewSample, ExportIsAMetafileOfThePictureThatOurPlayerReads) {
         }
     ASSERT_GT(either, 500);
     EXPECT_GT(double(both) / either, 0.7);
+}
+
+TEST_F(GrafViewSample, ExportCommandProposesEmf) {
+    const auto view = GeneratedView(400);
+    ScriptedFileChooser chooser;
+    chooser.Answer(dir.filePath(QStringLiteral("plan")));
+    view->Export1Click();
+    ASSERT_EQ(chooser.Requests().size(), 1u);
+    EXPECT_EQ(chooser.Requests()[0].mode, FileDialogRequest::Mode::Save);
+    EXPECT_TRUE(InspectMetafile(ReadWholeFile(dir.filePath(QStringLiteral("plan.emf")))).Valid);
+    EXPECT_TRUE(view->SaveDialog->Filter().startsWith(QStringLiteral("Enhanced Metafile (*.emf)")));
 }
 
 TEST_F(GrafViewSample, PrintedThroughTheReportEngineOnOnePage) {

@@ -43,10 +43,12 @@ namespace {
 constexpr int EditMenuGroup = 1;  // between the main window's File (0) and Lists (2) menus
 
 // An open or save file dialog through the program's file chooser.
-std::optional<QString> ChooseName(QWidget* parent, bool save, const QString& filter, const QString& extension) {
+std::optional<QString> ChooseName(QWidget* parent, const FileDialogTexts* texts, const QString& extension) {
     FileDialogRequest request;
+    const bool save = texts->DialogKind() == FileDialogTexts::Save;
     request.mode = save ? FileDialogRequest::Mode::Save : FileDialogRequest::Mode::Open;
-    request.filter = filter;
+    request.title = texts->Title();
+    request.filter = texts->Filter();
     request.defaultExtension = extension;
     request.mustExist = !save;
     return ChooseFile(parent, request);
@@ -261,7 +263,7 @@ TNetworkGrafViewForm::TNetworkGrafViewForm(QWidget* owner, const QString& viewNa
       picture_(std::make_unique<TMultiPicture>()) {
     setObjectName(QStringLiteral("NetworkGrafViewForm"));
     Build();
-    TranslateForm(this);
+    TranslateForm(this);  // also the file dialogs' filters
     viewInfo_->ViewName = viewName;
     viewInfo_->MetafileName.clear();
     picture_->SetOwnerView(this);
@@ -412,6 +414,12 @@ void TNetworkGrafViewForm::Build() {
     }
     outer->addWidget(StatusBar1);
 
+    OpenDialog = new FileDialogTexts(this, QStringLiteral("OpenDialog"), FileDialogTexts::Open,
+                                     QStringLiteral("Képfájlok (*.wmf, *.emf, *.jpg, *.jpeg, *.bmp)|*.wmf;*.emf;*.jpg;"
+                                                    "*.jpeg;*.bmp|Minden fájl (*.*)|*.*"));
+    // The export writes an enhanced metafile, so its dialog offers ".emf".
+    SaveDialog = new FileDialogTexts(this, QStringLiteral("SaveDialog"), FileDialogTexts::Save,
+                                     QStringLiteral("Enhanced Metafile (*.emf)|*.emf|Minden fájl (*.*)|*.*"));
     EditMenu = new QMenu(QStringLiteral("&Szerkesztés"), this);
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
     EditMenu->menuAction()->setObjectName(QStringLiteral("EditMenu"));
@@ -528,9 +536,7 @@ void TNetworkGrafViewForm::ChangeColor(int category) {
 }
 
 void TNetworkGrafViewForm::LoadPictureButtonClick() {
-    const std::optional<QString> name = ChooseName(
-        this, false, QStringLiteral("Képfájlok (*.wmf *.emf *.jpg *.jpeg *.bmp *.png);;Minden fájl (*)"),
-        QStringLiteral("wmf"));
+    const std::optional<QString> name = ChooseName(this, OpenDialog, QStringLiteral("wmf"));
     if (!name) return;
     viewInfo_->MetafileName = *name;
     LoadBackground();
@@ -558,8 +564,7 @@ bool TNetworkGrafViewForm::ExportToFile(const QString& fileName) {
 void TNetworkGrafViewForm::Export1Click() {
     if (!picture_->IsLoaded()) return;
     // The file is an enhanced metafile, so the dialog proposes ".emf".
-    const std::optional<QString> name = ChooseName(
-        this, true, QStringLiteral("Enhanced Metafile (*.emf);;Minden fájl (*)"), QStringLiteral("emf"));
+    const std::optional<QString> name = ChooseName(this, SaveDialog, QStringLiteral("emf"));
     if (name) ExportToFile(*name);
 }
 
@@ -718,8 +723,7 @@ void TNetworkGrafViewForm::GenerateButtonClick() {
     int size = 0;
     if (!WholeNumber(dialog.Size->text(), size)) return;
     const int mode = dialog.ModePoints->isChecked() ? 1 : 0;
-    const std::optional<QString> name = ChooseName(
-        this, true, QStringLiteral("Enhanced Metafile (*.emf);;Minden fájl (*)"), QStringLiteral("emf"));
+    const std::optional<QString> name = ChooseName(this, SaveDialog, QStringLiteral("emf"));
     if (name) GenerateDrawing(mode, size, *name);
 }
 

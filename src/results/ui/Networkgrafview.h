@@ -23,6 +23,7 @@
 
 class QCheckBox;
 class QComboBox;
+class FileDialogTexts;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -131,6 +132,7 @@ public:
     QLabel* StatusPanel[9] = {};
     QMenu* EditMenu = nullptr;
     TEnlargingForm* Magnifier = nullptr;
+    FileDialogTexts *OpenDialog = nullptr, *SaveDialog = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
