@@ -456,6 +456,12 @@ bool TNetworkGrafViewForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void TNetworkGrafViewForm::closeEvent(QCloseEvent* event) {
+    StoreViewInfo();
+    if (Magnifier) Magnifier->hide();
+    QWidget::closeEvent(event);
+}
+
 const TNetworkTree* TNetworkGrafViewForm::Tree() const { return GrafViewTree(network_); }
 
 void TNetworkGrafViewForm::SetColorSquare(int category, int32_t color) {

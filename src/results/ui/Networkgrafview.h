@@ -136,6 +136,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The view is stored as the window closes, inside the store step of the command that closes it (the
+    // window itself goes later).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Build();
