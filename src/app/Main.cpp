@@ -28,6 +28,7 @@
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
 #include "project/ui/Pointmodify.h"
+#include "results/ui/Report.h"
 #include "windows/Brivolasection.h"
 
 #include <QApplication>
@@ -182,6 +183,10 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 21-23: report header choices, window state, file dialogs.
     ReportPrintOptions |= 0x0F;
+    SetProductLineProvider([](const QByteArray& leading) {
+        const TAboutForm about(nullptr);
+        return ProductLineRtf(about, leading);
+    });
     {
         Registry reg;
         if (OpenProgramKey(reg) && reg.ReadBoolOr(QStringLiteral("Maximized"), false))

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
+#include "results/ui/Report.h"
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"
