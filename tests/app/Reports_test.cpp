@@ -273,6 +273,7 @@ TEST_F(SampleReportsTest, SectionReportExportsEscapedRtfAndPassesOverAGoneItem) 
     for (const Sample::SectionData& s : Sample::Sections())
         EXPECT_TRUE(rtf.contains(RtfEscapedText(s.name))) << s.name.toStdString();
     EXPECT_TRUE(rtf.contains(RtfEscapedText(QStringLiteral("Falazott kürtő"))));
+    EXPECT_FALSE(rtf.contains("#ID_"));  // every text key expanded in the report language
 
     // An item deleted since the dialog listed it: the items after it are still in the report.
     Reference gone = refs[2];

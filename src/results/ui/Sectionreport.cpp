@@ -108,10 +108,13 @@ int TSectionReport::PrintDetail(QRect& rect) {
             EnterStage(stage_ + 1);
             return 0;
         case TableHeading: {
-            SetCanvasFont();
-            if (subRow_ == 0 && !ForcedFit() &&
-                rect.height() < TitleHeight(subFormat_, int(SubElementCount()) + 2))
-                return 1;
+            if (subRow_ == 0 && !ForcedFit()) {
+                // The table starts on a new page when it would fit there whole; a table longer than a page
+                // starts here when its heading, titles and first row fit.
+                int needed = TitleHeight(subFormat_, int(SubElementCount()) + 2);
+                if (needed > PageBodyHeight() * 3 / 4) needed = TitleHeight(subFormat_, 3);
+                if (rect.height() < needed) return 1;
+            }
             if (ItemRtf->Remaining() > 1) {
                 const int r = PrintRtf(rect, *ItemRtf, false);
                 if (r != 0) return r;
