@@ -232,6 +232,23 @@ TEST_F(SampleReportsTest, SectionReportInDetailGivesEverySectionAPageAndTablesOf
     for (const auto& m : boxes.Messages()) ADD_FAILURE() << m.text.toStdString();
 }
 
+TEST_F(SampleReportsTest, TheMainWindowPrintsTheActiveCatalogueThroughThePrintDialogOfItsCategory) {
+    // A catalogue window says its category through its property "Category"; other windows print nothing.
+    auto* catalogue = new QWidget();
+    catalogue->setProperty("Category", 15);
+    form->MdiArea->setActiveSubWindow(form->AddChildWindow(catalogue));
+    const QString pdf = Pdf("catalogue.pdf");
+    int category = -1;
+    PrintActiveWindow([&](TPrintingForm& d) { category = d.Category(); });
+    EXPECT_EQ(category, 15);
+    EXPECT_NE(pdftext::Find(pdftext::Words(pdf), QStringLiteral("Gyerekszoba")), nullptr);
+
+    auto* other = new QWidget();
+    other->setProperty("Category", 3);
+    form->MdiArea->setActiveSubWindow(form->AddChildWindow(other));
+    EXPECT_FALSE(form->Printing->isEnabled());
+}
+
 TEST_F(SampleReportsTest, PointReportInListAndDetailForm) {
     const QString listPdf = Pdf("points-list.pdf");
     PrintCatalogue(15, false);
