@@ -939,6 +939,8 @@ void TMainForm::ApplyProgramOptions() {
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     for (QMdiSubWindow* w : MdiArea->subWindowList())
         if (w->widget()) TranslateForm(w->widget());
+    // Texts that windows build from language keys (captions, categories, column titles) follow on refresh.
+    RefreshChildWindows();
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
 }

@@ -336,3 +336,37 @@ TEST_F(NetworkModeTest, ARefusedNetworkOpensTheErrorWindowAndStoresNothing) {
         EXPECT_EQ(s.Hydraulic.Volume, 0) << r.name.toStdString();
     }
 }
+
+TEST_F(NetworkModeTest, ACalculationCutShortIsMarkedInTheTablesAndListed) {
+    {
+        Registry reg;
+        ASSERT_TRUE(OpenProgramSubKey(reg, QStringLiteral("DEBUG")));
+        reg.WriteInteger(QStringLiteral("CountMax"), 1);  // one update of the loop flows, then stop
+        reg.Flush();
+    }
+    TMainForm& f = Start();
+    Calculate();
+    ASSERT_TRUE(f.NetworkMode);
+    ASSERT_EQ(Windows<TNetworkSectionsTableViewForm>().size(), 1);
+    EXPECT_FALSE(f.CurrentNetwork->Converged());
+    const QString mark = LangText(QStringLiteral("IDS_NOTCONVERGED"));
+    EXPECT_TRUE(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().endsWith(mark));
+    EXPECT_TRUE(Windows<TNetworkPointsTableViewForm>()[0]->windowTitle().endsWith(mark));
+    ASSERT_EQ(Windows<TErrorMDIForm>().size(), 1);
+    TErrorMDIForm& errors = *Windows<TErrorMDIForm>()[0];
+    ASSERT_TRUE(errors.SelectCode(CalcMessageCode::NotConverged));
+    EXPECT_EQ(errors.ItemsView->RowCount(), 1);
+    // The values shown are finite numbers.
+    for (const auto& [name, flow] : ShownFlows(*Windows<TNetworkSectionsTableViewForm>()[0])) {
+        bool ok = false;
+        QString(flow).replace(',', '.').toDouble(&ok);
+        EXPECT_TRUE(ok) << name.toStdString() << " " << flow.toStdString();
+    }
+    // Another interface language reaches the open result windows.
+    languages->SetLanguage(QStringLiteral("English"));
+    f.ApplyProgramOptions();
+    EXPECT_TRUE(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().startsWith(
+        LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0"))));
+    EXPECT_EQ(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().left(7), QStringLiteral("Results"));
+    f.CalculateAction->trigger();
+}
