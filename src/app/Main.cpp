@@ -16,6 +16,7 @@
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Qttranslations.h"
+#include "foundation/ui/Qtclipboard.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
@@ -97,6 +98,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // executable, each selectable.
     ColumnModuleMask = 2;
     ListHeaderXMLDocument = &XMLDocument1;
+    InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
     InstallNewProjectRecordWriter();
     // The calculation asks for its log switches through this lookup.

@@ -58,6 +58,9 @@ uint32_t RegisterClipboardFormat(const QString& name) {
     return id;
 }
 
+uint32_t RtfClipboardFormat() { return RegisterClipboardFormat(RtfFormatName()); }
+uint32_t SpreadsheetClipboardFormat() { return RegisterClipboardFormat(QString::fromLatin1(kSpreadsheetFormat)); }
+
 QString ClipboardFormatName(uint32_t format) { return g_names.value(format); }
 
 QString ClipboardMimeType(uint32_t format) {
@@ -236,19 +239,23 @@ QByteArray TClipboardStream::UnicodeCellText() const {
     return v.out;
 }
 
+void WriteSpreadsheetTableStart(QXmlStreamWriter& w) {
+    w.writeStartElement(QStringLiteral("Workbook"));
+    w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
+    w.writeAttribute(QStringLiteral("xmlns:o"), QStringLiteral("urn:schemas-microsoft-com:office:office"));
+    w.writeAttribute(QStringLiteral("xmlns:x"), QStringLiteral("urn:schemas-microsoft-com:office:excel"));
+    w.writeAttribute(QStringLiteral("xmlns:ss"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
+    w.writeAttribute(QStringLiteral("xmlns:html"), QLatin1String(SpreadsheetHtmlNamespace));
+    w.writeStartElement(QStringLiteral("Worksheet"));
+    w.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Export"));
+    w.writeStartElement(QStringLiteral("Table"));
+}
+
 QByteArray TClipboardStream::SpreadsheetXml() const {
     QByteArray xml;
     {
         QXmlStreamWriter w(&xml);
-        w.writeStartElement(QStringLiteral("Workbook"));
-        w.writeAttribute(QStringLiteral("xmlns"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
-        w.writeAttribute(QStringLiteral("xmlns:o"), QStringLiteral("urn:schemas-microsoft-com:office:office"));
-        w.writeAttribute(QStringLiteral("xmlns:x"), QStringLiteral("urn:schemas-microsoft-com:office:excel"));
-        w.writeAttribute(QStringLiteral("xmlns:ss"), QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet"));
-        w.writeAttribute(QStringLiteral("xmlns:html"), QStringLiteral("http://www.w3.org/TR/REC-html40"));
-        w.writeStartElement(QStringLiteral("Worksheet"));
-        w.writeAttribute(QStringLiteral("ss:Name"), QStringLiteral("Export"));
-        w.writeStartElement(QStringLiteral("Table"));
+        WriteSpreadsheetTableStart(w);
         XmlVisitor v{w};
         WalkCells(Cells, v);
         w.writeEndDocument();  // closes every open element
@@ -278,21 +285,23 @@ QList<TClipboardStream::Payload> TClipboardStream::Payloads(uint32_t privateForm
     if (Rtf.Size() > 0) {
         Rtf.Seek(Rtf.Size());
         Rtf.Write(QByteArray("}"));
-        put(RegisterClipboardFormat(RtfFormatName()), Rtf.Data());
+        put(RtfClipboardFormat(), Rtf.Data());
     }
     if (XmlNode.hasChildNodes()) put(RegisterClipboardFormat(XmlFormatName), XmlDocument.toByteArray(-1));
     if (!Cells.isEmpty()) {
         put(CF_UNICODETEXT, UnicodeCellText());  // ends in the NUL code unit, then the placement's NUL
-        put(RegisterClipboardFormat(QString::fromLatin1(kSpreadsheetFormat)), SpreadsheetXml());
+        put(SpreadsheetClipboardFormat(), SpreadsheetXml());
     }
     return out;
 }
 
-QMimeData* TClipboardStream::BuildMimeData(uint32_t privateFormat) {
+QMimeData* TClipboardStream::BuildMimeData(uint32_t privateFormat) { return MimeDataFromPayloads(Payloads(privateFormat)); }
+
+QMimeData* MimeDataFromPayloads(const QList<TClipboardStream::Payload>& payloads) {
     auto* mime = new QMimeData;
     QString plain;
     bool havePlain = false;
-    for (const Payload& p : Payloads(privateFormat)) {
+    for (const TClipboardStream::Payload& p : payloads) {
         QByteArray bytes = p.Bytes;
         if (p.Format == CF_TEXT) {
             bytes.chop(1);
@@ -314,10 +323,18 @@ QMimeData* TClipboardStream::BuildMimeData(uint32_t privateFormat) {
     return mime;
 }
 
-void TClipboardStream::PutToClipboard(uint32_t privateFormat) {
+void PutMimeDataToClipboard(QMimeData* mime) {
     ClipboardAccess* access = CurrentClipboardAccess();
-    if (!access) throw Exception(LangText(QStringLiteral("IDS_CLIPBOARDERROR")));
-    access->SetMimeData(BuildMimeData(privateFormat));
+    if (!access) {
+        delete mime;
+        throw Exception(LangText(QStringLiteral("IDS_CLIPBOARDERROR")));
+    }
+    access->SetMimeData(mime);
+}
+
+void TClipboardStream::PutToClipboard(uint32_t privateFormat) {
+    if (!CurrentClipboardAccess()) throw Exception(LangText(QStringLiteral("IDS_CLIPBOARDERROR")));
+    PutMimeDataToClipboard(BuildMimeData(privateFormat));
 }
 
 bool TClipboardStream::ReadFromMimeData(const QMimeData* data, uint32_t format, MemoryStream& stream) {
@@ -368,27 +385,35 @@ void TClipboardStream::WriteRtfCell(const QString& text) {
 
 void TClipboardStream::WriteRtfRowEnd() { Rtf.WriteBytes("\\row\r\n"); }
 
+namespace {
+// An RTF template (a header resource or a string-table text) with its "#KEY#" placeholders filled from the
+// active language. The language texts are escaped, and every character of 128 and above, the template's own
+// included, is written as \uN?, so that no text is lost to the 8-bit code page.
+QByteArray ExpandedRtfTemplate(const QString& text) {
+    return RtfUnicodeText(TVQLanguages::Instance ? TVQLanguages::Instance->ExpandText(text, &EscapeRtf) : text);
+}
+QString ResourceTemplate(int id) { return LoadResourceString(id); }
+}  // namespace
+
 void WriteRtfHeaderResource(TPrintfStringStream& sink, const QString& resourceName) {
     const auto resource = FindProgramResource(QStringLiteral("RTFHEADER"), resourceName);
     if (!resource) return;
     QByteArray bytes = *resource;
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0) bytes.truncate(nul);
-    const QString text = FromCp1250(bytes);
-    sink.WriteString(TVQLanguages::Instance ? TVQLanguages::Instance->ExpandText(text) : text);
+    sink.WriteBytes(ExpandedRtfTemplate(FromCp1250(bytes)));
 }
 
-void WriteResourceText(TPrintfStringStream& sink, int id) {
-    sink.WriteString(TVQLanguages::Instance ? TVQLanguages::Instance->GetResourceText(id) : LoadResourceString(id));
-}
+void WriteResourceText(TPrintfStringStream& sink, int id) { sink.WriteBytes(ExpandedRtfTemplate(ResourceTemplate(id))); }
 
 void WriteResourceTextIf(TPrintfStringStream& sink, int id, bool condition) {
     if (condition) WriteResourceText(sink, id);
 }
 
 void WriteResourceFormat(TPrintfStringStream& sink, int id, const QByteArray& argument) {
-    const QString text = TVQLanguages::Instance ? TVQLanguages::Instance->GetResourceText(id) : LoadResourceString(id);
-    sink.WriteString(FillText(text, {FromCp1250(argument)}));
+    // The argument is RTF already: it fills the placeholder after the template's own texts were escaped.
+    const QByteArray rtf = ExpandedRtfTemplate(ResourceTemplate(id));
+    sink.WriteBytes(ToCp1250(FillText(FromCp1250(rtf), {FromCp1250(argument)})));
 }
 
 void WriteResourceFormatRtf(TPrintfStringStream& sink, int id, const QString& text) {

@@ -33,12 +33,16 @@
 #include <cstdint>
 
 class QMimeData;
+class QXmlStreamWriter;
 
 // Clipboard format numbers: the standard ones and those registered by name (0xC000 and above; the same name,
 // in any letter case, always gets the same number during a run).
 inline constexpr uint32_t CF_TEXT = 1;
 inline constexpr uint32_t CF_UNICODETEXT = 13;
 uint32_t RegisterClipboardFormat(const QString& name);
+// The registered formats of RTF ("Rich Text Format", string-table entry 480) and of SpreadsheetML.
+uint32_t RtfClipboardFormat();
+uint32_t SpreadsheetClipboardFormat();
 // The name a format was registered with; "" for standard or unknown numbers.
 QString ClipboardFormatName(uint32_t format);
 // The MIME type a format travels as.
@@ -147,6 +151,17 @@ public:
     QByteArray UnicodeCellText() const;
     QByteArray SpreadsheetXml() const;
 };
+
+// The MIME data of payloads in placement order (text/plain from the Unicode text when there is one, else
+// from CF_TEXT; text/rtf without the NUL; registered formats with it).
+QMimeData* MimeDataFromPayloads(const QList<TClipboardStream::Payload>& payloads);
+// Places mime on the program's clipboard (takes ownership); raises Exception when there is no clipboard.
+void PutMimeDataToClipboard(QMimeData* mime);
+
+// The namespace of the W3C HTML 4.0 Recommendation, which SpreadsheetML declares for rich cell texts.
+inline constexpr char SpreadsheetHtmlNamespace[] = "http://www.w3.org/TR/REC-html40";
+// Starts a SpreadsheetML document: Workbook with its five namespace attributes, Worksheet "Export", Table.
+void WriteSpreadsheetTableStart(QXmlStreamWriter& writer);
 
 // Free RTF helpers; each writes into sink. Texts are plain text: they are escaped here (do not pass them
 // escaped already); WriteRtfRaw takes RTF as it stands.

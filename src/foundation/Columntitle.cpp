@@ -109,49 +109,50 @@ QByteArray TListHeaderFormatCol::RtfTitleText(short row, int symbolFont) const {
     return out;
 }
 
-QString TListHeaderFormatCol::SpreadsheetTitle(short row, QString& markup) const {
-    enum Run { None, Sup, Sub } open = None;
+QList<TListHeaderFormatCol::TitleRun> TListHeaderFormatCol::SpreadsheetTitleRuns(short row) const {
+    QList<TitleRun> runs;
+    TitleRun::Kind open = TitleRun::Plain;
     QString rest = TitleText(row);
-    QString plain;
-    markup.clear();
     bool symbol = false;
-    const auto close = [&] {
-        if (open == Sup) markup += QStringLiteral("</Sup>");
-        if (open == Sub) markup += QStringLiteral("</Sub>");
-        open = None;
-    };
     // A raised run ends a lowered one and the other way round; a run of the same kind goes on.
-    const auto start = [&](Run run) {
-        if (open == run) return;
-        close();
-        markup += run == Sup ? QStringLiteral("<Sup>") : QStringLiteral("<Sub>");
-        open = run;
-    };
     while (!rest.isEmpty()) {
         QString piece;
         const int code = NextTitleSegment(rest, piece);
         if (symbol) piece = SymbolToUnicode(piece);
-        plain += piece;
-        markup += piece;
+        if (!piece.isEmpty()) {
+            if (!runs.isEmpty() && runs.last().kind == open) runs.last().text += piece;
+            else runs.append({open, piece});
+        }
         if (code == MarkupEndTitle) break;
         switch (code) {
             case MarkupSuper:
-                start(Sup);
+                open = TitleRun::Sup;
                 symbol = false;
                 break;
             case MarkupSub:
-                start(Sub);
+                open = TitleRun::Sub;
                 symbol = false;
                 break;
             case MarkupSymbol: symbol = true; break;
             case MarkupPlain:
-                close();
+                open = TitleRun::Plain;
                 symbol = false;
                 break;
             default: break;
         }
     }
-    close();
+    return runs;
+}
+
+QString TListHeaderFormatCol::SpreadsheetTitle(short row, QString& markup) const {
+    QString plain;
+    markup.clear();
+    for (const TitleRun& run : SpreadsheetTitleRuns(row)) {
+        plain += run.text;
+        if (run.kind == TitleRun::Plain) markup += run.text;
+        else if (run.kind == TitleRun::Sup) markup += QStringLiteral("<Sup>") + run.text + QStringLiteral("</Sup>");
+        else markup += QStringLiteral("<Sub>") + run.text + QStringLiteral("</Sub>");
+    }
     return plain;
 }
 

@@ -114,6 +114,13 @@ public:
     QByteArray RtfTitleText(short row, int symbolFont) const;
     // One title line as plain text (result) and with <Sub>/<Sup> tags (markup).
     QString SpreadsheetTitle(short row, QString& markup) const;
+    // The same line as runs of plain, raised and lowered text (what the markup's tags enclose), for writers
+    // that must keep the tags apart from the text.
+    struct TitleRun {
+        enum Kind { Plain, Sup, Sub } kind;
+        QString text;
+    };
+    QList<TitleRun> SpreadsheetTitleRuns(short row) const;
 
     // The column's stored layout value, and applying one.
     QString RegistryValue() const;

@@ -369,7 +369,7 @@ QLocale TLanguage::QtLocale() const {
     return QLocale::c();
 }
 
-QString TLanguage::ExpandText(const QString& text) const {
+QString TLanguage::ExpandText(const QString& text, QString (*transform)(const QString&)) const {
     QString out;
     out.reserve(text.size());
     qsizetype pos = 0;
@@ -394,7 +394,8 @@ QString TLanguage::ExpandText(const QString& text) const {
             out += QStringView(text).mid(hash + 1);
             break;
         }
-        out += GetString(text.mid(hash + 1, close - hash - 1));
+        const QString value = GetString(text.mid(hash + 1, close - hash - 1));
+        out += transform ? transform(value) : value;
         pos = close + 1;
     }
     return out;
@@ -606,15 +607,13 @@ QString TVQLanguages::GetText(const QString& prefix, int number) const {
     return GetText(prefix + QString::number(number));
 }
 
-QString TVQLanguages::GetResourceText(int id) const {
-    const QString text = LoadResourceString(id);
-    const TLanguage* l = ActiveLanguage();
-    return l ? l->ExpandText(text) : text;
+QString TVQLanguages::GetResourceText(int id, QString (*transform)(const QString&)) const {
+    return ExpandText(LoadResourceString(id), transform);
 }
 
-QString TVQLanguages::ExpandText(const QString& text) const {
+QString TVQLanguages::ExpandText(const QString& text, QString (*transform)(const QString&)) const {
     const TLanguage* l = ActiveLanguage();
-    return l ? l->ExpandText(text) : text;
+    return l ? l->ExpandText(text, transform) : text;
 }
 
 void TVQLanguages::TranslateTitle(ColumnTitleTarget& format, const QString& formatName) const {

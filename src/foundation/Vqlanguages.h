@@ -95,7 +95,9 @@ public:
     QList<TLanguageTitle> Titles;
 
     QString GetString(const QString& key) const { return Strings.value(key); }
-    QString ExpandText(const QString& text) const;
+    // text with every "#KEY#" replaced by the key's text, passed through transform when one is given (such
+    // as the RTF escaper, for templates that are RTF).
+    QString ExpandText(const QString& text, QString (*transform)(const QString&) = nullptr) const;
     // The locale whose translations Qt's own texts (dialog buttons, file dialogs, context menus) take: from
     // IdNumber as a language code number (1038 Hungarian, 1033 English, ...), else from Id as a language's
     // own name ("Magyar", "English", "Deutsch"); C when neither names a language.
@@ -179,8 +181,8 @@ public:
     // A numbered text: the prefix (ending in "+") followed by the decimal number, as "IDS_PRINTCATEGORY+3".
     QString GetText(const QString& prefix, int number) const;
     // The string-table text id with its "#KEY#" placeholders expanded from the active language.
-    QString GetResourceText(int id) const;
-    QString ExpandText(const QString& text) const;
+    QString GetResourceText(int id, QString (*transform)(const QString&) = nullptr) const;
+    QString ExpandText(const QString& text, QString (*transform)(const QString&) = nullptr) const;
     // Replaces title lines of a column format from the active language.
     void TranslateTitle(ColumnTitleTarget& format, const QString& formatName) const;
 

@@ -10,6 +10,8 @@
 //   <ItemHeader><ItemName>escaped name</ItemName><ItemPath>escaped group path</ItemPath></ItemHeader>
 // (texts escaped with EscapeText: line feed, carriage return, TAB and backslash as \n, \r, \t and \\).
 #pragma once
+#include "foundation/Listrow.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,12 +29,6 @@ class TUsedMaterial;
 class QObject;
 class QDomElement;
 class QXmlStreamWriter;
-
-// One row of an item list: the caption (the first shown column) and one text per further shown column.
-struct TListRow {
-    QString Caption;
-    QStringList SubItems;
-};
 
 class DBItem {
 public:

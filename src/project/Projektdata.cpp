@@ -38,7 +38,7 @@ void ReadFields(MyMemoryStream& s, DataFields& f) {
 
 // The RTF of one template line with the text put in for its "%s", the text escaped.
 QByteArray TemplateLine(int id, const QString& text) {
-    const QString pattern = TVQLanguages::Instance ? TVQLanguages::Instance->GetResourceText(id) : QString();
+    const QString pattern = TVQLanguages::Instance ? TVQLanguages::Instance->GetResourceText(id, &EscapeRtf) : QString();
     const qsizetype at = pattern.indexOf(QStringLiteral("%s"));
     if (at < 0) return RtfUnicodeText(pattern);
     return RtfUnicodeText(pattern.left(at)) + RtfEscapedText(text) + RtfUnicodeText(pattern.mid(at + 2));

@@ -52,7 +52,7 @@ TEST_F(TemplateFixture, EveryBuiltInTemplateLoadsByNameInAnyCase) {
         {"SectionItemsTitle", 2, {0, 22, 28, 30, 29, 2, 11, 26, 31, 32}},
         {"SectionsListTitle", 2, {0, 1, 2, 3, 4, 5}},
         {"UsedMaterialsTableTitle", 1, {0, 1, 2}},
-        {"PointItemsTitle", 1, {}},
+        {"PointItemsTitle", 2, {0, 4, 1, 2, 30}},
         {"NetworkConsumersTitle", 1, {}},
         {"", 1, {}},
     };

@@ -400,7 +400,7 @@ TEST_F(SectionTest, NetworkSectionsTableRows) {
     const QByteArray rtf = clip.Rtf.Data();
     EXPECT_TRUE(rtf.contains("\\ql X\\{1\\}\\u8212?Y\\cell \\qr 0.00\\cell 2.00\\cell 1.50\\cell 0.00\\cell \\row"))
         << rtf.constData();
-    EXPECT_EQ(rtf.count("\\row"), 2);
+    EXPECT_EQ(rtf.count("\\row"), 3);  // the header's title row, then one row per element
     // Titles in rows 0 and 1 (the export leaves the fourth group title out), then one row per element.
     QStringList comments;
     bool fourthTitle = false;

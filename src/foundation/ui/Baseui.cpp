@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QTreeWidgetItem>
 #include <QUrl>
 #include <QWidget>
@@ -133,32 +134,52 @@ bool IsSizeableForm(const QWidget* form) {
     return form->minimumSize() != form->maximumSize();
 }
 
-void ReadFormPlacement(QWidget* form) {
+namespace {
+bool OpenPlacementKey(Registry& reg, const QString& programKey, const QString& subkey) {
+    if (programKey.isEmpty()) return false;
+    reg.CloseKey();
+    return reg.OpenKey(QStringLiteral("\\Software\\Tarvoni\\") + programKey, true) && reg.OpenKey(subkey, true);
+}
+}  // namespace
+
+bool PlacementOnDesktop(const QRect& r, const QRect& d) {
+    // Right and bottom edges as exclusive coordinates (left + width), as the stored placement gives them.
+    const int right = r.x() + r.width(), bottom = r.y() + r.height();
+    const int dRight = d.x() + d.width(), dBottom = d.y() + d.height();
+    const bool horizontal = (d.x() <= r.x() && r.x() < dRight) || (d.x() < right && right <= dRight);
+    const bool vertical = (d.y() <= r.y() && r.y() < dBottom) || (d.y() < bottom && bottom <= dBottom);
+    return horizontal && vertical;
+}
+
+void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& programKey) {
     if (!form || form->objectName().isEmpty()) return;
     const QString name = form->objectName();
     Registry reg;
     if (form->windowFlags() & Qt::WindowMaximizeButtonHint) {
-        if (OpenProgramSubKey(reg, kFormMaximalization) && reg.ReadBoolOr(name, false))
+        if (OpenPlacementKey(reg, programKey, kFormMaximalization) && reg.ReadBoolOr(name, false))
             form->setWindowState(form->windowState() | Qt::WindowMaximized);
     }
     if (form->windowState() & Qt::WindowMaximized) return;
-    if (!OpenProgramSubKey(reg, kFormPosition)) return;
+    if (!OpenPlacementKey(reg, programKey, kFormPosition)) return;
     const auto value = reg.ReadStringIfExists(name);
     if (!value) return;
     const auto placement = ParsePlacement(*value, IsSizeableForm(form));
     if (!placement) return;
-    form->move(placement->left.value_or(form->x()), placement->top.value_or(form->y()));
-    if (placement->width) form->resize(*placement->width, *placement->height);
+    const QRect r(placement->left.value_or(form->x()), placement->top.value_or(form->y()),
+                  placement->width.value_or(form->width()), placement->height.value_or(form->height()));
+    if (desktop && !PlacementOnDesktop(r, *desktop)) return;
+    form->move(r.x(), r.y());
+    if (placement->width) form->resize(r.width(), r.height());
 }
 
-void WriteFormPlacement(QWidget* form) {
+void WriteFormPlacement(QWidget* form, const QString& programKey) {
     if (!form || form->objectName().isEmpty()) return;
     const QString name = form->objectName();
     const bool maximized = form->windowState() & Qt::WindowMaximized;
     Registry reg;
-    if (OpenProgramSubKey(reg, kFormMaximalization)) reg.WriteBool(name, maximized);
+    if (OpenPlacementKey(reg, programKey, kFormMaximalization)) reg.WriteBool(name, maximized);
     if (maximized) return;
-    if (!OpenProgramSubKey(reg, kFormPosition)) return;
+    if (!OpenPlacementKey(reg, programKey, kFormPosition)) return;
     reg.WriteString(name, QStringLiteral("%1,%2,%3,%4")
                               .arg(form->x())
                               .arg(form->y())

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 
 class QFont;
+class QRect;
 class QTreeWidgetItem;
 class QWidget;
 
@@ -42,10 +43,16 @@ public:
 };
 
 // Restores a dialog's placement before it is shown: maximised only when the dialog has a maximise button and
-// was maximised; else the stored left and top, and for a resizable dialog also width and height.
-void ReadFormPlacement(QWidget* form);
+// was maximised; else the stored left and top, and for a resizable dialog also width and height. With a
+// desktop rectangle, a stored placement is applied only when it lies on it (its left or right edge inside
+// horizontally, its top or bottom edge inside vertically), so that a dialog never opens off the screens.
+// programKey is the key below Software\Tarvoni that holds the placements.
+void ReadFormPlacement(QWidget* form, const QRect* desktop = nullptr,
+                       const QString& programKey = QStringLiteral("Pelmarindax"));
 // Records whether the dialog is maximised (every dialog) and, when it is not, its position and size.
-void WriteFormPlacement(QWidget* form);
+void WriteFormPlacement(QWidget* form, const QString& programKey = QStringLiteral("Pelmarindax"));
+// Whether a placement lies on the desktop in the sense of ReadFormPlacement.
+bool PlacementOnDesktop(const QRect& placement, const QRect& desktop);
 // Whether ReadFormPlacement treats the dialog as resizable (its minimum and maximum sizes differ).
 bool IsSizeableForm(const QWidget* form);
 
