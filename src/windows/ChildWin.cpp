@@ -831,7 +831,7 @@ void TChildWinForm::EditCutExecute() {
         TClipboardStream clipboard(false);
         if (!item->CopyToClipboard(clipboard, this)) return;
         clipboard.PutToClipboard(singleFormat_);
-    }
+    }  // cut: the entry goes without a question
     store_->DeleteTableItem(itemKind_, groupKey_, item->GetName());
     RemoveRow(row);
     Notify();
@@ -840,19 +840,27 @@ void TChildWinForm::EditCutExecute() {
 void TChildWinForm::EditPasteExecute() {
     if (!store_ || groupKey_ == -1) return;
     std::unique_ptr<DBItem> item(CreateDBItem(category_));
-    TClipboardStream clipboard(false);
-    if (clipboard.GetFromClipboard(singleFormat_)) {
+    bool offered = false, read = false;
+    {
+        // While a clipboard stream lives, texts come from the report language: it is gone before anything
+        // is asked or said.
+        TClipboardStream clipboard(false);
+        offered = clipboard.GetFromClipboard(singleFormat_);
+        read = offered && item->PasteFromClipboard(clipboard) && !item->GetName().isEmpty() &&
+               TDataModuleForm::NameFits(item->GetName());
+    }
+    if (offered) {
         TStoreStep step(*store_, LangText(QStringLiteral("IDS_SSPASTE")));
-        if (!item->PasteFromClipboard(clipboard) || item->GetName().isEmpty() ||
-            !TDataModuleForm::NameFits(item->GetName())) {
+        if (!read) {
             // Data of another program or a damaged record: nothing is stored, and the user is told.
+            step.End();
             Warn(QStringLiteral("IDS_PASTEERROR"));
         } else {
             int32_t id = -1;
             QString name = item->GetName();
             if (store_->FindTable(itemKind_, groupKey_, name)) {
-                if (ShowMessageBox(FillText(LangText(QStringLiteral("IDS_PASTEITEMNAMEEXIST")), {name}), MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion) ==
-                    MessageBoxResult::Yes) {
+                if (ShowMessageBox(FillText(LangText(QStringLiteral("IDS_PASTEITEMNAMEEXIST")), {name}),
+                                   MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion) == MessageBoxResult::Yes) {
                     TNewGroupForm form(this, false, name, false, groupKey_, itemKind_, store_);
                     if (RunModal(form) == QDialog::Accepted && !form.EnteredName().isEmpty()) {
                         name = form.EnteredName();
@@ -896,45 +904,59 @@ void TChildWinForm::ExportExecute() {
 
 void TChildWinForm::ImportExecute() {
     if (!store_) return;
-    TClipboardStream clipboard(true);
-    if (!clipboard.GetFromClipboard(multiFormat_)) return;
-    std::unique_ptr<TExportForm> form;
-    try {
-        form = std::make_unique<TExportForm>(this, clipboard, CategoryTitle(), itemKind_, groupKind_, store_);
-    } catch (const Exception& e) {
-        ShowMessageBox(e.Message(), MessageBoxFlags::IconWarning);
+    QByteArray data;
+    QList<TClipboardRecord> records;
+    bool damaged = false;
+    {
+        TClipboardStream clipboard(true);
+        if (!clipboard.GetFromClipboard(multiFormat_)) return;
+        data = clipboard.PrivateData.Data();
+        try {
+            records = clipboard.ReadRecordHeaders();  // offsets checked against the data
+        } catch (const Exception&) {
+            damaged = true;
+        }
+    }
+    if (damaged) {
+        // Said in the interface language, once the stream (and its report language) is gone.
+        Warn(QStringLiteral("IDS_CLIPBOARDDATAERROR"));
         return;
     }
-    if (RunModal(*form) == QDialog::Accepted) {
-        TStoreStep step(*store_, LangText(QStringLiteral("IDS_SSIMPORT")));
+    TExportForm form(this, records, CategoryTitle(), itemKind_, groupKind_, store_);
+    if (RunModal(form) == QDialog::Accepted) {
         QStringList failed, skipped;
-        QString path, name;
-        int32_t position = 0;
-        const QList<TClipboardRecord> records = clipboard.ReadRecordHeaders();
-        while (form->NextImportItem(path, name, position)) {
-            // Only the bytes of this record: a damaged body cannot read into the next one.
-            int32_t end = position;
-            for (const TClipboardRecord& r : records)
-                if (r.DataPosition == position) end = r.End;
-            TClipboardStream record(true);
-            record.PrivateData.Write(clipboard.PrivateData.Data().mid(position, end - position));
-            record.PrivateData.Seek(0);
-            std::unique_ptr<DBItem> item(CreateDBItem(category_));
-            if (!item->PasteFromClipboard(record) || !TDataModuleForm::NameFits(name)) {
-                failed << name;
-                continue;
+        {
+            TStoreStep step(*store_, LangText(QStringLiteral("IDS_SSIMPORT")));
+            QString path, name;
+            int32_t position = 0;
+            while (form.NextImportItem(path, name, position)) {
+                // Only the bytes of this record: a damaged body cannot read into the next one.
+                int32_t end = position;
+                for (const TClipboardRecord& r : records)
+                    if (r.DataPosition == position) end = r.End;
+                std::unique_ptr<DBItem> item(CreateDBItem(category_));
+                bool read = false;
+                {
+                    TClipboardStream record(true);
+                    record.PrivateData.Write(data.mid(position, end - position));
+                    record.PrivateData.Seek(0);
+                    read = item->PasteFromClipboard(record);
+                }
+                if (!read || !TDataModuleForm::NameFits(name)) {
+                    failed << name;
+                    continue;
+                }
+                const int32_t group = store_->CreateGroupPath(groupKind_, path, QLatin1Char('\n'));
+                // Two records of one path and name: the second would replace the first.
+                if (store_->FindTable(itemKind_, group, name)) {
+                    skipped << name;
+                    continue;
+                }
+                const int32_t id = store_->CreateTableItem(itemKind_, group, name);
+                item->SetNameAndId(name, id);
+                if (store_->FindTable(itemKind_, group, name)) item->SaveToProject(*store_);
             }
-            const int32_t group = store_->CreateGroupPath(groupKind_, path, QLatin1Char('\n'));
-            // Two records of one path and name: the second would replace the first.
-            if (store_->FindTable(itemKind_, group, name)) {
-                skipped << name;
-                continue;
-            }
-            const int32_t id = store_->CreateTableItem(itemKind_, group, name);
-            item->SetNameAndId(name, id);
-            if (store_->FindTable(itemKind_, group, name)) item->SaveToProject(*store_);
         }
-        step.End();
         const int32_t key = groupKey_;
         RebuildTree();
         if (QTreeWidgetItem* node = key > 0 ? NodeById(key) : nullptr) TreeView->setCurrentItem(node);

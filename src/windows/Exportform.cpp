@@ -82,10 +82,9 @@ TExportForm::TExportForm(QWidget* owner, int16_t mode, const QString& title, int
     if (mode != DeleteMode) setWindowTitle(windowTitle() + title);
 }
 
-TExportForm::TExportForm(QWidget* owner, TClipboardStream& stream, const QString& title, int16_t itemKind,
-                         int16_t groupKind, TDataModuleForm* store)
+TExportForm::TExportForm(QWidget* owner, const QList<TClipboardRecord>& records, const QString& title,
+                         int16_t itemKind, int16_t groupKind, TDataModuleForm* store)
     : QDialog(owner), store_(store), groupKind_(groupKind), itemKind_(itemKind), mode_(ImportMode) {
-    const QList<TClipboardRecord> records = stream.ReadRecordHeaders();  // raises on damaged data
     Build(LangText(QStringLiteral("IDS_IMPORTTITLE")) + title);
     setProperty("HelpContext", kImportHelp);
     hierarchy_ = std::make_unique<THierarchy>(ItemView, store, groupKind, itemKind);

@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TClipboardStream;
+struct TClipboardRecord;
 class TDataModuleForm;
 class THierarchy;
 
@@ -30,9 +30,10 @@ public:
     // Export (mode 0) or delete (mode 2) dialog over the store's groups and items.
     TExportForm(QWidget* owner, int16_t mode, const QString& title, int16_t itemKind, int16_t groupKind,
                 TDataModuleForm* store);
-    // Import dialog over the records of a multi-item stream; raises Exception when its headers are damaged.
-    TExportForm(QWidget* owner, TClipboardStream& stream, const QString& title, int16_t itemKind, int16_t groupKind,
-                TDataModuleForm* store);
+    // Import dialog over the record headers of a multi-item stream (TClipboardStream::ReadRecordHeaders, read
+    // by the caller, so that no clipboard stream and its report language live while the dialog is shown).
+    TExportForm(QWidget* owner, const QList<TClipboardRecord>& records, const QString& title, int16_t itemKind,
+                int16_t groupKind, TDataModuleForm* store);
     ~TExportForm() override;
 
     // After OK: the next chosen item (every item with "all items" on), in depth-first order.
