@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
@@ -155,6 +156,7 @@ TChildWinForm::TChildWinForm(QWidget* owner, TDataModuleForm* store, int16_t cat
     singleFormat_ = RegisterClipboardFormat(LoadResourceString(setup.singleFormatString));
     multiFormat_ = RegisterClipboardFormat(LoadResourceString(setup.multiFormatString));
     setProperty("HelpContext", setup.helpContext);
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +192,7 @@ TChildWinForm::TChildWinForm(QWidget* owner, TDataModuleForm* store, int16_t cat
     right->addWidget(ListHeader1);
     right->addWidget(ItemsView, 1);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 560});
+    splitter->setSizes({200, 620});
 
     CreateActions();
     CreateMenus();
@@ -335,14 +337,21 @@ void TChildWinForm::PrepareMenu() {
     EditPaste->setEnabled(groupKey_ != -1 && data && singleFormat_ &&
                           data->hasFormat(ClipboardMimeType(singleFormat_)));
     Import->setEnabled(data && multiFormat_ && data->hasFormat(ClipboardMimeType(multiFormat_)));
-    QString caption;
-    const bool undo = store_ && store_->GetUndoCaption(caption);
+    // "Undo: <step>"; without a step the text alone, without its colon.
+    const auto caption = [](const QString& key, bool enabled, const QString& step) {
+        QString text = LangText(key);
+        if (enabled) return text + step;
+        while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(':'))) text.chop(1);
+        return text;
+    };
+    QString step;
+    const bool undo = store_ && store_->GetUndoCaption(step);
     UndoAction->setEnabled(undo);
-    UndoAction->setText(LangText(QStringLiteral("IDS_UNDOCAPTION")) + (undo ? caption : QString()));
-    caption.clear();
-    const bool redo = store_ && store_->GetRedoCaption(caption);
+    UndoAction->setText(caption(QStringLiteral("IDS_UNDOCAPTION"), undo, step));
+    step.clear();
+    const bool redo = store_ && store_->GetRedoCaption(step);
     RedoAction->setEnabled(redo);
-    RedoAction->setText(LangText(QStringLiteral("IDS_REDOCAPTION")) + (redo ? caption : QString()));
+    RedoAction->setText(caption(QStringLiteral("IDS_REDOCAPTION"), redo, step));
 }
 
 // ---------------------------------------------------------------------------------------------------------

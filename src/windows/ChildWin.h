@@ -62,6 +62,8 @@ public:
     ~TChildWinForm() override;
 
     int Category() const { return category_; }
+    // Room for the tree and the first columns of the list when the window opens.
+    QSize sizeHint() const override { return {840, 480}; }
     int16_t GroupKind() const { return groupKind_; }
     int16_t ItemKind() const { return itemKind_; }
     int32_t CurrentGroupKey() const { return groupKey_; }
