@@ -34,7 +34,7 @@ void Pack(benchmark::State& state, const QByteArray& data) {
 
 void Unpack(benchmark::State& state, const QByteArray& data) {
     const QByteArray packed = Compressing::Pack(data);
-    for (auto _ : state) benchmark::DoNotOptimize(Compressing::Unpack(packed));
+    for (auto _ : state) benchmark::DoNotOptimize(Compressing::Unpack(packed, Compressing::NoLimit));
     state.SetBytesProcessed(state.iterations() * data.size());
     state.counters["ratio"] = double(packed.size()) / double(data.size());
 }

@@ -12,11 +12,12 @@
 #include "app/Startup.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
+#include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
-#include "foundation/ui/Qttranslations.h"
 #include "foundation/ui/Qtclipboard.h"
+#include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
 #include "windows/ChildWin.h"
 #include "platform/Exception.h"
@@ -27,6 +28,9 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
+#include "project/ui/Pointmodify.h"
+#include "results/ui/Report.h"
+#include "windows/Brivolasection.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,6 +109,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
     InstallNewProjectRecordWriter();
+    InstallPointDialog();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -172,10 +177,20 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
         if (!DeviceStore->OpenMessage().isEmpty())
             ShowMessageBox(DeviceStore->OpenMessage(), MessageBoxFlags::IconWarning);
     });
+    // The device selection set of the run, with the selection of the last set file used.
+    Guarded([] {
+        delete DeviceSet;
+        DeviceSet = new DeviceDBSet(true);
+        DeviceSet->LoadLastSetFile();
+    });
     DebugMessage(QStringLiteral("After DeviceDB open"), QStringLiteral("Start"));
 
     // 21-23: report header choices, window state, file dialogs.
     ReportPrintOptions |= 0x0F;
+    SetProductLineProvider([](const QByteArray& leading) {
+        const TAboutForm about(nullptr);
+        return ProductLineRtf(about, leading);
+    });
     {
         Registry reg;
         if (OpenProgramKey(reg) && reg.ReadBoolOr(QStringLiteral("Maximized"), false))
@@ -206,6 +221,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 26.
     PointGenerateMenuItem->setVisible(false);
+    InstallSectionEditor();
     if (CatalogueWindowFactory) {
         WireCommand(ListSection, [this] { ListSectionExecute(); });
         WireCommand(ListPoint, [this] { ListPointExecute(); });
@@ -222,6 +238,11 @@ TMainForm::~TMainForm() {
     }
     delete TheProgramOptions;
     TheProgramOptions = nullptr;
+    if (DeviceSet) {
+        Guarded([] { DeviceSet->SaveLastSetFile(); });
+        delete DeviceSet;
+        DeviceSet = nullptr;
+    }
     delete DeviceStore;
     DeviceStore = nullptr;
     delete CurrentNetwork;
@@ -284,8 +305,9 @@ void TMainForm::CreateActions() {
     SaveAsProjekt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     CloseProjekt = MakeAction("CloseProjekt", QStringLiteral("Projekt bezárás"), [this] { CloseProjektExecute(); });
     DeleteProjekt = MakeAction("DeleteProjekt", QStringLiteral("Projekt &törlés..."), [this] { DeleteProjektExecute(); });
-    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."));
-    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."));
+    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."), [this] { ProjektDataExecute(); });
+    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."),
+                                [this] { ProjektOptionsExecute(); });
     ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."));
     Printing = MakeAction("Printing", QStringLiteral("&Nyomtatás..."), [this] { PrintingExecute(); });
     QAction** last[] = {&LastProjektAction1, &LastProjektAction2, &LastProjektAction3, &LastProjektAction4};
@@ -306,7 +328,8 @@ void TMainForm::CreateActions() {
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
     ListConsumer = MakeAction("ListConsumer", QStringLiteral("&Fogyasztók"));
     ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
-    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."));
+    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."),
+                                      [this] { OperationsModeActionExecute(); });
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
     XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
     XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));
@@ -599,10 +622,16 @@ void TMainForm::RefreshChildWindows() {
 
 void TMainForm::ResetChildWindows() {
     // The store has moved a step (undo or redo): the live project options follow it, kept in the same object
-    // so that nobody is left holding a freed one.
+    // so that nobody is left holding a freed one. The record part comes from the store; the element defaults
+    // are no part of the record (the default settings file gave them), so they stay as memory holds them.
     if (project_ && CurrentProjektOptions && OpenProjectStore()) {
         TProjektOptions fresh(false);
-        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektOptions = fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) {
+            fresh.ProducerStruct = CurrentProjektOptions->ProducerStruct;
+            fresh.ConsumerStruct = CurrentProjektOptions->ConsumerStruct;
+            fresh.NormalSectionStruct = CurrentProjektOptions->NormalSectionStruct;
+            *CurrentProjektOptions = fresh;
+        }
     }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");

@@ -1,5 +1,6 @@
 // Program options: registry transfer, unit labels and factors.
 #include "app/Programoptions.h"
+#include "results/ui/Report.h"
 
 #include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
@@ -136,6 +137,21 @@ void TProgramOptions::Publish() const {
     project.DefaultOptionsFile = DefaultOptionsFile;
     project.Planer = Planer;
     project.InitDate = InitDate;
+    project.VolumeUnit = VolumeUnit;
+    project.VolumeUnitFactor = VolumeUnitFactor();
+    TReportOptions& report = ReportOptions();
+    report.LeftMargin = LeftMargin;
+    report.TopMargin = TopMargin;
+    report.RightMargin = RightMargin;
+    report.BottomMargin = BottomMargin;
+    report.ForceNewPage = ForceNewPage;
+    report.ProgramSign = ProgramSign;
+    report.FirmaHeaderPageMode = FirmaHeaderPageMode;
+    report.FirmaHeaderText = FirmaHeaderText;
+    report.FirmaHeaderFontSize = FirmaHeaderFontSize;
+    report.FirmaHeaderLogoMode = FirmaHeaderLogoMode;
+    report.FirmaHeaderLogoName = FirmaHeaderLogoName;
+    report.FirmaHeaderLogoResolution = FirmaHeaderLogoResolution;
 }
 
 // text keys: IDS_POWERUNITS+0..1 IDS_VOLUMEUNITS+0..2 IDS_PRESSUREUNITS+0..3

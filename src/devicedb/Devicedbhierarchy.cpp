@@ -308,16 +308,21 @@ void DeviceDBHierarchy::WriteSelection(MyMemoryStream& stream) const {
 void DeviceDBHierarchy::ReadSelection(MyMemoryStream& stream) {
     int32_t count = 0;
     ReadLong(stream, count);
-    if (count < 0) RaiseDataReadError();
+    // Every name takes at least three bytes (the empty item string), so a count the rest cannot hold is damage.
+    if (count < 0 || count > stream.Remaining() / 3) RaiseDataReadError();
     QStringList read;
     for (int32_t i = 0; i < count; ++i) {
         QString name;
         ReadItemString(stream, name);
         read.append(name);
     }
+    SelectNames(read);
+}
+
+void DeviceDBHierarchy::SelectNames(const QStringList& names) {
     if (!flags_) return;
     ClearSelection();
-    for (const QString& name : read) {
+    for (const QString& name : names) {
         int at;
         if (FindName(name, at)) SetSelected(at, true);
     }

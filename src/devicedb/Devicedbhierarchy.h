@@ -71,6 +71,8 @@ public:
     // The selection part of a set file: count int32, then the selected names as item strings.
     void WriteSelection(MyMemoryStream& stream) const;
     void ReadSelection(MyMemoryStream& stream);
+    // Selects exactly the given names that the catalogue holds (nothing without selection flags).
+    void SelectNames(const QStringList& names);
     // "[ITEMLISTS]", "[MEDIUMS]", "[BRIVOLA]" for the types 1, 10, 14; "" for the others.
     QString SetFileSection() const;
 

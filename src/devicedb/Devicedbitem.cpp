@@ -2,9 +2,11 @@
 // the factories (formats in the header).
 #include "devicedb/Devicedbitem.h"
 
+#include "devicedb/Brivolaitem.h"
 #include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbtext.h"
 #include "devicedb/Devicedbxml.h"
+#include "devicedb/Itemlistitem.h"
 #include "devicedb/Mediumitem.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Compressing.h"
@@ -32,8 +34,19 @@ std::unique_ptr<DeviceDBItem> NewMedium(const QString& name, const QString& path
     return std::make_unique<MediumDBItem>(name, path);
 }
 
-QHash<int32_t, DeviceItemCreator>& Creators() {
-    static QHash<int32_t, DeviceItemCreator> creators{{kMediumType, &NewMedium}};
+std::unique_ptr<DeviceDBItem> NewPieceList(const QString& name, const QString& path) {
+    return std::make_unique<ItemListDBItem>(name, path);
+}
+
+std::unique_ptr<DeviceDBItem> NewAirPathElement(const QString& name, const QString& path) {
+    return std::make_unique<BrivolaDBItem>(name, path);
+}
+
+using DeviceItemCreator = std::unique_ptr<DeviceDBItem> (*)(const QString& name, const QString& groupPath);
+
+const QHash<int32_t, DeviceItemCreator>& Creators() {
+    static const QHash<int32_t, DeviceItemCreator> creators{
+        {kPieceListType, &NewPieceList}, {kMediumType, &NewMedium}, {kAirPathType, &NewAirPathElement}};
     return creators;
 }
 
@@ -80,8 +93,6 @@ int32_t SecurityCheckValue(const QString& code, int32_t current) {
 }  // namespace
 
 const DeviceTypeSlot& DeviceTypeTableSlot(int index) { return kTypeTable[index < 0 || index >= kDeviceTypeSlots ? kDeviceTypeSlots - 1 : index]; }
-
-void RegisterDeviceItemClass(int32_t typeCode, DeviceItemCreator creator) { Creators().insert(typeCode, creator); }
 
 std::unique_ptr<DeviceDBItem> CreateDeviceItem(int32_t typeCode, const QString& name, const QString& groupPath) {
     const DeviceItemCreator creator = Creators().value(typeCode, nullptr);
@@ -142,7 +153,7 @@ void DeviceDBItem::LoadFromDeviceDatabase() {
     Date = store.CurrentDate();
     MemoryStream packed;
     store.ReadTable(packed);
-    MyMemoryStream record(Compressing::Unpack(packed.Data()));
+    MyMemoryStream record(Compressing::Unpack(packed.Data(), kMaxItemRecordSize));
     LoadFromStream(record);
 }
 

@@ -37,6 +37,8 @@ public:
     virtual ~DeviceTreeSink() = default;
     // Adds a child with that caption under parent (null: top level) and returns it.
     virtual Node AddNode(Node parent, const QString& text) = 0;
+    // Adds a size node of an air-path element (tree data -1) under parent.
+    virtual Node AddSizeNode(Node parent, const QString& text) { return AddNode(parent, text); }
 };
 
 class DeviceDBItem {
@@ -88,6 +90,10 @@ struct DeviceTypeSlot {
 inline constexpr int kDeviceTypeSlots = 15;
 const DeviceTypeSlot& DeviceTypeTableSlot(int index);
 
+// The largest item record a data block may unpack to. Records hold names, curves and tables of a few
+// kilobytes; a block that would unpack to more is refused with the data-read error before it is unpacked.
+inline constexpr qint64 kMaxItemRecordSize = 16 << 20;
+
 inline constexpr int32_t kPieceListType = 1;
 inline constexpr int32_t kMediumType = 10;
 inline constexpr int32_t kAirPathType = 14;
@@ -97,10 +103,6 @@ std::unique_ptr<DeviceDBItem> CreateDeviceItem(int32_t typeCode, const QString& 
 // For the element the import stands on: a new item (empty name and path) for an item element; null for any
 // other, after reading the global macros for "TermaxoDBGlobalMacro".
 std::unique_ptr<DeviceDBItem> CreateDeviceItemForElement(TDeviceXmlParser& parser);
-// Makes CreateDeviceItem and CreateDeviceItemForElement create instances of a class for its type code (the
-// piece-list and air-path element classes register themselves; the medium class is built in).
-using DeviceItemCreator = std::unique_ptr<DeviceDBItem> (*)(const QString& name, const QString& groupPath);
-void RegisterDeviceItemClass(int32_t typeCode, DeviceItemCreator creator);
 // {1, 10, 14}.
 void DefinedTypeCodes(QSet<int>& codes);
 QString DeviceTypeName(int32_t typeCode);

@@ -5,6 +5,7 @@
 #include "devicedb/Mediumitem.h"
 #include "foundation/Arithmetic.h"
 #include "foundation/Listheaderformat.h"
+#include "foundation/Xmlwriter.h"
 #include "platform/Numberformat.h"
 
 #include <QDomElement>
@@ -165,6 +166,19 @@ bool SectionSubType::ReadDeviceXML(TDeviceXmlParser& parser) {
         if (target) *target = StrToValue(parser.Text(), ValueMode::Any, false);
     }
     return false;
+}
+
+void SectionSubType::WriteDeviceXML(TXMLWriter& w) const {
+    w.NewLineIndent(2);
+    w.WriteElement(QStringLiteral("SectionSubType"), QStringLiteral("CrossType=\"%1\"").arg(CrossTypeText(CrossType)), QString(),
+                   false, false);
+    w.WriteElement(QStringLiteral("SizeName"), QString(), SizeName, true, false);
+    w.WriteElement(QStringLiteral("FullName"), QString(), FullName, true, false);
+    const std::pair<const char*, float> numbers[] = {{"Length", Length}, {"Roughness", Roughness}, {"ResistValue", ResistValue},
+                                                     {"d", d}, {"A", A}, {"B", B}};
+    for (const auto& [name, value] : numbers)
+        w.WriteElement(QString::fromLatin1(name), QString(), Number(value), true, false);
+    w.WriteEndTag(QStringLiteral("SectionSubType"));
 }
 
 void SectionSubType::CellText(const TListHeaderFormatCol& column, QString& text) const {

@@ -24,6 +24,7 @@ class QXmlStreamWriter;
 class TDeviceXmlParser;
 class TListHeaderFormat;
 class TListHeaderFormatCol;
+class TXMLWriter;
 
 class SectionSubType {
 public:
@@ -59,6 +60,8 @@ public:
     void ReadXML(const QDomElement& element);
     // On a SectionSubType start tag of the device XML; false when the document ends first.
     bool ReadDeviceXML(TDeviceXmlParser& parser);
+    // The device XML form, on a line of its own (indented by 2).
+    void WriteDeviceXML(TXMLWriter& writer) const;
 
     // The cell of the pieces table for the column's ID (0 name, 1 size, 2 length, 3 zeta, 4 roughness,
     // 5 last loss).

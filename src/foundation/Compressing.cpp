@@ -4,6 +4,7 @@
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -155,7 +156,8 @@ struct DecodeEntry {
 
 class Decoder {
 public:
-    Decoder(const unsigned char* data, qint64 size, QByteArray& out) : in_(data, size), out_(out) {
+    Decoder(const unsigned char* data, qint64 size, QByteArray& out, qint64 limit)
+        : in_(data, size), out_(out), limit_(limit) {
         for (uint32_t i = 0; i < 256; ++i) {
             entries_[i].value = static_cast<unsigned char>(i);
             entries_[i].first = static_cast<unsigned char>(i);
@@ -180,6 +182,7 @@ public:
             if (afterClear) {
                 // The encoder's first code after a clear is always a single byte.
                 if (x >= 256) return false;
+                if (!Fits(1)) return false;
                 out_.append(static_cast<char>(x));
                 previous = x;
                 afterClear = false;
@@ -193,14 +196,22 @@ public:
             e.first = entries_[previous].first;
             e.length = static_cast<uint16_t>(entries_[previous].length + 1);
             ++next_;
+            if (!Fits(entries_[x].length)) return false;
             Emit(x);  // x == the entry just defined in the string+first-byte case
             Widen();
             previous = x;
         }
     }
     qint64 BytesUsed() const { return in_.BytesUsed(); }
+    bool LimitExceeded() const { return limitExceeded_; }
 
 private:
+    // False (and the limit marked as exceeded) when length more bytes would pass the output limit.
+    bool Fits(qint64 length) {
+        if (length <= limit_ - out_.size()) return true;
+        limitExceeded_ = true;
+        return false;
+    }
     bool ReadCode(uint32_t& code) {
         if (!in_.Has(width_)) return false;
         code = in_.Read(width_);
@@ -236,6 +247,8 @@ private:
 
     BitReader in_;
     QByteArray& out_;
+    const qint64 limit_;
+    bool limitExceeded_ = false;
     DecodeEntry entries_[kDictionarySize];
     uint32_t next_ = kFirstFree;
     int width_ = kInitialWidth;
@@ -256,14 +269,16 @@ void Compressing::Compress() {
     destination_.Write(out);
 }
 
-bool Compressing::Decompress() {
+bool Compressing::Decompress(qint64 limit) {
+    limitExceeded_ = false;
     const qint64 pos = source_.Position();
     const qint64 size = source_.Remaining();
     if (size == 0) return true;
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(size * 3));
-    Decoder decoder(reinterpret_cast<const unsigned char*>(source_.Data().constData()) + pos, size, out);
+    out.reserve(static_cast<qsizetype>(std::min(size * 3, std::max<qint64>(limit, 0))));
+    Decoder decoder(reinterpret_cast<const unsigned char*>(source_.Data().constData()) + pos, size, out, limit);
     const bool ok = decoder.Run();
+    limitExceeded_ = decoder.LimitExceeded();
     source_.Seek(pos + decoder.BytesUsed());
     destination_.Write(out);
     return ok;
@@ -276,10 +291,12 @@ QByteArray Compressing::Pack(const QByteArray& data) {
     return destination.Data();
 }
 
-QByteArray Compressing::Unpack(const QByteArray& packed) {
+QByteArray Compressing::Unpack(const QByteArray& packed, qint64 limit) {
     MemoryStream source(packed);
     MemoryStream destination;
-    if (!Compressing(source, destination).Decompress()) {
+    Compressing codec(source, destination);
+    if (!codec.Decompress(limit)) {
+        if (codec.LimitExceeded()) RaiseDataReadError();
         QString text = LangText(QStringLiteral("IDS_PACKEDDATAERROR"));
         if (text.isEmpty()) text = QStringLiteral("The packed data is damaged.");
         throw Exception(text);

@@ -17,10 +17,15 @@
 // width, so at every widening step it first looks whether the end code stands there in the old width.
 // The decoder never reads past its source: a stream that does not begin with the clear code, holds a code
 // that is not yet defined, or ends before its end code is damaged.
+//
+// A code stream of a few kilobytes can stand for gigabytes (one 12-bit code gives up to 3,839 bytes), so the
+// decoder takes an output limit from its caller, one that fits the caller's data: a stream that would decode
+// to more is refused before the bytes beyond the limit are allocated.
 #pragma once
 #include "foundation/Mymemorystream.h"
 
 #include <QByteArray>
+#include <limits>
 
 class Compressing {
 public:
@@ -30,16 +35,23 @@ public:
 
     // Encodes everything from the source's position to its end.
     void Compress();
-    // Decodes one code stream from the source's position. Returns false when the stream is damaged; what was
-    // decoded before the damage stays in the destination. The source then stands after the last byte used.
-    bool Decompress();
+    static constexpr qint64 NoLimit = std::numeric_limits<qint64>::max();
+
+    // Decodes one code stream from the source's position, writing at most limit bytes. Returns false when
+    // the stream is damaged or would decode to more than limit bytes (LimitExceeded() then tells which);
+    // what was decoded before stays in the destination. The source then stands after the last byte used.
+    bool Decompress(qint64 limit = NoLimit);
+    // True when the last Decompress stopped because the output would have passed its limit.
+    bool LimitExceeded() const { return limitExceeded_; }
 
     // The code stream of data.
     static QByteArray Pack(const QByteArray& data);
-    // The data of a code stream; raises Exception (IDS_PACKEDDATAERROR) when the stream is damaged.
-    static QByteArray Unpack(const QByteArray& packed);
+    // The data of a code stream of at most limit bytes; raises Exception with the data-read error
+    // (IDS_DATAREADERROR) when it would decode to more, and with IDS_PACKEDDATAERROR when it is damaged.
+    static QByteArray Unpack(const QByteArray& packed, qint64 limit);
 
 private:
     MemoryStream& source_;
     MemoryStream& destination_;
+    bool limitExceeded_ = false;
 };

@@ -477,7 +477,7 @@ bool TVQLanguages::LoadXmlFile(const QString& fileName, QDomDocument& document, 
     }
     if (packed) {
         try {
-            bytes = Compressing::Unpack(bytes);
+            bytes = Compressing::Unpack(bytes, MaxPackedLanguageSize);
         } catch (const Exception& e) {
             problems_.append({fileName, LanguageLoadProblem::PackedDamaged, e.Message()});
             return false;

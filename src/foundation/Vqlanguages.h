@@ -136,6 +136,10 @@ public:
     TVQLanguages(const TVQLanguages&) = delete;
     TVQLanguages& operator=(const TVQLanguages&) = delete;
 
+    // The largest XML text a packed (.xmc) file may unpack to; a larger one is passed over with the
+    // data-read error. A complete language is a few hundred kilobytes.
+    static constexpr qint64 MaxPackedLanguageSize = 32 << 20;
+
     // The one manager of the run (the most recently constructed one that still exists).
     static TVQLanguages* Instance;
 

@@ -380,7 +380,7 @@ void TDataModuleForm::PutEntry(const TProjektDBTableItem& entry) {
 
 bool TDataModuleForm::FindTable(int16_t kind, int32_t owner, const QString& name) {
     if (owner == -1) owner = 0;
-    currentIndex_ = FindIndex(kind, owner, name.left(MaxNameLength));
+    currentIndex_ = FindIndex(kind, owner, ProjektFile::CutName(name));
     return currentIndex_ < dir_.size() && !dir_[currentIndex_].IsDeleted();
 }
 
@@ -417,7 +417,7 @@ int32_t TDataModuleForm::CreateTableItem(int16_t kind, int32_t owner, const QStr
     e.state = 'C';
     e.kind = kind;
     e.owner = owner == -1 ? 0 : owner;
-    e.name = name.left(MaxNameLength);
+    e.name = ProjektFile::CutName(name);
     e.id = id;
     try {
         SetStepCaption(LangText(QStringLiteral("IDS_SSCREATE")) + name);
@@ -512,7 +512,7 @@ bool TDataModuleForm::MoveTableItem(int16_t kind, int32_t oldOwner, const QStrin
     if (newOwner == -1) newOwner = 0;
     if (oldOwner == newOwner) return false;
     if (FindTable(kind, newOwner, name)) return false;
-    const QString key = name.left(MaxNameLength);
+    const QString key = ProjektFile::CutName(name);
     const size_t deletedThere = FindIndex(kind, newOwner, key);
     if (!FindTable(kind, oldOwner, name)) return false;
     // A group moved under itself or one of its own subgroups would leave the tree: its chain of owners

@@ -7,7 +7,7 @@
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "project/Connectionpoint.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Projectmessages.h"
 
 #include <QDomElement>

@@ -8,6 +8,8 @@ struct TProjectProgramSettings {
     QString DefaultOptionsFile;  // project settings file (*.tqn) read into every new TProjektOptions; "" = none
     QStringList Planer;          // planner lines preset into a new project's data
     bool InitDate = true;        // a new project's date is preset to today
+    int VolumeUnit = 0;                    // the flow unit of the displays: index of IDS_VOLUMEUNITS+ (0 kg/s)
+    double VolumeUnitFactor = 1.0 / 3600;  // from kg/h to that unit
 };
 
 // The one set of the run, filled by the shell (defaults until then).

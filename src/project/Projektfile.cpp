@@ -97,6 +97,13 @@ int ReadBlockEntries(const QByteArray& image, qint64 pos, std::vector<TProjektDB
 }
 }  // namespace
 
+QString CutName(const QString& name) {
+    if (name.size() <= MaxNameLength) return name;
+    QString cut = name.left(MaxNameLength);
+    if (cut.back().isHighSurrogate()) cut.chop(1);
+    return cut;
+}
+
 bool KeyLess(const TProjektDBTableItem& a, const TProjektDBTableItem& b) {
     if (a.kind != b.kind) return a.kind < b.kind;
     if (a.owner != b.owner) return a.owner < b.owner;

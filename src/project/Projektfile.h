@@ -57,6 +57,10 @@ constexpr char BlockEnd = 'e';
 // The largest image the int32 offsets can address.
 constexpr qint64 MaxImageSize = 0x7FFFFFFF;
 
+// The name as the store keeps it: at most MaxNameLength UTF-16 code units, cut at the last whole character
+// (never half of a surrogate pair).
+QString CutName(const QString& name);
+
 // Directory order: kind, then owner, then name (UTF-16 code units).
 bool KeyLess(const TProjektDBTableItem& a, const TProjektDBTableItem& b);
 bool KeyLess(const TProjektDBTableItem& a, int16_t kind, int32_t owner, const QString& name);

@@ -10,7 +10,7 @@
 #include "platform/Messagebox.h"
 #include "platform/Numberformat.h"
 #include "platform/Safefile.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Medium.h"
 #include "project/Myprojektdb.h"
 #include "project/Programsettings.h"

@@ -8,7 +8,7 @@
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Numberformat.h"
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 #include "project/Elementrecord.h"
 #include "project/Hydraulictext.h"
 #include "project/Projectmessages.h"

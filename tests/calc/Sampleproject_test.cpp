@@ -11,9 +11,12 @@
 #include "Sampleproject.h"
 
 #include "calc/Globalerror.h"
+#include "devicedb/Devicedbfixture.h"
 #include "calc/Network.h"
 #include "calc/Networktree.h"
+#include "devicedb/Brivolaitem.h"
 #include "devicedb/Dbcachemap.h"
+#include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbitem.h"
 #include "devicedb/Devicedbxml.h"
 #include "devicedb/Mydevicedb.h"
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -161,18 +165,7 @@ protected:
     void LoadStarterDatabase() {
         devices = std::make_unique<TDeviceDataModuleForm>(dir.filePath(QStringLiteral("db")), kDeviceDatabaseFileName);
         DeviceStore = devices.get();
-        ItemMacros.clear();
-        GlobalMacros.clear();
-        TDeviceXmlParser parser(ReadWholeFile(SourceDir() + QStringLiteral("/examples/devicedb/Starter.xml")));
-        int stored = 0;
-        while (parser.Next()) {
-            if (!parser.IsStartTag()) continue;
-            auto item = CreateDeviceItemForElement(parser);
-            if (!item || !item->ReadXML(parser)) continue;
-            devices->CreateTableItem(static_cast<int16_t>(item->TypeCode), item->Name);
-            item->SaveToDeviceDatabase();
-            ++stored;
-        }
+        const int stored = ImportDeviceXml(*devices, ReadWholeFile(SourceDir() + QStringLiteral("/examples/devicedb/Starter.xml")));
         ASSERT_GE(stored, 1);
         devices->SaveDatabase();
     }
@@ -349,12 +342,16 @@ TEST_F(SampleProject, CalculatesToFlowsThatSatisfyThePhysics) {
         EXPECT_EQ(b.reached, int(Sample::Points().size()));
         EXPECT_LE(b.worstPoint, 1e-6);
         EXPECT_LE(b.worstStored, 1e-3);
-        // The solver ends a sub-network's iteration once the mean of its loops' residuals is at most 0.01 Pa,
-        // so that is what the stored flows must meet, recomputed here from the stored flows; a single loop
-        // may miss by more. Every other cycle is a signed sum of those loops, so none may miss by more than
-        // their residuals together.
+        // The solver ends a sub-network's iteration once the mean of its loops' residuals is at most 0.01 Pa
+        // and the last update moved no loop flow by more than 1e-5 of it plus 1 g/h; with the flows settled
+        // every loop closes within 0.1 mPa, recomputed here from the stored flows (the residual test alone
+        // left loops of this house open by up to 8 mPa). Every other cycle is a signed sum of those loops, so
+        // none may miss by more than their residuals together.
         double sum = 0;
-        for (double r : b.loopResiduals) sum += std::fabs(r);
+        for (double r : b.loopResiduals) {
+            sum += std::fabs(r);
+            EXPECT_LE(std::fabs(r), 1e-4);
+        }
         EXPECT_LE(sum / double(b.loopResiduals.size()), 0.01);
         EXPECT_LE(b.worstCycle, sum + 1e-4);
         if (std::getenv("VISTREL_SAMPLE_REPORT")) {
@@ -376,4 +373,39 @@ TEST_F(SampleProject, CalculatesToFlowsThatSatisfyThePhysics) {
         }
     }
     EXPECT_TRUE(boxes.Messages().empty());
+}
+
+// The starter database offers an element of every kind and a piece list, and the device named by every
+// section of the sample is one of its sizes, with the sample's own values.
+TEST_F(SampleProject, StarterDatabaseHoldsTheSampleElements) {
+    ASSERT_TRUE(QFile::copy(CommittedFile(), dir.filePath(Sample::FileName)));
+    LoadStarterDatabase();
+    Open();
+    DeviceDBHierarchy elements;
+    elements.SetType(kAirPathType);
+    elements.LoadHierarchy();
+    std::set<int16_t> kinds;
+    for (const QString& name : elements.Names()) kinds.insert(BrivolaCache().GetItem(name)->TypeIndex);
+    EXPECT_EQ(kinds, (std::set<int16_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(devices->FindTable(kPieceListType, "@ABLAKBEEP"));
+
+    for (const Sample::SectionData& s : Sample::Sections()) {
+        if (s.device.isEmpty()) continue;
+        SCOPED_TRACE(s.device.toStdString());
+        QString item, size;
+        ASSERT_TRUE(FindAirPathSize(s.device, item, size));
+        const BrivolaDBItem* element = BrivolaCache().GetItem(item);
+        const THydraulic h = Sample::ElementOf(s, *options);
+        EXPECT_EQ(element->TypeIndex, h.Type);
+        if (const WindowDBItem* w = element->FindWindow(size)) {
+            EXPECT_EQ(w->a12, h.a12);
+            EXPECT_EQ(w->Openeda12, h.Openeda12);
+            EXPECT_EQ(w->Length, h.l);
+        }
+        if (const SectionSubType* piece = element->FindSection(size)) {
+            ASSERT_EQ(h.SubElements.size(), 1u);
+            EXPECT_EQ(piece->A, h.SubElements[0].A);
+            EXPECT_EQ(piece->B, h.SubElements[0].B);
+        }
+    }
 }

@@ -46,3 +46,21 @@ inline std::unique_ptr<DeviceDBItem> ReadFirstItem(const QByteArray& xml) {
     }
     return nullptr;
 }
+
+// Stores every item of a device XML source into store, as the import of the device database dialog does;
+// returns the number of items stored.
+inline int ImportDeviceXml(TDeviceDataModuleForm& store, const QByteArray& xml) {
+    ItemMacros.clear();
+    GlobalMacros.clear();
+    TDeviceXmlParser parser(xml);
+    int stored = 0;
+    while (parser.Next()) {
+        if (!parser.IsStartTag()) continue;
+        auto item = CreateDeviceItemForElement(parser);
+        if (!item || !item->ReadXML(parser)) continue;
+        store.CreateTableItem(static_cast<int16_t>(item->TypeCode), item->Name);
+        item->SaveToDeviceDatabase();
+        ++stored;
+    }
+    return stored;
+}

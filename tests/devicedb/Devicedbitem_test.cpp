@@ -200,6 +200,28 @@ TEST_F(DeviceItems, StoredAsAPackedBlockAndRegisteredInTheCatalogue) {
     EXPECT_EQ(empty.StoredCheckValue(), 0);
 }
 
+TEST_F(DeviceItems, ABlockThatUnpacksBeyondTheRecordLimitIsRefusedWithTheReadError) {
+    // A few kilobytes that would unpack to more than any item record: refused, not unpacked.
+    const QByteArray bomb = Compressing::Pack(QByteArray(kMaxItemRecordSize + 1, '\0'));
+    ASSERT_LT(bomb.size(), 64 * 1024);
+    store->CreateTableItem(10, "huge");
+    store->WriteTable(MemoryStream(bomb));
+    store->Post();
+    ASSERT_TRUE(store->FindTable(10, "huge"));
+    MediumDBItem item("huge", "");
+    QString message;
+    try {
+        item.LoadFromDeviceDatabase();
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    try {
+        RaiseDataReadError();
+    } catch (const Exception& e) {
+        EXPECT_EQ(message, e.Message());
+    }
+}
+
 TEST_F(DeviceItems, AnItemWhoseSecurityCodeDoesNotMatchIsNotStored) {
     const QString body = "<TempMin>1</TempMin><Characteristic Mode=\"polinom\"><Name>ro</Name><PolinomValue>1.25</PolinomValue></Characteristic>";
     const QString head = kDate + "<ItemPath>p</ItemPath><ItemName>gas</ItemName>";

@@ -96,6 +96,8 @@ QByteArray Words(qsizetype n, unsigned seed) {
     return out;
 }
 
+QByteArray Unpacked(const QByteArray& packed) { return Compressing::Unpack(packed, Compressing::NoLimit); }
+
 }  // namespace
 
 TEST(Compressing, GoldenCodeStreams) {
@@ -113,7 +115,7 @@ TEST(Compressing, GoldenCodeStreams) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Compressing::Pack(c.data), c.packed) << c.data.toStdString();
-        EXPECT_EQ(Compressing::Unpack(c.packed), c.data) << c.data.toStdString();
+        EXPECT_EQ(Unpacked(c.packed), c.data) << c.data.toStdString();
     }
     EXPECT_EQ(Compressing::Pack("A").size(), 4);
 }
@@ -127,7 +129,7 @@ TEST(Compressing, EncoderMatchesPlainLzwByteForByte) {
     for (const QByteArray& in : inputs) {
         const QByteArray packed = Compressing::Pack(in);
         ASSERT_EQ(packed, ReferenceLzw(in).bytes) << "size " << in.size();
-        ASSERT_EQ(Compressing::Unpack(packed), in) << "size " << in.size();
+        ASSERT_EQ(Unpacked(packed), in) << "size " << in.size();
     }
 }
 
@@ -143,21 +145,21 @@ TEST(Compressing, RoundTripsAroundEveryWidthStep) {
             ASSERT_EQ(ref.dataCodes, n);
             const QByteArray packed = Compressing::Pack(in);
             ASSERT_EQ(packed, ref.bytes) << n;
-            ASSERT_EQ(Compressing::Unpack(packed), in) << n;
+            ASSERT_EQ(Unpacked(packed), in) << n;
         }
     }
     // The same for random data of every size near the steps (code counts there vary with the data).
     const QByteArray random = RandomBytes(4400, 7);
     for (int n = 0; n <= 4400; n += (n < 240 ? 1 : (n % 250 < 20 || n % 250 > 230 ? 1 : 9))) {
         const QByteArray in = random.left(n);
-        ASSERT_EQ(Compressing::Unpack(Compressing::Pack(in)), in) << n;
+        ASSERT_EQ(Unpacked(Compressing::Pack(in)), in) << n;
     }
 }
 
 TEST(Compressing, RoundTripsLargeInputs) {
     for (const QByteArray& in : {RandomBytes(1 << 20, 42), Words(1 << 20, 3), QByteArray(3 << 20, '\0')}) {
         const QByteArray packed = Compressing::Pack(in);
-        ASSERT_EQ(Compressing::Unpack(packed), in) << in.size();
+        ASSERT_EQ(Unpacked(packed), in) << in.size();
     }
     EXPECT_LT(Compressing::Pack(Words(1 << 20, 3)).size(), (1 << 20) / 3);
 }
@@ -193,7 +195,7 @@ TEST(Compressing, DamagedStreamsAreRefused) {
         {"only the clear code", Codes({{256, 9}})},
     };
     for (const auto& c : cases) {
-        EXPECT_THROW(Compressing::Unpack(c.packed), Exception) << c.what;
+        EXPECT_THROW(Unpacked(c.packed), Exception) << c.what;
         MemoryStream source(c.packed), destination;
         EXPECT_FALSE(Compressing(source, destination).Decompress()) << c.what;
     }
@@ -203,15 +205,56 @@ TEST(Compressing, DamagedStreamsAreRefused) {
     EXPECT_EQ(destination.Data(), QByteArray("ab"));
 }
 
-TEST(Compressing, ArbitraryBytesNeverReadOutOfBounds) {
+TEST(Compressing, ArbitraryBytesAreRefusedOrDecodeToWhatRoundTrips) {
+    // Whatever the bytes, the decoder either refuses them (Unpack raises, Decompress says false) or gives data
+    // that the encoder packs into a stream that decodes to the same data again.
     std::mt19937 gen(11);
+    int accepted = 0;
     for (int i = 0; i < 3000; ++i) {
         QByteArray junk = RandomBytes(2 + gen() % 600, gen());
         junk[0] = char(0x80);  // a clear code first, so that decoding goes on
         junk[1] = char(junk[1] & 0x7F);
+        if (i % 4 == 0) junk.append(Codes({{257, 9}}));  // sometimes an end code where 9 bits are read
+        MemoryStream source(junk), destination;
+        const bool ok = Compressing(source, destination).Decompress();
+        EXPECT_LE(source.Position(), junk.size());
+        if (!ok) {
+            EXPECT_THROW(Unpacked(junk), Exception);
+            continue;
+        }
+        ++accepted;
+        const QByteArray data = Unpacked(junk);
+        ASSERT_EQ(data, destination.Data());
+        ASSERT_EQ(Unpacked(Compressing::Pack(data)), data);
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+TEST(Compressing, OutputLimitRefusesLargerStreamsBeforeWritingThem) {
+    // 16 MiB of zeros pack into a few kilobytes.
+    const qint64 size = 16 << 20;
+    const QByteArray packed = Compressing::Pack(QByteArray(size, '\0'));
+    ASSERT_LT(packed.size(), 32 * 1024);
+    EXPECT_EQ(Compressing::Unpack(packed, size).size(), size);
+    try {
+        Compressing::Unpack(packed, size - 1);
+        ADD_FAILURE() << "a stream beyond its limit was unpacked";
+    } catch (const Exception& e) {
         try {
-            Compressing::Unpack(junk);
-        } catch (const Exception&) {
+            RaiseDataReadError();
+        } catch (const Exception& readError) {
+            EXPECT_EQ(e.Message(), readError.Message());
         }
     }
+    // Nothing beyond the limit is written; a damaged stream is told apart from one that is too large.
+    MemoryStream source(packed), destination;
+    Compressing codec(source, destination);
+    EXPECT_FALSE(codec.Decompress(1000));
+    EXPECT_TRUE(codec.LimitExceeded());
+    EXPECT_LE(destination.Size(), 1000);
+    MemoryStream cut(packed.left(packed.size() - 2)), out;
+    Compressing damaged(cut, out);
+    EXPECT_FALSE(damaged.Decompress(size));
+    EXPECT_FALSE(damaged.LimitExceeded());
+    EXPECT_EQ(Compressing::Unpack(Compressing::Pack("abc"), 3), QByteArray("abc"));
 }

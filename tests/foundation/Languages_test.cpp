@@ -150,6 +150,25 @@ TEST(Languages, DamagedFilesAreSkippedAndReportedOnce) {
     EXPECT_TRUE(text.contains("byte 4")) << text.toStdString();  // where the compiled header broke off
 }
 
+TEST(Languages, APackedFileBeyondTheSizeLimitIsPassedOverWithTheReadError) {
+    // A valid language padded with blanks past the limit: a small file that would unpack to over 32 MiB.
+    QByteArray xml = LanguageXml("BIG");
+    xml.append(QByteArray(TVQLanguages::MaxPackedLanguageSize, ' '));
+    LanguageFolder folder;
+    folder.Add("big.xmc", Compressing::Pack(xml));
+    folder.Add("ok.xmc", Compressing::Pack(LanguageXml("OK")));
+    TVQLanguages m;
+    Load(m, folder);
+    EXPECT_EQ(Ids(m), QStringList({"OK"}));
+    ASSERT_EQ(m.LoadProblems().size(), 1);
+    EXPECT_EQ(m.LoadProblems()[0].kind, LanguageLoadProblem::PackedDamaged);
+    try {
+        RaiseDataReadError();
+    } catch (const Exception& e) {
+        EXPECT_EQ(m.LoadProblems()[0].detail, e.Message());
+    }
+}
+
 TEST(Languages, PlainFilesAreOfferedForTheInterfaceOnlyWhenAllowed) {
     const QByteArray xml = LanguageXml("RU", "UserInterface=\"yes\"");
     LanguageFolder folder;

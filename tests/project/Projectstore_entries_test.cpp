@@ -19,6 +19,17 @@ TEST_F(StoreTest, LookupsCutNamesAndSkipDeletedEntries) {
     EXPECT_TRUE(store->FindTable(51, -1, long70.left(64) + QStringLiteral("other tail")));
     EXPECT_FALSE(TDataModuleForm::NameFits(long70));
     EXPECT_TRUE(TDataModuleForm::NameFits(long70.left(64)));
+    // A cut never keeps half of a surrogate pair: a character outside the BMP across the limit goes whole.
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    const QString straddling = QString(63, QLatin1Char('S')) + clef + QStringLiteral("tail");
+    store->CreateTableItem(51, 0, straddling);
+    EXPECT_EQ(store->CurrentName(), QString(63, QLatin1Char('S')));
+    EXPECT_TRUE(store->FindTable(51, 0, straddling));
+    const QString fitting = QString(62, QLatin1Char('F')) + clef + QStringLiteral("tail");
+    store->CreateTableItem(51, 0, fitting);
+    EXPECT_EQ(store->CurrentName(), QString(62, QLatin1Char('F')) + clef);
+    store->DeleteTableItem(51, 0, straddling);
+    store->DeleteTableItem(51, 0, fitting);
 
     for (const char* n : {"a", "b", "c", "d"}) store->CreateTableItem(51, 0, QString::fromLatin1(n));
     store->CreateTableItem(51, 5, QStringLiteral("other group"));

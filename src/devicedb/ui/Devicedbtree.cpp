@@ -3,12 +3,16 @@
 
 #include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbitem.h"
+#include "devicedb/Devicedbset.h"
+
+#include <QApplication>
+#include <QCursor>
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 namespace {
-int NodeData(const QTreeWidgetItem* node) { return node->data(0, Qt::UserRole).toInt(); }
+int NodeData(const QTreeWidgetItem* node) { return DeviceNodeData(node); }
 
 QTreeWidgetItem* NewNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int data) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
@@ -47,6 +51,9 @@ public:
     Node AddNode(Node parent, const QString& text) override {
         return NewNode(tree_, static_cast<QTreeWidgetItem*>(parent), text, data_);
     }
+    Node AddSizeNode(Node parent, const QString& text) override {
+        return NewNode(tree_, static_cast<QTreeWidgetItem*>(parent), text, -1);
+    }
 
 private:
     QTreeWidget* tree_;
@@ -63,6 +70,10 @@ void Flatten(QTreeWidgetItem* node, QList<QTreeWidgetItem*>& out) {
     for (int i = 0; i < node->childCount(); ++i) Flatten(node->child(i), out);
 }
 }  // namespace
+
+int DeviceNodeData(const QTreeWidgetItem* node) { return node ? node->data(0, Qt::UserRole).toInt() : 0; }
+
+bool IsGroupNode(const QTreeWidgetItem* node) { return DeviceNodeData(node) == 0; }
 
 int NodeStateIndex(const QTreeWidgetItem* node) {
     switch (node->checkState(0)) {
@@ -154,4 +165,79 @@ int ShowChecks(QTreeWidgetItem* node, const DeviceDBHierarchy& catalogue) {
     }
     SetState(node, state);
     return state;
+}
+
+void FillTree(DeviceDBSet& set, QTreeWidget* tree, const QSet<int>& types, bool collapsed, bool withItems,
+              bool onlySelected) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tree->setSortingEnabled(false);
+    const bool only = set.AllSelected() ? false : onlySelected;
+    for (int type = 1; type < DeviceDBSet::kTypes; ++type) {
+        if (!types.contains(type)) continue;
+        const DeviceDBHierarchy& c = *set.GetHierarchy(type);
+        QTreeWidgetItem* root = AddGroupsToTree(tree, c, only);
+        if (withItems) AddItemsToTree(tree, root, c, only);
+        if (!collapsed) root->setExpanded(true);
+    }
+    if (set.WithCheckBoxes()) ShowChecks(set, tree);
+    tree->sortItems(0, Qt::AscendingOrder);
+    QApplication::restoreOverrideCursor();
+}
+
+void RefreshTree(DeviceDBSet& set, QTreeWidget* tree, bool collapsed, bool withItems, bool onlySelected) {
+    tree->clear();
+    set.ReloadWithoutSelection();
+    QSet<int> types;
+    DefinedTypeCodes(types);
+    FillTree(set, tree, types, collapsed, withItems, onlySelected);
+}
+
+void ShowChecks(const DeviceDBSet& set, QTreeWidget* tree) {
+    if (!set.WithCheckBoxes()) return;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = tree->topLevelItem(i);
+        const int type = set.FindCaption(node->text(0));
+        if (type < DeviceDBSet::kTypes) ShowChecks(node, *set.GetHierarchy(type));
+    }
+}
+
+void ReadChecks(DeviceDBSet& set, QTreeWidget* tree) {
+    if (!set.WithCheckBoxes()) return;
+    QList<QTreeWidgetItem*> nodes;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) Flatten(tree->topLevelItem(i), nodes);
+    int index = 0;
+    while (index < nodes.size()) {
+        const int type = set.FindCaption(nodes[index]->text(0));
+        if (type < DeviceDBSet::kTypes && !nodes[index]->parent())
+            ReadChecksFromTree(tree, index, *set.GetHierarchy(type));
+        else
+            ++index;
+    }
+}
+
+void SetSubtreeState(QTreeWidgetItem* node, int state) {
+    SetState(node, state);
+    for (int i = 0; i < node->childCount(); ++i) SetSubtreeState(node->child(i), state);
+}
+
+void ToggleNode(QTreeWidgetItem* node) {
+    if (!node) return;
+    const int state = NodeStateIndex(node) == 1 ? 3 : 1;
+    if (IsGroupNode(node))
+        SetSubtreeState(node, state);
+    else
+        SetState(node, state);
+    UpdateParentStates(node->parent());
+}
+
+void UpdateParentStates(QTreeWidgetItem* node) {
+    for (; node; node = node->parent()) {
+        bool allChecked = true, allUnchecked = true;
+        for (int i = 0; i < node->childCount(); ++i) {
+            const int s = NodeStateIndex(node->child(i));
+            allChecked = allChecked && s == 1;
+            allUnchecked = allUnchecked && s == 3;
+        }
+        SetState(node, allChecked ? 1 : allUnchecked ? 3 : 2);
+    }
 }

@@ -3,6 +3,7 @@
 // Node data (Qt::UserRole): 0 for the catalogue's root and its group nodes, type code + 1 for an item node.
 // Check marks stand for the state indexes of the selection: checked 1, partly checked 2, unchecked 3.
 #pragma once
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class DeviceDBHierarchy;
 class DeviceDBItem;
+class DeviceDBSet;
 
 // Builds the device item of (name, group path) for its own nodes; null adds a plain node with the name.
 using DeviceItemFactory = std::function<std::unique_ptr<DeviceDBItem>(const QString& name, const QString& path)>;
@@ -28,3 +30,26 @@ void ReadChecksFromTree(QTreeWidget* tree, int& index, DeviceDBHierarchy& catalo
 int ShowChecks(QTreeWidgetItem* node, const DeviceDBHierarchy& catalogue);
 // The state index a node's check mark stands for.
 int NodeStateIndex(const QTreeWidgetItem* node);
+// Node data: 0 for catalogue roots and group nodes, type code + 1 for items, -1 for the sizes of an item.
+int DeviceNodeData(const QTreeWidgetItem* node);
+bool IsGroupNode(const QTreeWidgetItem* node);
+
+// The trees of a selection set.
+// FillTree: for every type code 1..14 among types, the catalogue's groups and (withItems) its items, only
+// the selected ones when asked and the set does not choose all; each catalogue root expanded one level
+// unless collapsed; the check marks of a set with check boxes; the whole tree sorted by text.
+void FillTree(DeviceDBSet& set, QTreeWidget* tree, const QSet<int>& types, bool collapsed, bool withItems,
+              bool onlySelected);
+// Empties the tree, reloads the catalogues of the defined types without selection and fills the tree
+// with them.
+void RefreshTree(DeviceDBSet& set, QTreeWidget* tree, bool collapsed, bool withItems, bool onlySelected);
+// The check marks of every catalogue root of the tree from the set's selection (sets with check boxes).
+void ShowChecks(const DeviceDBSet& set, QTreeWidget* tree);
+// The set's selection from the check marks of the tree (sets with check boxes).
+void ReadChecks(DeviceDBSet& set, QTreeWidget* tree);
+// Ticks an unticked or partly ticked node (a group with its whole subtree) and unticks a ticked one, then
+// updates the marks of its ancestors.
+void ToggleNode(QTreeWidgetItem* node);
+// Node and each ancestor: ticked when all children are, unticked when none is, else partly ticked.
+void UpdateParentStates(QTreeWidgetItem* node);
+void SetSubtreeState(QTreeWidgetItem* node, int state);

@@ -1,5 +1,5 @@
 // Reading one chunk within its length (see Chunkreader.h).
-#include "project/Chunkreader.h"
+#include "foundation/Chunkreader.h"
 
 uint16_t ReadChunkLength(MyMemoryStream& record) {
     if (record.Remaining() < 2) RaiseDataReadError();

@@ -1,0 +1,63 @@
+// The records of the project store on their own (the first byte chooses the reader, the rest is a record as
+// an entry's blob holds it, version word first): sections, points, hydraulic macros, project options,
+// project data and the network settings. The project-file target reaches the same readers through the
+// directory; here every mutation lands in a record.
+#include "Fuzzsupport.h"
+#include "Seedproject.h"
+
+#include "calc/Network.h"
+#include "foundation/Mymemorystream.h"
+#include "project/Dbitem.h"
+#include "project/Makro.h"
+#include "project/Point.h"
+#include "project/Projektdata.h"
+#include "project/Projektoptions.h"
+#include "project/Section.h"
+
+#include <memory>
+
+namespace {
+const int16_t kKinds[] = {TNormalSection::ItemKind, TDataModuleForm::KindPoint, THydraulicMakro::ItemKind,
+                          TDataModuleForm::KindOptions, TDataModuleForm::KindProjectType, TNetwork::RecordKind};
+constexpr int kReaders = sizeof(kKinds) / sizeof(kKinds[0]);
+
+void ReadRecord(int16_t kind, const QByteArray& record) {
+    if (kind == TDataModuleForm::KindOptions) {
+        TProjektOptions(false).LoadFromRecord(record);
+        return;
+    }
+    if (kind == TDataModuleForm::KindProjectType) {
+        TProjektData().LoadFromRecord(record);
+        return;
+    }
+    MyMemoryStream stream(record);
+    int16_t version = 0;
+    ReadShort(stream, version);
+    if (kind == TNetwork::RecordKind) {
+        TNetwork().LoadFromStream(stream, version);
+        return;
+    }
+    std::unique_ptr<DBItem> item(CreateDBItemOfKind(kind));
+    item->LoadFromStream(stream, version);
+}
+}  // namespace
+
+void FuzzSeeds(const SeedSink& seed) {
+    auto store = Fuzz::OpenSeedProject(Fuzz::FreshFolder());
+    for (int r = 0; r < kReaders; ++r) {
+        int n = 0;
+        for (const auto& e : Fuzz::EntriesOfKind(*store, kKinds[r])) {
+            const QByteArray blob = Fuzz::BlobOf(*store, e);
+            if (blob.isEmpty() || n >= 8) continue;
+            seed(QStringLiteral("kind%1-%2").arg(kKinds[r]).arg(n++), char(r) + blob);
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const int16_t kind = kKinds[data[0] % kReaders];
+    const QByteArray record = Fuzz::Bytes(data + 1, size - 1);
+    Fuzz::Guarded([&] { ReadRecord(kind, record); });
+    return 0;
+}

@@ -1,0 +1,90 @@
+// Start-up shared by the fuzz targets and the seed writing (see Fuzzsupport.h).
+#include "Fuzzsupport.h"
+
+#include "foundation/Vqlanguages.h"
+#include "platform/Messagebox.h"
+#include "project/Projektoptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+QTemporaryDir* gScratch = nullptr;
+
+void WriteSeedsAndExit(const char* folder) {
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    int count = 0;
+    FuzzSeeds([&](const QString& name, const QByteArray& bytes) {
+        Fuzz::WriteFile(QString::fromLocal8Bit(folder), name, bytes);
+        ++count;
+    });
+    std::printf("%d seeds written to %s\n", count, folder);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    gScratch = new QTemporaryDir();
+    const QString home = gScratch->path();
+    setenv("XDG_CONFIG_HOME", qPrintable(home + "/config"), 1);
+    setenv("XDG_DATA_HOME", qPrintable(home + "/data"), 1);
+    setenv("XDG_CACHE_HOME", qPrintable(home + "/cache"), 1);
+    setenv("XDG_DATA_DIRS", qPrintable(home + "/system"), 1);
+    QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", qPrintable(home + "/runtime"), 1);
+    static int appArgc = 1;
+    static char* appArgv[] = {(*argv)[0], nullptr};
+    new QApplication(appArgc, appArgv);
+    SetMessageBoxHandler([](const QString&, const QString&, int flags) { return DefaultMessageBoxAnswer(flags); });
+    // The shipped English texts, so that readers format their messages as in the program.
+    auto* languages = new TVQLanguages();
+    languages->PackedOnlyForInterface = false;
+    QDomDocument document;
+    languages->LoadLanguages(document, QStringLiteral(VISTREL_SOURCE_DIR "/languages/English.xml"));
+    if (!languages->Languages.empty()) languages->SetLanguage(languages->Languages.front().Id);
+    CurrentProjektOptions = new TProjektOptions(false);
+    if (const char* seeds = std::getenv("VISTREL_FUZZ_SEEDS")) WriteSeedsAndExit(seeds);
+    return 0;
+}
+
+namespace Fuzz {
+QByteArray Bytes(const uint8_t* data, size_t size) {
+    return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+QString FreshFolder() {
+    const QString folder = gScratch->path() + QStringLiteral("/input");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString WriteFile(const QString& folder, const QString& name, const QByteArray& bytes) {
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+    return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray SourceFile(const QString& relativePath) {
+    return ReadFile(QStringLiteral(VISTREL_SOURCE_DIR "/") + relativePath);
+}
+}  // namespace Fuzz

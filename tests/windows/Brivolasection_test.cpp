@@ -1,0 +1,382 @@
+// The section editor: fields bound to the section and its element, the device tree, the chart, duct
+// pieces, refused values, network mode, and the entry points that store an edit as one step.
+#include "windows/Brivolasection.h"
+
+#include "app/Apptest.h"
+#include "devicedb/Brivolaitem.h"
+#include "devicedb/Dbcachemap.h"
+#include "devicedb/Devicedbfixture.h"
+#include "devicedb/Devicedbset.h"
+#include "devicedb/Devicedbxml.h"
+#include "devicedb/Mydevicedb.h"
+#include "foundation/Listheaderformat.h"
+#include "foundation/Vqlanguages.h"
+#include "foundation/ui/Linechart.h"
+#include "platform/Messagebox.h"
+#include "project/Myprojektdb.h"
+#include "project/Projecthost.h"
+#include "project/Projektoptions.h"
+#include "project/Section.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+class NetworkHost : public TProjectHost {
+public:
+    bool IsNetworkMode() const override { return true; }
+    void SetSaveEnabled(bool) override {}
+    void ResetChildWindows() override {}
+    void RefreshChildWindows() override {}
+};
+
+class SectionEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ListHeaderXMLDocument = &titles;
+        devices = std::make_unique<TDeviceDataModuleForm>(dir.filePath("db"), kDeviceDatabaseFileName);
+        DeviceStore = devices.get();
+        QFile source(SourceDir() + "/examples/devicedb/Starter.xml");
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        ASSERT_GT(ImportDeviceXml(*devices, source.readAll()), 1);
+        set = std::make_unique<DeviceDBSet>(true);
+        DeviceSet = set.get();
+        CurrentProjektOptions = &options;
+    }
+    void TearDown() override {
+        CurrentProjektOptions = nullptr;
+        DeviceSet = nullptr;
+        TDBCacheBase::ClearAll();
+        DeviceStore = nullptr;
+        ListHeaderXMLDocument = nullptr;
+        SetSectionDialogHook(nullptr);
+    }
+
+    static TNormalSection Window() {
+        TNormalSection s;
+        s.SetNameAndId("Nappali ablak", 1);
+        s.SetGroup("Földszint", 2);
+        THydraulic& h = s.Hydraulic;
+        h.Points[0].SetName("Külső");
+        h.Points[1].SetName("Nappali");
+        h.Type = THydraulic::Opening;
+        h.Name = "Ablak 240x150";
+        h.a12 = 0.3f;
+        h.Openeda12 = 25;
+        h.l = 7.8f;
+        h.TemperatureSymbol = "20";
+        h.Temperature = 20;
+        return s;
+    }
+    static TNormalSection Shaft() {
+        TNormalSection s = Window();
+        s.Hydraulic.Type = THydraulic::Chimney;
+        s.Hydraulic.Name = "Falazott kürtő 25x25";
+        s.Hydraulic.h = 4.5f;
+        return s;
+    }
+    static QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& text) {
+        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    static QTreeWidgetItem* SizeNode(QTreeWidget* tree, const QString& item, const QString& size) {
+        QTreeWidgetItem* node = FindNode(tree, item);
+        for (int i = 0; node && i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == size) return node->child(i);
+        return nullptr;
+    }
+    static void Leave(QLineEdit* edit, const QString& text) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+
+    TVQLanguages languages;
+    QDomDocument titles;
+    QTemporaryDir dir;
+    std::unique_ptr<TDeviceDataModuleForm> devices;
+    std::unique_ptr<DeviceDBSet> set;
+    TProjektOptions options;
+    ScriptedMessageBoxes boxes;
+};
+}  // namespace
+
+TEST_F(SectionEditor, OpensOnAWindowWithEveryFieldBound) {
+    TNormalSection section = Window();
+    section.Comment = "Kétszárnyú";
+    section.Hydraulic.IsOpened = 1;
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    EXPECT_EQ(form.windowTitle(), "Földszint - Nappali ablak");
+    EXPECT_EQ(form.NodeName1->text(), "Külső");
+    EXPECT_EQ(form.NodaName2->text(), "Nappali");
+    EXPECT_EQ(form.CreatedNodeName1->text(), "Külső");
+    EXPECT_EQ(form.NameEdit->text(), "Ablak 240x150");
+    EXPECT_EQ(form.a->text(), "0.3");
+    EXPECT_EQ(form.Openeda->text(), "25");
+    EXPECT_EQ(form.l->text(), "7.8");
+    EXPECT_TRUE(form.IsOpened->isChecked());
+    EXPECT_EQ(form.Comment->text(), "Kétszárnyú");
+    EXPECT_EQ(form.Temperature->currentText(), "20");
+    EXPECT_GT(form.Temperature->count(), 0);  // the project's symbols
+    EXPECT_TRUE(form.MissingElement().isEmpty());
+    EXPECT_FALSE(form.RoundResist->text().isEmpty());
+    EXPECT_FALSE(form.WindowPanel->isHidden());
+    EXPECT_TRUE(form.TunnelPanel->isHidden());
+    EXPECT_TRUE(form.PolinomPanel->isHidden());
+    EXPECT_FALSE(form.PageControl->isTabVisible(form.PageControl->indexOf(form.SectionsListTabSheet)));
+
+    // The chart: 41 points from -100 to 100 m³/h, the loss of the element at each.
+    const auto& points = form.Chart1->Points();
+    ASSERT_EQ(points.size(), TBrivolaSectionModifyForm::kChartPoints);
+    EXPECT_EQ(points.front().x(), -100);
+    EXPECT_EQ(points[1].x(), -95);
+    EXPECT_EQ(points.back().x(), 100);
+    THydraulic copy(section.Hydraulic);
+    EXPECT_NEAR(points.back().y(), copy.PressureLossAt(100), 1e-9);
+    EXPECT_LT(points.front().y(), 0);
+
+    // The device tree holds the air-path elements, each with its sizes.
+    QTreeWidgetItem* size = SizeNode(form.DatabaseTree, "Ablak", "120x150");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->data(0, Qt::UserRole).toInt(), -1);
+    EXPECT_NE(SizeNode(form.DatabaseTree, "Tetőventilátor", "315"), nullptr);
+}
+
+TEST_F(SectionEditor, ChartRangeIsExchangedAndComputedByIndex) {
+    TNormalSection section = Window();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    struct Case { QString vmin, vmax; qsizetype points; double first, last; };
+    const Case cases[] = {
+        {"100", "-100", 41, -100, 100},
+        {"50", "50", 0, 0, 0},
+        {"16777216", "16777220", 41, 16777216, 16777220},  // steps far below the values' float resolution
+        {"0", "2*20", 41, 0, 40},
+    };
+    for (const Case& c : cases) {
+        form.Vmin->setText(c.vmin);
+        form.Vmax->setText(c.vmax);
+        form.DrawCharacteristic();
+        const auto& points = form.Chart1->Points();
+        ASSERT_EQ(points.size(), c.points) << c.vmin.toStdString();
+        if (points.isEmpty()) continue;
+        EXPECT_EQ(points.front().x(), c.first);
+        EXPECT_EQ(points.back().x(), c.last);
+        for (qsizetype i = 1; i < points.size(); ++i) EXPECT_GT(points[i].x(), points[i - 1].x());
+    }
+}
+
+TEST_F(SectionEditor, FieldsAreTakenAndBadValuesRefusedWithTheFocusKept) {
+    TNormalSection section = Window();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Comment->setText("új");
+    Leave(form.l, "2*3");
+    EXPECT_EQ(section.Hydraulic.l, 6);
+    EXPECT_EQ(section.Comment, "új");
+
+    for (const char* bad : {"abc", "-1"}) {
+        Leave(form.a, bad);
+        EXPECT_EQ(section.Hydraulic.a12, 0.3f) << bad;
+        EXPECT_FALSE(form.StatusBar->currentMessage().isEmpty()) << bad;
+        EXPECT_EQ(QApplication::focusWidget(), form.a) << bad;
+        form.StatusBar->clearMessage();
+    }
+    form.a->setText("0.5");
+    form.Temperature->setCurrentText("Nincs ilyen szimbólum");
+    EXPECT_FALSE(form.ReadControls());
+    EXPECT_EQ(QApplication::focusWidget(), form.Temperature);
+    EXPECT_TRUE(boxes.Messages().empty());  // refused in the status line, no box while typing
+    form.Temperature->setCurrentText(options.TemperatureSymbols.empty() ? QString("15") : options.TemperatureSymbols[0].Name);
+    EXPECT_TRUE(form.ReadControls());
+
+    // Another type keeps what the element holds for the opening.
+    form.BrivolaType->findChild<QRadioButton*>("BrivolaType1")->click();
+    EXPECT_EQ(section.Hydraulic.Type, THydraulic::Fan);
+    EXPECT_EQ(section.Hydraulic.a12, 0.5f);
+    EXPECT_EQ(section.Hydraulic.l, 6);
+    EXPECT_TRUE(form.WindowPanel->isHidden());
+    EXPECT_FALSE(form.PolinomPanel->isHidden());
+
+    form.OKClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+TEST_F(SectionEditor, DoubleClickOnASizeCopiesItsData) {
+    TNormalSection section = Window();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.DatabaseTreeDblClick(FindNode(form.DatabaseTree, "Tetőventilátor"));  // an item node: nothing
+    EXPECT_EQ(section.Hydraulic.Type, THydraulic::Opening);
+
+    form.DatabaseTreeDblClick(SizeNode(form.DatabaseTree, "Tetőventilátor", "200"));
+    const THydraulic& h = section.Hydraulic;
+    EXPECT_EQ(h.Type, THydraulic::Fan);
+    EXPECT_EQ(h.Name, "Tetőventilátor TV-200");
+    EXPECT_EQ(h.c[0], -180);
+    EXPECT_FLOAT_EQ(h.c[2], 0.001f);
+    EXPECT_EQ(h.Limit, 400);
+    EXPECT_EQ(h.InitialVolumeFlow, 200);
+    EXPECT_EQ(form.Chart1->Points().size(), TBrivolaSectionModifyForm::kChartPoints);
+    EXPECT_NEAR(form.Chart1->Points()[20].y(), -180, 1e-9);  // the fan raises the pressure at no flow
+
+    form.DatabaseTreeDblClick(SizeNode(form.DatabaseTree, "Ajtó", "100x210"));
+    EXPECT_EQ(h.Type, THydraulic::Opening);
+    EXPECT_EQ(h.Name, "Ajtó 100x210");
+    EXPECT_EQ(h.a12, 1);
+    EXPECT_EQ(h.Openeda12, 150);
+    EXPECT_FLOAT_EQ(h.l, 6.2f);
+
+    form.DatabaseTreeDblClick(SizeNode(form.DatabaseTree, "Falazott kürtő", "20x20"));
+    EXPECT_EQ(h.Type, THydraulic::Chimney);
+    EXPECT_TRUE(form.IsSquare->isChecked());
+    EXPECT_EQ(form.SectionA->text(), "0.2");
+    EXPECT_TRUE(h.SubElements.empty());  // added only by the Add button
+    EXPECT_FALSE(form.TunnelPanel->isHidden());
+}
+
+TEST_F(SectionEditor, DuctPiecesAreAddedMovedAndDeleted) {
+    TNormalSection section = Shaft();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_FALSE(form.MoveUpButton->isEnabled());
+    EXPECT_FALSE(form.DeleteButton->isEnabled());
+    form.SectionName->setText("hibás");
+    form.IsCircle->setChecked(true);
+    form.SectionD->setText("0");  // a measure must be greater than 0
+    form.SectionLength->setText("1");
+    form.SectionRoughness->setText("1");
+    form.SectionResistValue->setText("0");
+    form.AddSectionClick();
+    EXPECT_TRUE(section.Hydraulic.SubElements.empty());
+    EXPECT_EQ(QApplication::focusWidget(), form.SectionD);
+
+    for (const char* name : {"A", "B", "C"}) {
+        form.SectionName->setText(name);
+        form.SectionD->setText("0.15");
+        form.AddSectionClick();
+    }
+    auto names = [&section] {
+        QStringList out;
+        for (const SectionSubType& p : section.Hydraulic.SubElements) out << p.FullName;
+        return out;
+    };
+    ASSERT_EQ(names(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(form.SectionsList->topLevelItemCount(), 3);
+    EXPECT_EQ(form.SectionsList->topLevelItem(0)->text(0), "A");
+    EXPECT_EQ(form.PageControl->currentWidget(), form.SectionsListTabSheet);
+
+    form.SectionsList->topLevelItem(2)->setSelected(true);
+    EXPECT_TRUE(form.MoveUpButton->isEnabled());
+    EXPECT_FALSE(form.MoveDownButton->isEnabled());
+    form.MoveUpButtonClick();
+    EXPECT_EQ(names(), (QStringList{"A", "C", "B"}));
+    form.MoveDownButtonClick();
+    EXPECT_EQ(names(), (QStringList{"A", "B", "C"}));
+
+    boxes.Answer(MessageBoxResult::No);
+    form.DeleteButtonClick();
+    EXPECT_EQ(names().size(), 3);
+    boxes.Answer(MessageBoxResult::Yes);
+    form.DeleteButtonClick();
+    EXPECT_EQ(names(), (QStringList{"A", "B"}));
+    ASSERT_EQ(form.SectionsList->selectedItems().size(), 1);
+    EXPECT_EQ(form.SectionsList->selectedItems()[0]->text(0), "B");  // the new last row
+    form.SectionsList->clearSelection();
+    form.SectionsList->topLevelItem(0)->setSelected(true);
+    boxes.Answer(MessageBoxResult::Yes);
+    form.DeleteButtonClick();
+    boxes.Answer(MessageBoxResult::Yes);
+    form.DeleteButtonClick();
+    EXPECT_TRUE(section.Hydraulic.SubElements.empty());
+    EXPECT_TRUE(form.SectionsList->selectedItems().isEmpty());
+    EXPECT_FALSE(form.DeleteButton->isEnabled());
+}
+
+TEST_F(SectionEditor, AMissingElementIsNamedAndItsDataKept) {
+    TNormalSection section = Window();
+    section.Hydraulic.Name = "Régi ablak 90x90";
+    const THydraulic before = section.Hydraulic;
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    EXPECT_EQ(form.MissingElement(), "Régi ablak 90x90");
+    EXPECT_TRUE(form.StatusBar->currentMessage().contains("Régi ablak 90x90"));
+    EXPECT_EQ(form.a->text(), "0.3");
+    form.OKClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(section.Hydraulic.Name, before.Name);
+    EXPECT_EQ(section.Hydraulic.a12, before.a12);
+    EXPECT_EQ(section.Hydraulic.l, before.l);
+}
+
+TEST_F(SectionEditor, NetworkModeLocksTheExclusionAndTheConnections) {
+    NetworkHost host;
+    TProjectHost* previous = SetProjectHost(&host);
+    TNormalSection section = Window();
+    {
+        TBrivolaSectionModifyForm form(&section, nullptr);
+        EXPECT_FALSE(form.Closed->isEnabled());
+        EXPECT_FALSE(form.NodeName1->isEnabled());
+        EXPECT_FALSE(form.NodaName2->isEnabled());
+    }
+    SetProjectHost(previous);
+}
+
+TEST_F(SectionEditor, CancelLeavesTheSectionAndOkTakesTheEdit) {
+    InstallSectionEditor();
+    TNormalSection section = Window();
+    WhenModal([](QWidget* w) {
+        auto* form = qobject_cast<TBrivolaSectionModifyForm*>(w);
+        Leave(form->l, "1");
+        form->Cancel->click();
+    });
+    EXPECT_FALSE(section.Modify(nullptr));
+    EXPECT_FLOAT_EQ(section.Hydraulic.l, 7.8f);
+    WhenModal([](QWidget* w) {
+        auto* form = qobject_cast<TBrivolaSectionModifyForm*>(w);
+        Leave(form->l, "1");
+        form->OK->click();
+    });
+    EXPECT_TRUE(section.Modify(nullptr));
+    EXPECT_EQ(section.Hydraulic.l, 1);
+}
+
+TEST_F(SectionEditor, ModifyingAProjectSectionIsOneNamedStep) {
+    languages.SetTextForTest("IDS_SSMODIFY", "Módosítás: ");
+    TDataModuleForm store(dir.path(), "p.kvo", true);
+    TDataModuleForm* previousStore = OpenProjectStore();
+    SetOpenProjectStore(&store);
+    TNormalSection section = Window();
+    const int32_t group = store.CreateGroupPath(TNormalSection::GroupKind, "Földszint", QLatin1Char('\n'));
+    const int32_t id = store.CreateTableItem(TNormalSection::ItemKind, group, section.GetName());
+    ASSERT_TRUE(section.WriteToProject(store));
+    const size_t steps = store.UndoList().size();
+
+    SetSectionDialogHook([](TNormalSection&, QObject*) { return false; });
+    EXPECT_FALSE(ModifySectionOfProject(id, nullptr));
+    EXPECT_EQ(store.UndoList().size(), steps);
+    SetSectionDialogHook([](TNormalSection& s, QObject*) {
+        s.Hydraulic.l = 3;
+        return true;
+    });
+    EXPECT_FALSE(ModifySectionOfProject(id + 1000, nullptr));
+    ASSERT_TRUE(ModifySectionOfProject(id, nullptr));
+    ASSERT_EQ(store.UndoList().size(), steps + 1);
+    EXPECT_EQ(store.UndoList().front().caption, "Módosítás: Nappali ablak");
+    TNormalSection stored;
+    ASSERT_TRUE(store.FindTable(TNormalSection::ItemKind, group, section.GetName()));
+    ASSERT_TRUE(stored.LoadFromProject(store));
+    EXPECT_EQ(stored.Hydraulic.l, 3);
+    SetOpenProjectStore(previousStore);
+}
