@@ -417,3 +417,45 @@ TEST_F(CatalogueTest, SearchAndReplaceWalksEveryGroup) {
     EXPECT_TRUE(a->FindTable(51, g2, "room_2"));
     delete form;
 }
+
+TEST_F(CatalogueTest, TextDropsAndGroupDeletes) {
+    const int32_t g = a->CreateTableItem(50, 0, "G");
+    const int32_t h = a->CreateTableItem(50, g, "H");
+    const int32_t k = a->CreateTableItem(50, h, "K");
+    a->CreateTableItem(51, 0, "s");
+    a->CreateTableItem(51, h, "t");
+    a->CreateTableItem(51, k, "u");
+    auto w = Window(*a);
+    // A text drop moves the row picked up last, and only with the program's prefix.
+    auto text = [](const char* t) {
+        auto* data = new QMimeData();
+        data->setText(QString::fromLatin1(t));
+        return data;
+    };
+    EXPECT_FALSE(Drop(*w, text("Source=Vistrel_00 s"), Node(*w, "G")));  // no row picked up
+    w->SetDragRow(Row(*w, "s"));
+    EXPECT_FALSE(Drop(*w, text("something else"), Node(*w, "G")));
+    EXPECT_GE(Row(*w, "s"), 0);
+    EXPECT_TRUE(Drop(*w, text("Source=Vistrel_00 s"), Node(*w, "G")));
+    EXPECT_EQ(Row(*w, "s"), -1);
+    EXPECT_TRUE(a->FindTable(51, g, "s"));
+
+    // Deleting G: K first, then H, then G, each with its items in a step of its own; the root is refused.
+    const size_t steps = a->UndoList().size();
+    Choose(*w, "Sections");
+    w->DeleteGroupExecute();
+    EXPECT_EQ(boxes.Messages().back().flags, MessageBoxFlags::IconWarning);
+    Choose(*w, "G");
+    boxes.Answer(MessageBoxResult::Yes);
+    w->DeleteGroupExecute();
+    EXPECT_EQ(boxes.Messages().back().flags,
+              MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion | MessageBoxFlags::DefButton2);
+    EXPECT_EQ(Node(*w, "G"), nullptr);
+    EXPECT_EQ(a->UndoList().size(), steps + 3);
+    EXPECT_TRUE(Entries(*a).empty());
+    // One undo brings back G with s, but not yet H.
+    w->UndoActionExecute();
+    ASSERT_NE(Node(*w, "G"), nullptr);
+    EXPECT_EQ(Node(*w, "H"), nullptr);
+    EXPECT_TRUE(a->FindTable(51, g, "s"));
+}
