@@ -448,7 +448,7 @@ void TChildWinForm::LoadGroupItems(const QString& groupName, int32_t groupKey) {
     QList<QVariant> keys;
     rows.reserve(qsizetype(entries.size()));
     keys.reserve(qsizetype(entries.size()));
-    std::unique_ptr<DBItem> item(CreateDBItem(category_));
+    std::unique_ptr<DBItem> item;
     for (const Reference& e : entries) {
         item.reset(CreateDBItem(category_));
         item->SetGroup(groupName, groupKey);
@@ -748,7 +748,7 @@ void TChildWinForm::Keress1Click() {
     form->raise();
 }
 
-bool TChildWinForm::ScanGroup(int code, int start, bool fromStart, int& renamed, bool& matchShown) {
+bool TChildWinForm::ScanGroup(int code, int start, bool fromStart, int& renamed) {
     TSearchAndReplaceForm* form = TSearchAndReplaceForm::Instance();
     const bool plain = (code & 7) == TSearchAndReplaceForm::Search;
     for (int row = std::max(start, 0); row < RowCount(); ++row) {
@@ -757,7 +757,6 @@ bool TChildWinForm::ScanGroup(int code, int start, bool fromStart, int& renamed,
         if (plain && row == start && !fromStart) continue;
         if (!form->Match(caption, QString(), plain ? nullptr : &newName)) continue;
         SelectRow(row);
-        matchShown = true;
         if (plain) return true;
         if ((code & TSearchAndReplaceForm::Replace) && row != start) return true;
         if (newName != caption) {
@@ -793,11 +792,11 @@ void TChildWinForm::SearchAndReplace(int code) {
         OnChange(TreeView->topLevelItem(0));
     }
     if (fromStart && RowCount() > 0) SelectRow(0);
-    bool ended = false, matchShown = false;
+    bool ended = false;
     for (;;) {
         int renamed = 0;
         const int start = SelectedRow();
-        ended = ScanGroup(code, start, fromStart, renamed, matchShown);
+        ended = ScanGroup(code, start, fromStart, renamed);
         if (renamed > 0) LoadGroupItems(groupName_, groupKey_);
         if (ended || onlyGroup) break;
         QTreeWidgetItem* node = SelectedNode();
@@ -815,9 +814,8 @@ void TChildWinForm::SearchAndReplace(int code) {
         // A further group is searched from its first row.
         fromStart = true;
     }
-    if (!ended || !matchShown) {
-        if (!ended) Warn(QStringLiteral("IDS_ENDSEARCHANDREPLACE"));
-    }
+    // Through the last row without a further stop.
+    if (!ended) Warn(QStringLiteral("IDS_ENDSEARCHANDREPLACE"));
     step.End();
     PrepareMenu();
 }

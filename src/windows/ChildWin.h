@@ -153,7 +153,7 @@ private:
     void MoveNodeTo(QTreeWidgetItem* node, QTreeWidgetItem* target);
     void StartDrag(QMimeData* data);
     void Notify();
-    bool ScanGroup(int code, int start, bool fromStart, int& renamed, bool& matchShown);
+    bool ScanGroup(int code, int start, bool fromStart, int& renamed);
 
     TDataModuleForm* store_;
     int16_t category_;
