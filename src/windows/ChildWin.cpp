@@ -170,7 +170,7 @@ TChildWinForm::TChildWinForm(QWidget* owner, TDataModuleForm* store, int16_t cat
     TreeView->setSortingEnabled(false);
     TreeView->setAcceptDrops(true);
     TreeView->setDragDropMode(QAbstractItemView::DropOnly);
-    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView->setEditTriggers(QAbstractItemView::EditKeyPressed);  // F2 renames the chosen group
     TreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView->setItemDelegate(new TNameEditDelegate(TreeView, [this](const QModelIndex& index, const QString& oldText,
                                                                       const QString& newText) {
