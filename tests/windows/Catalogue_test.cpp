@@ -459,3 +459,23 @@ TEST_F(CatalogueTest, TextDropsAndGroupDeletes) {
     EXPECT_EQ(Node(*w, "H"), nullptr);
     EXPECT_TRUE(a->FindTable(51, g, "s"));
 }
+
+TEST_F(CatalogueTest, ThePointWindowUsesThePointKindsAndFormats) {
+    lang.SetTextForTest("IDS_PRINTCATEGORY+15", "Points");
+    const int32_t g = a->CreateTableItem(76, 0, "Emelet");
+    a->CreateTableItem(77, g, "P1");
+    a->CreateTableItem(51, g, "not a point");
+    auto w = std::make_unique<TChildWinForm>(nullptr, a.get(), 15);
+    EXPECT_EQ(ClipboardFormatName(w->SingleFormat()), QStringLiteral("PX Point 1.0"));
+    EXPECT_EQ(ClipboardFormatName(w->MultiFormat()), QStringLiteral("PX Point Export 1.0"));
+    Choose(*w, "Emelet");
+    ASSERT_EQ(w->RowCount(), 1);
+    EXPECT_EQ(w->RowCaption(0), QStringLiteral("P1"));
+    w->SelectRow(0);
+    w->EditCutExecute();
+    EXPECT_FALSE(a->FindTable(77, g, "P1"));
+    Choose(*w, "Points");
+    w->EditPasteExecute();
+    EXPECT_TRUE(a->FindTable(77, 0, "P1"));
+    EXPECT_EQ(w->RowCount(), 1);
+}
