@@ -20,6 +20,7 @@
 #include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
+#include "windows/ChildWin.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
@@ -50,7 +51,10 @@
 
 TLogoPictureForm* SplashForm = nullptr;
 std::function<void(TMainForm&)> TMainForm::OnlineCheck;
-std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory;
+std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory = [](TMainForm&, int category) -> QWidget* {
+    TDataModuleForm* store = OpenProjectStore();
+    return store ? new TChildWinForm(nullptr, store, int16_t(category)) : nullptr;
+};
 
 namespace {
 TMainForm* g_mainForm = nullptr;
