@@ -233,16 +233,18 @@ TEST_F(SampleReportsTest, SectionReportInDetailGivesEverySectionAPageAndTablesOf
 }
 
 TEST_F(SampleReportsTest, TheMainWindowPrintsTheActiveCatalogueThroughThePrintDialogOfItsCategory) {
-    // A catalogue window says its category through its property "Category"; other windows print nothing.
-    auto* catalogue = new QWidget();
-    catalogue->setProperty("Category", 15);
-    form->MdiArea->setActiveSubWindow(form->AddChildWindow(catalogue));
-    const QString pdf = Pdf("catalogue.pdf");
-    int category = -1;
-    PrintActiveWindow([&](TPrintingForm& d) { category = d.Category(); });
-    EXPECT_EQ(category, 15);
-    EXPECT_NE(pdftext::Find(pdftext::Words(pdf), QStringLiteral("Gyerekszoba")), nullptr);
-
+    for (int wanted : {10, 15}) {
+        form->ShowCatalogueWindow(wanted);
+        for (QMdiSubWindow* w : form->MdiArea->subWindowList())
+            if (w->widget()->property("Category").toInt() == wanted) form->MdiArea->setActiveSubWindow(w);
+        const QString pdf = Pdf(wanted == 10 ? "sections-catalogue.pdf" : "points-catalogue.pdf");
+        int category = -1;
+        PrintActiveWindow([&](TPrintingForm& d) { category = d.Category(); });
+        EXPECT_EQ(category, wanted);
+        const std::vector<Word> words = pdftext::Words(pdf);
+        EXPECT_NE(pdftext::Find(words, wanted == 10 ? QStringLiteral("Lépcső") : QStringLiteral("Gyerekszoba")), nullptr);
+    }
+    // A window that is no catalogue and cannot print itself offers no printing.
     auto* other = new QWidget();
     other->setProperty("Category", 3);
     form->MdiArea->setActiveSubWindow(form->AddChildWindow(other));
