@@ -152,3 +152,16 @@ TEST_F(SectionReportTest, RtfExportEscapesNamesAndAddsNoPageBreaks) {
     EXPECT_TRUE(rows.contains(RtfEscapedText(QStringLiteral("Épület - Akna {1}\\par"))) ||
                 rows.contains(RtfEscapedText(QStringLiteral("Akna {1}\\par"))));
 }
+
+TEST_F(SectionReportTest, SectionsWhoseValuesCannotBeComputedArePrintedWithWhatTheyHave) {
+    // Without project options there is no air density: each block says why and the report goes on.
+    CurrentProjektOptions = nullptr;
+    TSectionReport report(refs, store.get(), ReportOptions().Margins());
+    const QByteArray rtf = report.ExportRtf(nullptr);
+    for (const Reference& r : refs) EXPECT_TRUE(rtf.contains(RtfEscapedText(r.name))) << r.name.toStdString();
+    EXPECT_EQ(rtf.count("Darab"), 80);
+    EXPECT_EQ(rtf.count(RtfEscapedText(LangText(QStringLiteral("IDS_NOPROJEKTOPTIONS")))), 3);
+    const QString pdf = Print("nodensity.pdf");
+    EXPECT_EQ(pdftext::Pages(pdf), 4);
+    EXPECT_TRUE(boxes.Messages().empty());
+}
