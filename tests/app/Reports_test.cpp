@@ -9,7 +9,9 @@
 #include "calc/Sampleproject.h"
 #include "calc/ui/Formattable.h"
 #include "devicedb/Mydevicedb.h"
+#include "foundation/Listheaderformat.h"
 #include "foundation/Rtftext.h"
+#include "foundation/ui/Changeheader.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -305,4 +308,29 @@ TEST_F(SampleReportsTest, SectionReportExportsEscapedRtfAndPassesOverAGoneItem) 
             EXPECT_TRUE(again.contains(RtfEscapedText(r.name))) << r.name.toStdString();
         }
     EXPECT_FALSE(again.contains("nincs"));
+}
+
+TEST_F(SampleReportsTest, TheColumnsButtonEditsTheLayoutTheListReportReads) {
+    TPrintingForm dialog(form.get(), OpenProjectStore(), 10);
+    dialog.ListRadio->setChecked(true);
+    ASSERT_TRUE(dialog.ColumnsButton->isEnabled());
+    int hidden = -1;
+    bool shown = false;
+    WhenModal([&](QWidget* w) {
+        auto* columns = qobject_cast<TChangeHeaderForm*>(w);
+        ASSERT_NE(columns, nullptr);
+        shown = true;
+        ASSERT_GT(columns->ColumnsList->count(), 1);
+        hidden = columns->ColumnsList->count() - 1;
+        columns->ColumnsList->item(hidden)->setCheckState(Qt::Unchecked);
+        columns->OKClick();
+    });
+    dialog.ColumnsButton->click();
+    ASSERT_TRUE(shown);
+
+    TListHeaderFormat stored;
+    ASSERT_TRUE(stored.LoadFormat(QStringLiteral("SectionItemsTitle")));
+    stored.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QStringLiteral("SectionTableReport"));
+    ASSERT_NE(stored.GetColumn(short(hidden)), nullptr);
+    EXPECT_FALSE(stored.GetColumn(short(hidden))->Visible);
 }
