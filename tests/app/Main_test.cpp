@@ -450,11 +450,11 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     TMainForm& f = Start({"-N"});
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
-    for (QAction* a : {f.ProjektData, f.ProjektOptions, f.ProgramOptions, f.ListSection, f.CalculateAction,
-                       f.ErrorAction, f.XMLExport, f.XMLImport, f.OperationsModeAction, f.ImportTermaxoAction,
+    for (QAction* a : {f.ProjektData, f.ProjektOptions, f.ListSection, f.XMLExport, f.XMLImport, f.OperationsModeAction, f.ImportTermaxoAction,
                        f.Printing, f.HelpContent})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt})
+    for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
+                       f.ProgramOptions, f.CalculateAction, f.ErrorAction})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
