@@ -128,7 +128,9 @@ protected:
             TDataModuleForm store(other.path(), Sample::FileName, false);
             TProjektOptions options(false);
             EXPECT_TRUE(options.LoadFromProject(&store));
-            if (mode != Sample::Winter) EXPECT_TRUE(SetOperatingMode(options, store, mode));
+            if (mode != Sample::Winter) {
+                EXPECT_TRUE(SetOperatingMode(options, store, mode));
+            }
             TNetwork network;
             network.SetProject(&store, &options);
             EXPECT_TRUE(network.LoadFromProject(&store));
@@ -179,7 +181,9 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
     };
     for (const Case& c : {Case{Sample::Winter, winterDirect, +1}, Case{Sample::Summer, summerDirect, -1}}) {
         SCOPED_TRACE(c.mode.toStdString());
-        if (c.mode != Sample::Winter) ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, *OpenProjectStore(), c.mode));
+        if (c.mode != Sample::Winter) {
+            ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, *OpenProjectStore(), c.mode));
+        }
         Calculate();
         ASSERT_TRUE(f.NetworkMode);
         EXPECT_TRUE(f.CalculateAction->isChecked());
@@ -193,8 +197,9 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
         EXPECT_EQ(shown, c.direct);
         EXPECT_GT(Number(shown.at(Sample::Shaft)) * c.shaftSign, 10.0);
         for (const Sample::SectionData& s : Sample::Sections())
-            if (s.path == Sample::Path::Window || s.path == Sample::Path::EntranceDoor)
+            if (s.path == Sample::Path::Window || s.path == Sample::Path::EntranceDoor) {
                 EXPECT_GT(Number(shown.at(s.name)) * c.shaftSign, 0) << s.name.toStdString();
+            }
 
         // The pressure difference of two points in kPa with 4 significant digits.
         WhenModal([](QWidget* w) {
