@@ -68,7 +68,7 @@ std::optional<QByteArray> DownloadArchive(const QUrl& url, const TDownloadLimits
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge && !cancelled) {
+    if (!tooLarge && !cancelled && reply->isOpen()) {
         const QByteArray rest = reply->readAll();
         if (body.size() + rest.size() > limits.MaxArchiveSize)
             tooLarge = true;
@@ -87,6 +87,14 @@ std::optional<QByteArray> DownloadArchive(const QUrl& url, const TDownloadLimits
     if (status >= 400)
         Fail(QStringLiteral("IDS_DOWNLOADSTATUS"), QStringLiteral("The server answered %s for %s."),
              {QString::number(status), address});
+    bool ok = false;
+    const qint64 length = announced.toLongLong(&ok);
+    const bool lengthKnown = announced.isValid() && ok;
+    // A connection closed before the announced length arrived is a short read.
+    if (lengthKnown && length != body.size() &&
+        (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError))
+        Fail(QStringLiteral("IDS_DOWNLOADSHORT"), QStringLiteral("The archive %s arrived incomplete (%s of %s bytes)."),
+             {address, QString::number(body.size()), QString::number(length)});
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
         Fail(QStringLiteral("IDS_DOWNLOADTIMEOUT"), QStringLiteral("The server %s did not answer in time."), {address});
     if (error != QNetworkReply::NoError)
@@ -95,9 +103,7 @@ std::optional<QByteArray> DownloadArchive(const QUrl& url, const TDownloadLimits
     if (status == 0 || status >= 300)
         Fail(QStringLiteral("IDS_DOWNLOADSTATUS"), QStringLiteral("The server answered %s for %s."),
              {QString::number(status), address});
-    bool ok = false;
-    const qint64 length = announced.toLongLong(&ok);
-    if (announced.isValid() && ok && length != body.size())
+    if (lengthKnown && length != body.size())
         Fail(QStringLiteral("IDS_DOWNLOADSHORT"), QStringLiteral("The archive %s arrived incomplete (%s of %s bytes)."),
              {address, QString::number(body.size()), QString::number(length)});
     return body;
