@@ -149,6 +149,14 @@ TEST_F(SetDialog, ShiftDoubleClickTicksAGroupAndOkStoresTheChoice) {
     EXPECT_EQ(NodeStateIndex(g->parent()), 2);
     EXPECT_TRUE(form.SelectedButton->isChecked());
     EXPECT_TRUE(form.Save->isEnabled());
+    // A click on a check mark itself does the same: the group H and its item, the root's mark recomputed.
+    QTreeWidgetItem* h = Find(form.ItemView, "H");
+    h->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(NodeStateIndex(h->child(0)), 1);
+    EXPECT_EQ(NodeStateIndex(h->parent()), 1);
+    h->child(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(NodeStateIndex(h), 3);
+    EXPECT_EQ(NodeStateIndex(h->parent()), 2);
     form.OKClick();
     EXPECT_FALSE(set.AllSelected());
     QString name, path;

@@ -70,6 +70,10 @@ TDeviceDBSetViewForm::TDeviceDBSetViewForm(QWidget* owner, DeviceDBSet& set) : Q
     DefinedTypeCodes(types);
     FillTree(set_, ItemView, types, true, true, false);
     shift_ = new TShiftClickWatch(ItemView);
+    FollowCheckClicks(ItemView, &IsGroupNode, [this] {
+        SelectedButton->setChecked(true);
+        UpdateSaveButton();
+    });
     connect(ItemView, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { Guarded([&] { ItemDblClick(node); }); });
     connect(AllButton, &QRadioButton::toggled, this, [this] { UpdateSaveButton(); });

@@ -128,6 +128,7 @@ TBrivolaDBItemViewForm::TBrivolaDBItemViewForm(QWidget* owner, BrivolaDBItem& it
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Térfogatáram"));
     Chart1->SetAxisTitle(TranslatableChart::Left, QStringLiteral("Fajlagos nyomásveszteség [Pa]"));
     TranslateForm(this);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
     // The bottom axis carries the unit after its translated title.
     Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QStringLiteral(" [m^3/h]"));
     // text keys: IDS_BRIVOLATYPES+0..4
@@ -215,6 +216,7 @@ TMediumDBItemViewForm::TMediumDBItemViewForm(QWidget* owner, MediumDBItem& item)
     layout->addWidget(StatusBar1);
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Hőmérséklet [°C]"));
     TranslateForm(this);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
 
     xMin->setText(FormatGeneral(item_.TempMin, 5));
     xMax->setText(FormatGeneral(item_.TempMax, 5));
@@ -285,6 +287,7 @@ TItemListDBItemViewForm::TItemListDBItemViewForm(QWidget* owner, ItemListDBItem&
     layout->addWidget(Items, 1);
     layout->addLayout(BottomButtons(this, Cancel, Help, kHelpContext));
     TranslateForm(this);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item.Name);
     for (const ItemListSubItem& entry : item.Entries) {
         auto* row = new QTreeWidgetItem(Items, entry.ListTexts());
         row->setTextAlignment(2, Qt::AlignCenter);

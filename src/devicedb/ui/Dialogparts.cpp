@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "devicedb/ui/Devicedbtree.h"
+
 QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -28,4 +30,19 @@ bool TShiftClickWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         shiftHeld_ = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ShiftModifier);
     return QObject::eventFilter(watched, event);
+}
+
+void FollowCheckClicks(QTreeWidget* tree, std::function<bool(const QTreeWidgetItem*)> isGroup, std::function<void()> after) {
+    QObject::connect(tree, &QTreeWidget::itemChanged, tree, [tree, isGroup, after](QTreeWidgetItem* node, int column) {
+        if (column != 0) return;
+        {
+            const QSignalBlocker block(tree);
+            // A partly ticked group is the result of its children, never a choice to pass down.
+            const int state = NodeStateIndex(node);
+            if (isGroup(node) && state != 2) SetSubtreeState(node, state);
+            UpdateParentStates(node->parent());
+        }
+        tree->viewport()->update();
+        if (after) after();
+    });
 }

@@ -4,6 +4,9 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <functional>
+
+class QTreeWidgetItem;
 
 class QPushButton;
 class QTreeWidget;
@@ -28,3 +31,7 @@ private:
     QTreeWidget* tree_;
     bool shiftHeld_ = false;
 };
+
+// A check mark the user clicks in the tree: a group passes its new state to every node below it, the
+// ancestors are recomputed (ticked, partly, unticked), then after() runs.
+void FollowCheckClicks(QTreeWidget* tree, std::function<bool(const QTreeWidgetItem*)> isGroup, std::function<void()> after);

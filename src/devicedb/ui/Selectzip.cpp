@@ -136,6 +136,7 @@ TSelectZipForm::TSelectZipForm(QWidget* owner, const TZipArchive& archive, const
     FilesTreeView->sortItems(0, Qt::AscendingOrder);
 
     shift_ = new TShiftClickWatch(FilesTreeView);
+    FollowCheckClicks(FilesTreeView, &IsFolder, [this] { SelectedButton->setChecked(true); });
     connect(FilesTreeView, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* node) { Guarded([&] { FilesTreeViewDblClick(node); }); });
     connect(SelectByDaysButton, &QPushButton::clicked, this, [this] { Guarded([this] { SelectByDaysButtonClick(); }); });
