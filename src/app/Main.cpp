@@ -20,6 +20,7 @@
 #include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
+#include "windows/ChildWin.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
@@ -30,6 +31,8 @@
 #include "project/Projektoptions.h"
 #include "devicedb/ui/Devicedatabase.h"
 #include "devicedb/ui/Devicedbviews.h"
+#include "project/ui/Pointmodify.h"
+#include "results/ui/Report.h"
 #include "windows/Brivolasection.h"
 #include "windows/Overwrite.h"
 
@@ -49,7 +52,10 @@
 
 TLogoPictureForm* SplashForm = nullptr;
 std::function<void(TMainForm&)> TMainForm::OnlineCheck;
-std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory;
+std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory = [](TMainForm&, int category) -> QWidget* {
+    TDataModuleForm* store = OpenProjectStore();
+    return store ? new TChildWinForm(nullptr, store, int16_t(category)) : nullptr;
+};
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -108,6 +114,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     SetProjectHost(this);
     SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
+    InstallPointDialog();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -185,6 +192,10 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 21-23: report header choices, window state, file dialogs.
     ReportPrintOptions |= 0x0F;
+    SetProductLineProvider([](const QByteArray& leading) {
+        const TAboutForm about(nullptr);
+        return ProductLineRtf(about, leading);
+    });
     {
         Registry reg;
         if (OpenProgramKey(reg) && reg.ReadBoolOr(QStringLiteral("Maximized"), false))
@@ -301,8 +312,9 @@ void TMainForm::CreateActions() {
     SaveAsProjekt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     CloseProjekt = MakeAction("CloseProjekt", QStringLiteral("Projekt bezárás"), [this] { CloseProjektExecute(); });
     DeleteProjekt = MakeAction("DeleteProjekt", QStringLiteral("Projekt &törlés..."), [this] { DeleteProjektExecute(); });
-    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."));
-    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."));
+    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."), [this] { ProjektDataExecute(); });
+    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."),
+                                [this] { ProjektOptionsExecute(); });
     ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."),
                                 [this] { ProgramOptionsExecute(); });
     Printing = MakeAction("Printing", QStringLiteral("&Nyomtatás..."), [this] { PrintingExecute(); });
@@ -324,7 +336,8 @@ void TMainForm::CreateActions() {
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
     ListConsumer = MakeAction("ListConsumer", QStringLiteral("&Fogyasztók"));
     ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
-    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."));
+    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."),
+                                      [this] { OperationsModeActionExecute(); });
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
     XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
     XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));
@@ -620,10 +633,16 @@ void TMainForm::RefreshChildWindows() {
 
 void TMainForm::ResetChildWindows() {
     // The store has moved a step (undo or redo): the live project options follow it, kept in the same object
-    // so that nobody is left holding a freed one.
+    // so that nobody is left holding a freed one. The record part comes from the store; the element defaults
+    // are no part of the record (the default settings file gave them), so they stay as memory holds them.
     if (project_ && CurrentProjektOptions && OpenProjectStore()) {
         TProjektOptions fresh(false);
-        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektOptions = fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) {
+            fresh.ProducerStruct = CurrentProjektOptions->ProducerStruct;
+            fresh.ConsumerStruct = CurrentProjektOptions->ConsumerStruct;
+            fresh.NormalSectionStruct = CurrentProjektOptions->NormalSectionStruct;
+            *CurrentProjektOptions = fresh;
+        }
     }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
@@ -902,6 +921,8 @@ void TMainForm::ApplyProgramOptions() {
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     for (QMdiSubWindow* w : MdiArea->subWindowList())
         if (w->widget()) TranslateForm(w->widget());
+    // Texts that windows build from language keys (captions, categories, column titles) follow on refresh.
+    RefreshChildWindows();
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
 }

@@ -119,6 +119,10 @@ public:
     void PrintingExecute();
     void ListSectionExecute();
     void ListPointExecute();
+    // The dialogs of the project model (Projectcommands.cpp).
+    void ProjektDataExecute();
+    void ProjektOptionsExecute();
+    void OperationsModeActionExecute();
     void FileGroupClick();
     bool OpenDialogCanClose(const QString& fileName);
     bool SaveDialogCanClose(const QString& fileName, bool extensionDiffers);

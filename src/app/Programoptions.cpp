@@ -1,5 +1,6 @@
 // Program options: registry transfer, unit labels and factors.
 #include "app/Programoptions.h"
+#include "results/ui/Report.h"
 
 #include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
@@ -144,6 +145,19 @@ void TProgramOptions::Publish() const {
     project.PressureUnit = PressureUnit;
     project.VolumeUnit = VolumeUnit;
     project.VolumeUnitFactor = VolumeUnitFactor();
+    TReportOptions& report = ReportOptions();
+    report.LeftMargin = LeftMargin;
+    report.TopMargin = TopMargin;
+    report.RightMargin = RightMargin;
+    report.BottomMargin = BottomMargin;
+    report.ForceNewPage = ForceNewPage;
+    report.ProgramSign = ProgramSign;
+    report.FirmaHeaderPageMode = FirmaHeaderPageMode;
+    report.FirmaHeaderText = FirmaHeaderText;
+    report.FirmaHeaderFontSize = FirmaHeaderFontSize;
+    report.FirmaHeaderLogoMode = FirmaHeaderLogoMode;
+    report.FirmaHeaderLogoName = FirmaHeaderLogoName;
+    report.FirmaHeaderLogoResolution = FirmaHeaderLogoResolution;
 }
 
 QString TProgramOptions::PowerUnitText() const { return PowerUnitTextOf(PowerUnit); }

@@ -35,23 +35,43 @@ namespace {
 constexpr int16_t BodyBlockTag = 0, RecordEndTag = 1;
 constexpr int16_t PointsChunkTag = 401, OptionsChunkTag = 402, BodyEndTag = 400;
 
-// The air density at a temperature, asked once per temperature during one calculation: every section is
-// evaluated many times, and the density does not change while the calculation runs.
+// The air density at a temperature, and the air properties of the duct pieces, asked once per temperature
+// during one calculation: every section is evaluated many times, and neither changes while the calculation
+// runs, so the device database is not consulted again for them.
 class CachedAirDensity : public AirDensitySource {
 public:
     explicit CachedAirDensity(const AirDensitySource& base) : base_(base) {}
     double AirDensity(double t) const override {
         if (!std::isfinite(t)) return base_.AirDensity(t);
+        // Most sections share one temperature: the last answer is kept in front of the table.
+        if (haveLast_ && t == lastTemperature_) return lastDensity_;
         const auto it = cache_.constFind(t);
-        if (it != cache_.constEnd()) return *it;
-        const double rho = base_.AirDensity(t);
-        cache_.insert(t, rho);
+        const double rho = it != cache_.constEnd() ? *it : base_.AirDensity(t);
+        if (it == cache_.constEnd()) cache_.insert(t, rho);
+        lastTemperature_ = t;
+        lastDensity_ = rho;
+        haveLast_ = true;
         return rho;
+    }
+
+    void PieceAirProperties(double t, float& density, float& viscosity) const override {
+        if (!std::isfinite(t)) return base_.PieceAirProperties(t, density, viscosity);
+        const auto it = pieceCache_.constFind(t);
+        if (it != pieceCache_.constEnd()) {
+            density = it->first;
+            viscosity = it->second;
+            return;
+        }
+        base_.PieceAirProperties(t, density, viscosity);
+        pieceCache_.insert(t, {density, viscosity});
     }
 
 private:
     const AirDensitySource& base_;
     mutable QHash<double, double> cache_;
+    mutable QHash<double, std::pair<float, float>> pieceCache_;
+    mutable bool haveLast_ = false;
+    mutable double lastTemperature_ = 0, lastDensity_ = 0;
 };
 
 // The log switches and the log file of one calculation; both are off again when it ends, also by an

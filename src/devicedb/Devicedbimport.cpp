@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 namespace {
+constexpr qint64 kMaxSourceSize = 64 * 1024 * 1024;
+
 // The name under which two mentions of one file compare equal.
 QString Identity(const QString& file) {
     const QFileInfo info(file);
@@ -67,7 +69,9 @@ const TDeviceImportReport& TDeviceImport::Run() {
 void TDeviceImport::ReadFile(int index) {
     const QString file = sources_[size_t(index)].File;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // An include may name any path: only a regular file of sensible size is read (never a device or a pipe).
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > kMaxSourceSize || !f.open(QIODevice::ReadOnly)) {
         // text keys: IDS_XMLPARSERERROR+15
         Warn(DeviceDBText(QStringLiteral("IDS_XMLPARSERERROR+15"), QStringLiteral("The XML source cannot be read: ")) +
              file);

@@ -14,6 +14,7 @@
 #include "calc/ui/Formattable.h"
 #include "devicedb/Dbcachemap.h"
 #include "devicedb/Mydevicedb.h"
+#include "foundation/Clipboardstream.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -45,6 +47,19 @@ namespace {
 using Flows = std::map<QString, QString>;  // section name -> mass flow as the table shows it (kg/h, 1 decimal)
 
 const QString kSub = QStringLiteral("/Tarvoni/Pelmarindax/");
+
+// The clipboard of the test: holds what was put on it, while it lives.
+class PlainClipboard : public ClipboardAccess {
+public:
+    PlainClipboard() : previous_(CurrentClipboardAccess()) { SetClipboardAccess(this); }
+    ~PlainClipboard() override { SetClipboardAccess(previous_); }
+    void SetMimeData(QMimeData* data) override { data_.reset(data); }
+    const QMimeData* MimeData() const override { return data_.get(); }
+
+private:
+    ClipboardAccess* previous_;
+    std::unique_ptr<QMimeData> data_;
+};
 
 class NetworkModeTest : public ::testing::Test {
 protected:
@@ -196,10 +211,11 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
         EXPECT_EQ(shown.size(), Sample::Sections().size());
         EXPECT_EQ(shown, c.direct);
         EXPECT_GT(Number(shown.at(Sample::Shaft)) * c.shaftSign, 10.0);
-        for (const Sample::SectionData& s : Sample::Sections())
+        for (const Sample::SectionData& s : Sample::Sections()) {
             if (s.path == Sample::Path::Window || s.path == Sample::Path::EntranceDoor) {
                 EXPECT_GT(Number(shown.at(s.name)) * c.shaftSign, 0) << s.name.toStdString();
             }
+        }
 
         // The pressure difference of two points in kPa with 4 significant digits.
         WhenModal([](QWidget* w) {
@@ -213,6 +229,19 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
             dp->OK->click();
         });
         f.dpAction->trigger();
+
+        // The point table's export: a title row and one row of four cells per point, whatever is shown.
+        if (c.mode == Sample::Winter) {
+            PlainClipboard clipboard;
+            Windows<TNetworkPointsTableViewForm>()[0]->ExportClick();
+            ASSERT_NE(clipboard.MimeData(), nullptr);
+            const QStringList lines = clipboard.MimeData()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), int(Sample::Points().size()) + 1);
+            for (const QString& line : lines) EXPECT_EQ(line.split(QLatin1Char('\t'), Qt::SkipEmptyParts).size(), 4) << line.toStdString();
+            const QByteArray rtf = clipboard.MimeData()->data(QStringLiteral("text/rtf"));
+            EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
+            EXPECT_TRUE(rtf.contains("Nappali"));
+        }
 
         // Editing a section from the sections table stores it with the results, recalculated or not.
         if (c.mode == Sample::Winter) {
@@ -306,4 +335,38 @@ TEST_F(NetworkModeTest, ARefusedNetworkOpensTheErrorWindowAndStoresNothing) {
         ASSERT_TRUE(s.LoadFromProject(*store));
         EXPECT_EQ(s.Hydraulic.Volume, 0) << r.name.toStdString();
     }
+}
+
+TEST_F(NetworkModeTest, ACalculationCutShortIsMarkedInTheTablesAndListed) {
+    {
+        Registry reg;
+        ASSERT_TRUE(OpenProgramSubKey(reg, QStringLiteral("DEBUG")));
+        reg.WriteInteger(QStringLiteral("CountMax"), 1);  // one update of the loop flows, then stop
+        reg.Flush();
+    }
+    TMainForm& f = Start();
+    Calculate();
+    ASSERT_TRUE(f.NetworkMode);
+    ASSERT_EQ(Windows<TNetworkSectionsTableViewForm>().size(), 1);
+    EXPECT_FALSE(f.CurrentNetwork->Converged());
+    const QString mark = LangText(QStringLiteral("IDS_NOTCONVERGED"));
+    EXPECT_TRUE(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().endsWith(mark));
+    EXPECT_TRUE(Windows<TNetworkPointsTableViewForm>()[0]->windowTitle().endsWith(mark));
+    ASSERT_EQ(Windows<TErrorMDIForm>().size(), 1);
+    TErrorMDIForm& errors = *Windows<TErrorMDIForm>()[0];
+    ASSERT_TRUE(errors.SelectCode(CalcMessageCode::NotConverged));
+    EXPECT_EQ(errors.ItemsView->RowCount(), 1);
+    // The values shown are finite numbers.
+    for (const auto& [name, flow] : ShownFlows(*Windows<TNetworkSectionsTableViewForm>()[0])) {
+        bool ok = false;
+        QString(flow).replace(',', '.').toDouble(&ok);
+        EXPECT_TRUE(ok) << name.toStdString() << " " << flow.toStdString();
+    }
+    // Another interface language reaches the open result windows.
+    languages->SetLanguage(QStringLiteral("English"));
+    f.ApplyProgramOptions();
+    EXPECT_TRUE(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().startsWith(
+        LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0"))));
+    EXPECT_EQ(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().left(7), QStringLiteral("Results"));
+    f.CalculateAction->trigger();
 }

@@ -66,9 +66,16 @@ TEST_F(ErrorWindowTest, CategoriesCountAndShowTheirMessages) {
     TGlobalMessages::Instance().AddError(GlobalErrorCode::EqualEnds, 51, 0, "Hurok", "", "", 3, nullptr);
     window.RefreshItems();
     window.RefreshItems();
-    EXPECT_EQ(equalEnds->text(0), QStringLiteral("Azonos végpontú szakaszok [1]"));
-    EXPECT_EQ(network->text(0), QStringLiteral("Hálózat [4]"));
+    EXPECT_TRUE(Node(window, "Azonos végpontú szakaszok [1]"));
+    EXPECT_TRUE(Node(window, "Hálózat [4]"));
+    EXPECT_EQ(window.ItemsView->RowCount(), 2);  // the chosen category stays chosen
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Hálózat [4] - Zsákutcák [2]"));
+    // A change of the interface language shows at the next refresh.
+    languages.SetLanguage(QStringLiteral("English"));
+    window.RefreshItems();
+    EXPECT_EQ(Node(window, "Hálózat"), nullptr);
     EXPECT_EQ(window.ItemsView->RowCount(), 2);
+    languages.SetLanguage(QStringLiteral("Magyar"));
 
     // Outside network mode and without a project a message opens nothing (and does not fail).
     window.ItemsView->SelectData(0);

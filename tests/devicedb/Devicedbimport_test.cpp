@@ -95,11 +95,13 @@ TEST_F(DeviceImport, MalformedFilesAndBadItemsAreReportedWithTheirPlace) {
     // items before its fault, names its line, and the next file is still read.
     const QString bad = Write("bad.xml", Medium("First") + "\n" + Medium("") + "\n" + Medium("Second") +
                                              "\n<Broken></Wrong>\n" + Medium("Never"));
-    const QString next = Write("next.xml", Medium("Next"));
+    const QString next = Write("next.xml", Medium("Next") + "<DBInclude>/dev/zero</DBInclude>");
     const TDeviceImportReport r = Import({bad, next, dir.filePath("src/missing.xml")});
     EXPECT_EQ(r.Stored, 3);
     EXPECT_EQ(r.Failed, 1);
-    ASSERT_EQ(r.Problems.size(), 3) << r.Problems.join("\n").toStdString();
+    // An include that names a device is refused unread.
+    ASSERT_EQ(r.Problems.size(), 4) << r.Problems.join("\n").toStdString();
+    EXPECT_TRUE(r.Problems[3].endsWith(QStringLiteral("/dev/zero")));
     EXPECT_TRUE(r.Problems[0].contains(QStringLiteral("bad.xml (4)"))) << r.Problems[0].toStdString();
     EXPECT_TRUE(r.Problems[1].contains(QStringLiteral("bad.xml")) && r.Problems[1].contains(QStringLiteral("(6:")))
         << r.Problems[1].toStdString();

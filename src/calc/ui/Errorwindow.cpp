@@ -14,6 +14,7 @@
 #include "project/Section.h"
 
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -130,7 +131,13 @@ void TErrorMDIForm::RefillTable() {
 }
 
 void TErrorMDIForm::RefreshItems() {
+    // The category names are language texts: rebuilt, so that a change of the interface language shows.
+    const auto at = std::find(nodes_.begin(), nodes_.end(), TreeView->currentItem());
+    const size_t selected = at == nodes_.end() ? nodes_.size() : size_t(at - nodes_.begin());
+    const QSignalBlocker blocker(TreeView);
+    FillTree();
     UpdateLabels();
+    if (selected < nodes_.size()) TreeView->setCurrentItem(nodes_[selected]);
     UpdateCaption();
     if (QTreeWidgetItem* item = TreeView->currentItem()) categoryText_ = item->text(0);
     RefillTable();

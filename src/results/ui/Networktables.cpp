@@ -29,7 +29,8 @@ constexpr int kEditMenuGroup = 1;  // between the main window's File (0) and Lis
 TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network,
                                              const char* objectName, const QString& formatName,
                                              const QString& layoutName, const QString& captionKey)
-    : QWidget(owner), network_(network), treeNumber_(treeNumber), captionKey_(captionKey) {
+    : QWidget(owner), network_(network), treeNumber_(treeNumber), captionKey_(captionKey), formatName_(formatName),
+      layoutName_(layoutName) {
     setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(640, 360);
@@ -51,6 +52,7 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
     font.ApplyToFont(listFont, false);
     ItemsView->setFont(listFont);
     ItemsView->SetFormat(formatName, layoutName);
+    language_ = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
     ItemsView->ColumnsChanged = [this] { RefreshTable(); };
 }
 
@@ -69,6 +71,12 @@ void TNetworkTableViewBase::UpdateCaption() {
 
 void TNetworkTableViewBase::RefreshTable() {
     const QVariant selected = ItemsView->CurrentData();
+    // After a change of the interface language the column titles are made again in the new one.
+    const QString language = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
+    if (language != language_) {
+        language_ = language;
+        ItemsView->SetFormat(formatName_, layoutName_);
+    }
     ItemsView->setUpdatesEnabled(false);
     ItemsView->Clear();
     Fill();
@@ -236,7 +244,7 @@ TNewNetworkTableForm::TNewNetworkTableForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(0); });
+    connect(help, &QPushButton::clicked, this, [] { ShowHelp(0); });
     TranslateForm(this);
     ForwardPointsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKPOINTSPART+0")));
     ForwardSectionsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0")));
