@@ -8,6 +8,7 @@
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"
+#include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "calc/Network.h"
@@ -26,6 +27,7 @@
 #include "platform/Safefile.h"
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
+#include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 #include "windows/Brivolasection.h"
 
@@ -318,8 +320,8 @@ void TMainForm::CreateActions() {
     ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
     OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."));
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
-    XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
-    XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));
+    XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."), [this] { XMLExportItemClick(); });
+    XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."), [this] { XMLImportExecute(); });
     CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."));
     CalculateAction->setCheckable(true);
     NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"));
@@ -807,6 +809,51 @@ void TMainForm::DeleteProjektExecute() {
     QFile file(OpenDialog.fileName);
     if (file.exists() && !file.remove())
         throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDELETEERROR"), {shown, file.errorString()}));
+}
+
+void TMainForm::XMLExportItemClick() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
+    SaveDialog2.mode = FileDialogRequest::Mode::Save;
+    SaveDialog2.title = LangText(QStringLiteral("IDS_XMLEXPORTTITLE"));
+    SaveDialog2.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
+    SaveDialog2.defaultExtension = QStringLiteral("xml");
+    if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
+    if (!ChooseProjectFile(SaveDialog2)) return;
+    ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+}
+
+void TMainForm::XMLImportExecute() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
+    // The held network was calculated from the sections as they are: an import must not change them under it.
+    if (NetworkMode) {
+        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTNETWORKMODE")), MessageBoxFlags::IconWarning);
+        return;
+    }
+    OpenDialog1.mode = FileDialogRequest::Mode::Open;
+    OpenDialog1.title = LangText(QStringLiteral("IDS_XMLIMPORTTITLE"));
+    OpenDialog1.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
+    OpenDialog1.defaultExtension = QStringLiteral("xml");
+    OpenDialog1.mustExist = true;
+    if (OpenDialog1.fileName.isEmpty()) OpenDialog1.fileName = QFileInfo(project_->FileName()).absolutePath();
+    if (!ChooseProjectFile(OpenDialog1)) return;
+    TProjectXmlImport result;
+    try {
+        result = ImportProjectXml(OpenDialog1.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    } catch (...) {
+        // What was stored before the failure is in the project: the windows show it, then the failure is shown.
+        RefreshChildWindows();
+        UpdateActions();
+        throw;
+    }
+    RefreshChildWindows();
+    UpdateActions();
+    if (!result.failed.isEmpty())
+        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")) + QStringLiteral("\n\n") +
+                           result.failed.mid(0, 30).join(QLatin1Char('\n')) +
+                           (result.failed.size() > 30 ? QStringLiteral("\n...") : QString()),
+                       MessageBoxFlags::IconWarning);
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }

@@ -100,6 +100,9 @@ public:
     void ListSectionExecute();
     void ListPointExecute();
     void FileGroupClick();
+    // The whole project to an XML file, and such a file read into the open project (not in network mode).
+    void XMLExportItemClick();
+    void XMLImportExecute();
     bool OpenDialogCanClose(const QString& fileName);
     bool SaveDialogCanClose(const QString& fileName, bool extensionDiffers);
 
@@ -123,6 +126,8 @@ public:
     QDomDocument XMLDocument1;
     FileDialogRequest OpenDialog;
     FileDialogRequest SaveDialog;
+    FileDialogRequest SaveDialog2;  // project XML export
+    FileDialogRequest OpenDialog1;  // project XML import
 
     QMdiArea* MdiArea = nullptr;
     QToolBar* ToolBar1 = nullptr;
