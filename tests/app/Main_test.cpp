@@ -451,11 +451,36 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
     for (QAction* a : {f.ProjektData, f.ProjektOptions, f.ProgramOptions, f.ListSection, f.CalculateAction,
-                       f.ErrorAction, f.XMLExport, f.XMLImport, f.OperationsModeAction, f.ImportTermaxoAction,
-                       f.Printing, f.HelpContent})
+                       f.ErrorAction, f.OperationsModeAction, f.ImportTermaxoAction, f.Printing})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt})
+    for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
+                       f.XMLExport, f.XMLImport})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainFormTest, XmlExportAndImportThroughTheFileMenuImportRefusedInNetworkMode) {
+    const QString file = MakeProject("xml.kvo");
+    TMainForm& f = Start({"-N"});
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    OpenProjectStore()->CreateTableItem(77, 0, QStringLiteral("P"));
+    const QString xml = QFileInfo(file).absolutePath() + QStringLiteral("/xml.xml");
+    ScriptedFileChooser files;
+    files.Answer(xml);
+    f.XMLExport->trigger();
+    ASSERT_TRUE(QFileInfo::exists(xml));
+    OpenProjectStore()->DeleteTableItem(77, 0, QStringLiteral("P"));
+
+    f.NetworkMode = true;
+    f.XMLImport->trigger();
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // refused before any file is asked for
+    EXPECT_EQ(files.Requests().size(), 1u);
+    f.NetworkMode = false;
+
+    files.Answer(xml);
+    f.XMLImport->trigger();
+    EXPECT_TRUE(OpenProjectStore()->FindTable(77, 0, QStringLiteral("P")));
+    EXPECT_EQ(boxes.Messages().size(), 1u);  // nothing failed, nothing said
 }
 
 TEST_F(MainFormTest, AFailingHandlerIsAMessageNotTheEnd) {
