@@ -89,6 +89,7 @@ void TProgramOptions::Load() {
         UseChecksum = reg.ReadBoolOr(QStringLiteral("UseChecksum"), false);
         const QString sequence = reg.ReadStringOr(QStringLiteral("MaintainerSequence"), QString());
         if (!sequence.isEmpty()) MaintainerSequence = sequence;
+        ServerAddress = reg.ReadStringOr(QStringLiteral("ServerAddress"), QString()).trimmed();
     }
     Publish();
 }

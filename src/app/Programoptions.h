@@ -49,6 +49,9 @@ public:
     // The about box's access sequence for the database maintainer mode: seven column-row digit pairs of a
     // 3 x 3 grid over its picture. Read only (never written back), so the default stays out of the file.
     QString MaintainerSequence = QStringLiteral("11211112112111");
+    // The web server of the update check and the news ("http://host[:port]"); read only, like the sequence.
+    // Empty (the default): the program makes no request at all.
+    QString ServerAddress;
 
 private:
     struct NoLoad {};
