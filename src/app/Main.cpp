@@ -31,7 +31,9 @@
 #include "project/Projektoptions.h"
 #include "windows/Brivolasection.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -91,6 +93,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
         });
     });
     resize(1024, 700);
+    qApp->installEventFilter(this);  // F1 in every window of the program
 
     // 1-3: the start time of the splash wait.
     DatabaseFolder.clear();
@@ -951,6 +954,43 @@ void TMainForm::ApplyProgramOptions() {
 void TMainForm::HelpAboutExecute() {
     TAboutForm about(this);
     about.exec();
+}
+
+void TMainForm::HelpForActiveWindow() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = QApplication::activeWindow();
+    if (!window || window == this) {
+        QMdiSubWindow* active = MdiArea->activeSubWindow();
+        window = active ? active->widget() : nullptr;
+    }
+    int context = 0;
+    if (window) {
+        // A dialog's own Help button knows its page.
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>(QStringLiteral("Help")))
+            if (button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        // The innermost widget from the focus up that names a help context.
+        for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget())
+            if (w->property("HelpContext").isValid()) {
+                context = w->property("HelpContext").toInt();
+                break;
+            }
+        if (!context) context = window->property("HelpContext").toInt();
+    }
+    if (!ShowHelp(context)) ShowMessageBox(LangText(QStringLiteral("IDS_HELPNOTFOUND")), MessageBoxFlags::IconWarning);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+            Guarded([this] { HelpForActiveWindow(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::HelpContentExecute() {

@@ -11,6 +11,8 @@
 //  - Q_INVOKABLE void PrintWindow(): the print command of the window (the main window's printing command
 //    is enabled while the active child has it);
 //  - Q_INVOKABLE void StoreViewInfo(): write the window's view state into the store before the project closes;
+//  - the int property "HelpContext": the help page that F1 opens while the window is active (a dialog with a
+//    button named "Help" has F1 press that button instead);
 //  - QMenu children with the int property "GroupIndex" are merged into the main menu while the child is
 //    active: a child menu replaces the main menus of its group index and is placed among them by index
 //    (File 0, Lists 2, the other main menus 7).
@@ -96,6 +98,9 @@ public:
     // chosen language, title and help file set again, the options saved.
     void ApplyProgramOptions();
     void HelpContentExecute();
+    // F1: the help page of the active window (modal dialog, or the active child window) in the interface
+    // language; the contents when the window names none.
+    void HelpForActiveWindow();
     void PrintingExecute();
     void ListSectionExecute();
     void ListPointExecute();
@@ -151,6 +156,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();

@@ -25,8 +25,15 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -454,7 +461,7 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
                        f.ErrorAction, f.OperationsModeAction, f.ImportTermaxoAction, f.Printing})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
-                       f.XMLExport, f.XMLImport})
+                       f.XMLExport, f.XMLImport, f.HelpContent})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
@@ -736,6 +743,40 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
     titles.clear();
     for (QAction* a : f.menuBar()->actions()) titles << a->text();
     EXPECT_TRUE(titles.contains("&Jegyzékek"));
+}
+
+
+TEST_F(MainFormTest, F1OpensThePageOfTheActiveWindowInTheInterfaceLanguage) {
+    TMainForm& f = Start({"-N"});
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "Open");
+    auto pressF1 = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    pressF1(&f);  // no window: the contents
+    auto* child = new QWidget;
+    child->setProperty("HelpContext", 186);
+    QMdiSubWindow* frame = f.AddChildWindow(child);
+    f.MdiArea->setActiveSubWindow(frame);
+    pressF1(child);
+    // A dialog's own Help button answers F1.
+    QDialog dialog(&f);
+    auto* help = new QPushButton("Help", &dialog);
+    help->setObjectName("Help");
+    int helpClicks = 0;
+    QObject::connect(help, &QPushButton::clicked, [&] { ++helpClicks; });
+    WhenModal([&](QWidget* w) {
+        pressF1(w);
+        w->close();
+    });
+    dialog.exec();
+    QDesktopServices::unsetUrlHandler("file");
+
+    EXPECT_EQ(helpClicks, 1);
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_TRUE(recorder.urls[0].toLocalFile().endsWith("/help/hu/index.html")) << recorder.urls[0].toString().toStdString();
+    EXPECT_TRUE(recorder.urls[1].toLocalFile().endsWith("/help/hu/186.html")) << recorder.urls[1].toString().toStdString();
 }
 
 #include "Main_test.moc"
