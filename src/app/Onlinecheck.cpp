@@ -13,14 +13,13 @@
 
 #include <QDialogButtonBox>
 #include <QEventLoop>
-#include <QHeaderView>
 #include <QHttpMultiPart>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QListWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -189,21 +188,19 @@ TNewsForm::TNewsForm(QWidget* owner, const QStringList& news) : QDialog(owner) {
     setObjectName(QStringLiteral("NewsForm"));
     setWindowTitle(QStringLiteral("Aktuális hírek"));
     auto* layout = new QVBoxLayout(this);
-    NewsList = new QTreeWidget(this);
+    NewsList = new QListWidget(this);
     NewsList->setObjectName(QStringLiteral("NewsList"));
-    NewsList->setColumnCount(2);
-    NewsList->setHeaderHidden(true);
-    NewsList->setRootIsDecorated(false);
     NewsList->setWordWrap(true);
+    NewsList->setResizeMode(QListView::Adjust);
+    NewsList->setSpacing(3);
     NewsList->setSelectionMode(QAbstractItemView::NoSelection);
+    NewsList->setFocusPolicy(Qt::NoFocus);
+    // The date and the text of an item, the text shown as it came (plain text, never markup).
     for (const QString& line : news) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        auto* item = new QTreeWidgetItem(NewsList);
-        item->setText(0, line.left(tab));
-        item->setText(1, tab < 0 ? QString() : line.mid(tab + 1));
-        item->setToolTip(1, item->text(1));
+        QString shown = line;
+        shown.replace(QLatin1Char('\t'), QStringLiteral("   "));
+        NewsList->addItem(shown);
     }
-    NewsList->resizeColumnToContents(0);
     layout->addWidget(NewsList);
     auto* note = new QLabel(
         QStringLiteral("A hírek letöltését a program beállítások viselkedés lapján lehet ki illetve bekapcsolni."), this);

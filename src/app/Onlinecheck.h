@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-class QTreeWidget;
+class QListWidget;
 class QWidget;
 
 // Versions as numbers part by part ("2.10" is newer than "2.9"; a missing part counts as 0; a part's
@@ -52,10 +52,10 @@ struct TOnlineCheckContext {
 // The whole check as the main window runs it at start-up, on TheProgramOptions and the registry.
 void RunOnlineCheck(const TOnlineCheckContext& context);
 
-// The news window: the items in a list (date, text), a note that news can be switched off, and OK.
+// The news window: the items in a list (date and text, wrapped), a note that news can be switched off, and OK.
 class TNewsForm : public QDialog {
     Q_OBJECT
 public:
     TNewsForm(QWidget* owner, const QStringList& news);
-    QTreeWidget* NewsList = nullptr;
+    QListWidget* NewsList = nullptr;
 };

@@ -10,7 +10,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTreeWidget>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -133,8 +133,8 @@ TEST_F(OnlineCheck, YesPostsBothFormsShowsAdviceAndNewsOnceADay) {
     boxes.Answer(MessageBoxResult::Yes);
     QStringList shownNews;
     WhenModal([&](QWidget* w) {
-        if (auto* list = w->findChild<QTreeWidget*>(QStringLiteral("NewsList")))
-            for (int i = 0; i < list->topLevelItemCount(); ++i) shownNews << list->topLevelItem(i)->text(1);
+        if (auto* list = w->findChild<QListWidget*>(QStringLiteral("NewsList")))
+            for (int i = 0; i < list->count(); ++i) shownNews << list->item(i)->text();
         w->close();
     });
     Registry reg;
@@ -156,7 +156,7 @@ TEST_F(OnlineCheck, YesPostsBothFormsShowsAdviceAndNewsOnceADay) {
     EXPECT_TRUE(http.requests[1].second.contains("name=\"ProgramName\"\r\n\r\nVistrel"));
     ASSERT_EQ(boxes.Messages().size(), 2u);  // the question, then the advice: 2.10 is newer than 2.09
     EXPECT_EQ(boxes.Messages()[1].flags, MessageBoxFlags::IconWarning);
-    EXPECT_EQ(shownNews, QStringList({"Szép új hír"}));
+    EXPECT_EQ(shownNews, QStringList({"2026-12-26   Szép új hír"}));
     EXPECT_EQ(Stored("LastUpdateCheck"), QStringLiteral("2026-12-27"));
 
     Run(QDate(2026, 12, 27));
