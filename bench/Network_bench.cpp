@@ -1,7 +1,5 @@
-// The network calculation on generated building-like networks of about 100, 1,000 and 10,000 sections:
-// floors of rooms joined by doors, each room with a window to the outside and a grille into the shaft of
-// its stack of rooms; the shafts rise floor by floor and end outside, every other one through an exhaust
-// fan. Everything meets at the outside point, so the whole building is one looped sub-network.
+// The network calculation on the generated buildings of the network tests (tests/calc/Generatedbuilding.h)
+// of about 60, 600, 3,000 and 10,000 sections, each one looped sub-network.
 //
 // Reported: time of the check and of the calculation, the loops, the updates of the loop flows (summed over
 // the sub-networks), the largest sub-network, and the peak resident memory of the process (the sizes run
@@ -17,6 +15,7 @@
 #include "project/Section.h"
 
 #include "Benchsupport.h"
+#include "../tests/calc/Generatedbuilding.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -32,65 +31,27 @@ namespace {
 using bench::FixedDensityOptions;
 using bench::WriteRecords;
 
-THydraulic Element(int16_t type) {
-    THydraulic h;
-    h.Type = type;
-    h.TemperatureSymbol = QStringLiteral("20");
-    h.Temperature = 20;
-    return h;
-}
-
-THydraulic Opening(float a12, float l) {
-    THydraulic h = Element(THydraulic::Opening);
-    h.a12 = a12;
-    h.l = l;
-    return h;
-}
-
 struct Building {
     QTemporaryDir dir;
     std::unique_ptr<TDataModuleForm> store;
     int sections = 0;
 };
 
-void Add(Building& b, const QString& name, const QString& end0, const QString& end1, THydraulic element) {
-    TNormalSection s;
-    s.Hydraulic = element;
-    s.Hydraulic.Points[0].SetName(end0);
-    s.Hydraulic.Points[1].SetName(end1);
-    const int32_t id = b.store->CreateTableItem(TNormalSection::ItemKind, 0, name);
-    s.SetNameAndId(name, id);
-    s.SetGroup(QString(), 0);
-    s.SaveToProject(*b.store);
-    ++b.sections;
-}
-
-// Floors x columns rooms: about four sections per room.
+// The generated building of the network tests, stored as a project.
 std::unique_ptr<Building> MakeBuilding(int floors, int columns) {
     auto b = std::make_unique<Building>();
     b->store = std::make_unique<TDataModuleForm>(b->dir.path(), QStringLiteral("b.kvo"), true, &WriteRecords);
     TStoreStep step(*b->store, QStringLiteral("building"));
-    auto room = [](int f, int c) { return QStringLiteral("R%1-%2").arg(f).arg(c); };
-    auto shaft = [](int c, int f) { return QStringLiteral("S%1-%2").arg(c).arg(f); };
-    const QString out = QStringLiteral("Out");
-    for (int f = 0; f < floors; ++f)
-        for (int c = 0; c < columns; ++c) {
-            const QString id = QStringLiteral("%1-%2").arg(f).arg(c);
-            Add(*b, "W" + id, out, room(f, c), Opening(1.5f + 0.5f * (c % 3), 5));
-            if (c > 0) Add(*b, "D" + id, room(f, c - 1), room(f, c), Opening(25, 4));
-            Add(*b, "G" + id, room(f, c), shaft(c, f), Opening(50, 1));
-            if (f > 0) {
-                THydraulic segment = Element(THydraulic::Chimney);
-                segment.h = 3;
-                Add(*b, "H" + id, shaft(c, f - 1), shaft(c, f), segment);
-            }
-        }
-    for (int c = 0; c < columns; ++c) {
-        THydraulic top = Element(c % 2 ? THydraulic::Fan : THydraulic::Chimney);
-        top.h = 1;
-        top.c[0] = -40;
-        top.c[1] = 0.2f;
-        Add(*b, QStringLiteral("T%1").arg(c), shaft(c, floors - 1), out, top);
+    for (const generated::BuildingSection& g : generated::Building(floors, columns, 1)) {
+        TNormalSection s;
+        s.Hydraulic = g.element;
+        s.Hydraulic.Points[0].SetName(g.end0);
+        s.Hydraulic.Points[1].SetName(g.end1);
+        const int32_t id = b->store->CreateTableItem(TNormalSection::ItemKind, 0, g.name);
+        s.SetNameAndId(g.name, id);
+        s.SetGroup(QString(), 0);
+        s.SaveToProject(*b->store);
+        ++b->sections;
     }
     return b;
 }
@@ -141,12 +102,10 @@ void BM_NetworkCalculation(benchmark::State& state) {
     state.counters["calc_ms"] = 1000 * calcSeconds / n;
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(BM_NetworkCalculation)->Args({5, 5})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NetworkCalculation)->Args({10, 25})->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NetworkCalculation)->Args({15, 40})->Unit(benchmark::kMillisecond)->Iterations(1);
-// About 10,000 sections in one sub-network of ~5,000 loops: the dense inversion makes this run take an hour or
-// more; leave it out with --benchmark_filter='BM_NetworkCalculation/(5|10|15)/'.
-BENCHMARK(BM_NetworkCalculation)->Args({25, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NetworkCalculation)->Args({3, 5})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkCalculation)->Args({10, 16})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkCalculation)->Args({15, 50})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkCalculation)->Args({25, 100})->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -4,4 +4,3 @@
 QString DebugFlagText;
 QString ProgramTitle = QStringLiteral("Brivola");
 QString DeviceFileName = QStringLiteral("Pelmarindax.wyx");
-unsigned ReportPrintOptions = 0;

@@ -9,5 +9,4 @@ extern QString ProgramTitle;
 extern QString DebugFlagText;
 // File name of the device database inside the database folder; also the prefix of three language keys.
 extern QString DeviceFileName;
-// Report header choices of the print dialog: bit 0 project data, 1 project name, 2 page number, 3 date.
-extern unsigned ReportPrintOptions;
+// The report header choices (ReportPrintOptions) live with the report engine: results/ui/Report.h.

@@ -7,6 +7,7 @@
 #include "foundation/ui/Formtranslation.h"
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
+#include "app/Programoptionsform.h"
 #include "app/Projectsession.h"
 #include "app/Projectxml.h"
 #include "app/Splash.h"
@@ -29,6 +30,8 @@
 #include "project/Newprojekt.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "project/ui/Pointmodify.h"
+#include "results/ui/Report.h"
 #include "windows/Brivolasection.h"
 
 #include <QAbstractButton>
@@ -107,7 +110,9 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     ListHeaderXMLDocument = &XMLDocument1;
     InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
+    SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
+    InstallPointDialog();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -185,6 +190,10 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 
     // 21-23: report header choices, window state, file dialogs.
     ReportPrintOptions |= 0x0F;
+    SetProductLineProvider([](const QByteArray& leading) {
+        const TAboutForm about(nullptr);
+        return ProductLineRtf(about, leading);
+    });
     {
         Registry reg;
         if (OpenProgramKey(reg) && reg.ReadBoolOr(QStringLiteral("Maximized"), false))
@@ -239,11 +248,12 @@ TMainForm::~TMainForm() {
     }
     delete DeviceStore;
     DeviceStore = nullptr;
-    delete CurrentNetwork;
-    CurrentNetwork = nullptr;
+    // The windows on the held network go before it (they are children of the main window).
+    LeaveNetworkMode();
     // A project still open is released last (a store that is still modified saves itself).
     Guarded([this] { project_.reset(); });
     if (ProjectHost() == this) SetProjectHost(nullptr);
+    if (NetworkModeHost() == this) SetNetworkModeHost(nullptr);
     SetDebugFlagLookup(nullptr);
     InstallQtTranslations(QLocale::c());  // Qt's texts were this window's language
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
@@ -299,9 +309,11 @@ void TMainForm::CreateActions() {
     SaveAsProjekt->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     CloseProjekt = MakeAction("CloseProjekt", QStringLiteral("Projekt bezárás"), [this] { CloseProjektExecute(); });
     DeleteProjekt = MakeAction("DeleteProjekt", QStringLiteral("Projekt &törlés..."), [this] { DeleteProjektExecute(); });
-    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."));
-    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."));
-    ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."));
+    ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."), [this] { ProjektDataExecute(); });
+    ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."),
+                                [this] { ProjektOptionsExecute(); });
+    ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."),
+                                [this] { ProgramOptionsExecute(); });
     Printing = MakeAction("Printing", QStringLiteral("&Nyomtatás..."), [this] { PrintingExecute(); });
     QAction** last[] = {&LastProjektAction1, &LastProjektAction2, &LastProjektAction3, &LastProjektAction4};
     for (int i = 0; i < 4; ++i) {
@@ -321,19 +333,23 @@ void TMainForm::CreateActions() {
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
     ListConsumer = MakeAction("ListConsumer", QStringLiteral("&Fogyasztók"));
     ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
-    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."));
+    OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."),
+                                      [this] { OperationsModeActionExecute(); });
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
     XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."), [this] { XMLExportItemClick(); });
     XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."), [this] { XMLImportExecute(); });
-    CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."));
+    CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."),
+                                 [this] { CalculateActionExecute(); });
     CalculateAction->setCheckable(true);
     NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"));
-    NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"));
-    RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"));
+    NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"),
+                              [this] { NetworkTableExecute(); });
+    RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"),
+                               [this] { RecalcEnabledExecute(); });
     RecalcEnabled->setCheckable(true);
-    dpAction = MakeAction("dpAction", QStringLiteral("Nyomáskülönbség lekérdezése"));
+    dpAction = MakeAction("dpAction", QStringLiteral("Nyomáskülönbség lekérdezése"), [this] { dpActionExecute(); });
     SummaAction = MakeAction("SummaAction", QStringLiteral("Összesített eredmények"));
-    ErrorAction = MakeAction("ErrorAction", QStringLiteral("&Hibalista"));
+    ErrorAction = MakeAction("ErrorAction", QStringLiteral("&Hibalista"), [this] { ErrorActionExecute(); });
     HelpContent = MakeAction("HelpContent", QStringLiteral("Tartalom"), [this] { HelpContentExecute(); });
     HelpAbout = MakeAction("HelpAbout", QStringLiteral("&Névjegy..."), [this] { HelpAboutExecute(); });
     ExitApplication = MakeAction("ExitApplication", QStringLiteral("&Kilépés"), [this] { ExitApplicationExecute(); });
@@ -614,10 +630,16 @@ void TMainForm::RefreshChildWindows() {
 
 void TMainForm::ResetChildWindows() {
     // The store has moved a step (undo or redo): the live project options follow it, kept in the same object
-    // so that nobody is left holding a freed one.
+    // so that nobody is left holding a freed one. The record part comes from the store; the element defaults
+    // are no part of the record (the default settings file gave them), so they stay as memory holds them.
     if (project_ && CurrentProjektOptions && OpenProjectStore()) {
         TProjektOptions fresh(false);
-        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektOptions = fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) {
+            fresh.ProducerStruct = CurrentProjektOptions->ProducerStruct;
+            fresh.ConsumerStruct = CurrentProjektOptions->ConsumerStruct;
+            fresh.NormalSectionStruct = CurrentProjektOptions->NormalSectionStruct;
+            *CurrentProjektOptions = fresh;
+        }
     }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
@@ -681,12 +703,6 @@ void TMainForm::CloseAllChildren() {
         delete w;
     }
     MergeChildMenus(nullptr);
-}
-
-void TMainForm::LeaveNetworkMode() {
-    NetworkMode = false;
-    delete CurrentNetwork;
-    CurrentNetwork = nullptr;
 }
 
 bool TMainForm::QuerySaveProject() {
@@ -947,8 +963,19 @@ void TMainForm::ApplyProgramOptions() {
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     for (QMdiSubWindow* w : MdiArea->subWindowList())
         if (w->widget()) TranslateForm(w->widget());
+    // Texts that windows build from language keys (captions, categories, column titles) follow on refresh.
+    RefreshChildWindows();
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
+}
+
+void TMainForm::ProgramOptionsExecute() {
+    if (!TheProgramOptions) return;
+    TProgramOptionsForm dialog(this, TheProgramOptions);
+    ReadFormPlacement(&dialog);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    WriteFormPlacement(&dialog);
+    if (ok) ApplyProgramOptions();
 }
 
 void TMainForm::HelpAboutExecute() {

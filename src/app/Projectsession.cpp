@@ -49,8 +49,9 @@ std::unique_ptr<TProjectSession> TProjectSession::Open(const QString& fileName, 
         CurrentProjektOptions = new TProjektOptions();
         CurrentProjektOptions->LoadFromProject(store);
         CurrentProjektData = new TProjektData();
+        // A record this program refused (a newer version) stays as it is stored; its refusal was shown.
         CurrentProjektData->LoadFromProject(store);
-        CurrentProjektData->SaveToProject(store, false);
+        if (!CurrentProjektData->RecordRefused()) CurrentProjektData->SaveToProject(store, false);
         // The freshly opened project counts as not modified.
         store->DiscardChanges();
     } catch (...) {

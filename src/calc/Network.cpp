@@ -35,23 +35,43 @@ namespace {
 constexpr int16_t BodyBlockTag = 0, RecordEndTag = 1;
 constexpr int16_t PointsChunkTag = 401, OptionsChunkTag = 402, BodyEndTag = 400;
 
-// The air density at a temperature, asked once per temperature during one calculation: every section is
-// evaluated many times, and the density does not change while the calculation runs.
+// The air density at a temperature, and the air properties of the duct pieces, asked once per temperature
+// during one calculation: every section is evaluated many times, and neither changes while the calculation
+// runs, so the device database is not consulted again for them.
 class CachedAirDensity : public AirDensitySource {
 public:
     explicit CachedAirDensity(const AirDensitySource& base) : base_(base) {}
     double AirDensity(double t) const override {
         if (!std::isfinite(t)) return base_.AirDensity(t);
+        // Most sections share one temperature: the last answer is kept in front of the table.
+        if (haveLast_ && t == lastTemperature_) return lastDensity_;
         const auto it = cache_.constFind(t);
-        if (it != cache_.constEnd()) return *it;
-        const double rho = base_.AirDensity(t);
-        cache_.insert(t, rho);
+        const double rho = it != cache_.constEnd() ? *it : base_.AirDensity(t);
+        if (it == cache_.constEnd()) cache_.insert(t, rho);
+        lastTemperature_ = t;
+        lastDensity_ = rho;
+        haveLast_ = true;
         return rho;
+    }
+
+    void PieceAirProperties(double t, float& density, float& viscosity) const override {
+        if (!std::isfinite(t)) return base_.PieceAirProperties(t, density, viscosity);
+        const auto it = pieceCache_.constFind(t);
+        if (it != pieceCache_.constEnd()) {
+            density = it->first;
+            viscosity = it->second;
+            return;
+        }
+        base_.PieceAirProperties(t, density, viscosity);
+        pieceCache_.insert(t, {density, viscosity});
     }
 
 private:
     const AirDensitySource& base_;
     mutable QHash<double, double> cache_;
+    mutable QHash<double, std::pair<float, float>> pieceCache_;
+    mutable bool haveLast_ = false;
+    mutable double lastTemperature_ = 0, lastDensity_ = 0;
 };
 
 // The log switches and the log file of one calculation; both are off again when it ends, also by an
@@ -269,8 +289,10 @@ bool TNetwork::Check() {
     TDBCacheBase::ClearAll();
     TGlobalMessages::Instance().Clear();
     RaiseErrorLevel(0);
+    checkPassed_ = calculated_ = false;
     Graf.Check(ConnectionPoints[0].GetName(), ExcludedNames, Store(), ProjectOptions());
-    return ErrorLevel() == 0;
+    checkPassed_ = ErrorLevel() == 0;
+    return checkPassed_;
 }
 
 void TNetwork::CheckAirDensity(const AirDensitySource& air) const {
@@ -279,6 +301,9 @@ void TNetwork::CheckAirDensity(const AirDensitySource& air) const {
 }
 
 bool TNetwork::Calculate() {
+    // A network the check refused has no tree to solve, and its sections must not receive results.
+    if (!checkPassed_) return false;
+    calculated_ = false;
     CalcLog().Flags = 0;
     const int flags = ReadCalcLogFlags();
     float relaxation = 1;
@@ -301,6 +326,14 @@ bool TNetwork::Calculate() {
     run.Store = store;
     Solve(run);
     for (auto& tree : Graf.Trees) tree->ReportErrors(store);
+    calculated_ = true;
+    return true;
+}
+
+bool TNetwork::Converged() const {
+    for (const auto& tree : Graf.Trees)
+        for (const TSubNetworkResult& r : tree->Solved)
+            if (r.Result != TSubNetworkResult::Converged) return false;
     return true;
 }
 
@@ -320,6 +353,7 @@ void TNetwork::Solve(TCalcRun& run) {
 
 bool TNetwork::StoreResults() {
     TDataModuleForm* store = Store();
+    if (!calculated_) return false;
     if (!store) return true;
     SaveToProject(store);
     auto save = [store](DBItem& item, int16_t kind) {
@@ -329,6 +363,13 @@ bool TNetwork::StoreResults() {
         if (entry.Item) save(*entry.Item, entry.Type);
     for (auto& item : Graf.LeftOut) save(*item, TNormalSection::ItemKind);
     return true;
+}
+
+bool TNetwork::StoreSection(const TGrafEdge& edge) {
+    TDataModuleForm* store = Store();
+    DBItem* item = edge.Item();
+    if (!store || !item || !store->FindTable(static_cast<int16_t>(edge.SectionRef.type), item->GetGroupKey(), item->GetName())) return false;
+    return item->SaveToProject(*store);
 }
 
 float TNetwork::PressureDifference(const QString& name1, const QString& name2) const {

@@ -9,9 +9,12 @@
 #include "project/Hydraulic.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <utility>
 
 // ---- loop bits ----
@@ -45,22 +48,34 @@ bool IsLoopForward(const TLoopEdgeInfo& closing, int position) {
 void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
     const int count = static_cast<int>(edges.size());
     if (n < 0 || count <= n) return;
-    // Converted end names as small integers.
-    QHash<QString, int> idOf;
+    // The ends as small integers: the loop points that the loop search gave them (one loop point per name
+    // key), or else the converted end names.
     std::vector<std::array<int, 2>> ends(count);
-    for (int p = 0; p < count; ++p)
+    int points = 0;
+    bool byLoopPoint = true;
+    for (int p = 0; p < count && byLoopPoint; ++p)
         for (int k = 0; k < 2; ++k) {
-            const QString key = ConvertPointName(edges[p].Edge.EndNames[k]);
-            auto it = idOf.constFind(key);
-            if (it == idOf.constEnd()) it = idOf.insert(key, static_cast<int>(idOf.size()));
-            ends[p][k] = *it;
+            ends[p][k] = edges[p].LoopPoint[k];
+            byLoopPoint = byLoopPoint && ends[p][k] >= 0;
+            points = std::max(points, ends[p][k] + 1);
         }
+    if (!byLoopPoint) {
+        QHash<QString, int> idOf;
+        for (int p = 0; p < count; ++p)
+            for (int k = 0; k < 2; ++k) {
+                const QString key = ConvertPointName(edges[p].Edge.EndNames[k]);
+                auto it = idOf.constFind(key);
+                if (it == idOf.constEnd()) it = idOf.insert(key, static_cast<int>(idOf.size()));
+                ends[p][k] = *it;
+            }
+        points = static_cast<int>(idOf.size());
+    }
     auto swapPositions = [&](int p, int q) {
         if (p == q) return;
         std::swap(edges[p], edges[q]);
         std::swap(ends[p], ends[q]);
     };
-    std::vector<int> uses(idOf.size(), 0);
+    std::vector<int> uses(points, 0);
     for (int p = n; p < count; ++p) {
         ++uses[ends[p][0]];
         if (ends[p][1] != ends[p][0]) ++uses[ends[p][1]];
@@ -76,30 +91,54 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
                 found = 1;
                 break;
             }
-    swapPositions(n, start);
-    std::vector<int> local(idOf.size(), -1);
+    std::vector<int> local(points, -1);
     int next = 0;
-    local[ends[n][freeEnd]] = next++;
-    if (local[ends[n][1 - freeEnd]] < 0) local[ends[n][1 - freeEnd]] = next++;
+    // The tree edges at each point, by an id that follows the edge through the swaps; the positions of the
+    // edges with a numbered end wait in a heap, smallest first (an entry that an edge has left is skipped).
+    std::vector<int> idAt(count), positionOf(count);
+    std::vector<std::vector<int>> treeEdgesAt(points);
+    for (int p = n; p < count; ++p) {
+        idAt[p] = positionOf[p] = p;
+        treeEdgesAt[ends[p][0]].push_back(p);
+        if (ends[p][1] != ends[p][0]) treeEdgesAt[ends[p][1]].push_back(p);
+    }
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> waiting;
+    auto number = [&](int point) {
+        if (local[point] >= 0) return;
+        local[point] = next++;
+        for (const int id : treeEdgesAt[point]) waiting.emplace(positionOf[id], id);
+    };
+    auto place = [&](int p, int q) {
+        if (p == q) return;
+        swapPositions(p, q);
+        std::swap(idAt[p], idAt[q]);
+        positionOf[idAt[p]] = p;
+        positionOf[idAt[q]] = q;
+    };
+    place(n, start);
+    number(ends[n][freeEnd]);
+    number(ends[n][1 - freeEnd]);
     edges[n].LocalPoint[freeEnd] = local[ends[n][freeEnd]];
     edges[n].LocalPoint[1 - freeEnd] = local[ends[n][1 - freeEnd]];
 
+    // At each position the first edge from there on with an end already numbered (end 0 tested first). The
+    // edge a swap moves away from the position has no numbered end (else it would be that first edge), so
+    // the positions in the heap stay valid.
     for (int p = n + 1; p < count; ++p) {
-        int q = p, matched = -1;
-        for (; q < count; ++q) {
-            if (local[ends[q][0]] >= 0) {
-                matched = 0;
-                break;
-            }
-            if (local[ends[q][1]] >= 0) {
-                matched = 1;
+        int q = -1;
+        while (!waiting.empty()) {
+            const auto [position, id] = waiting.top();
+            waiting.pop();
+            if (positionOf[id] == position && position >= p) {
+                q = position;
                 break;
             }
         }
-        if (matched < 0) break;  // not joined to the numbered part (the loop search never gives this)
-        swapPositions(p, q);
+        if (q < 0) break;  // not joined to the numbered part (the loop search never gives this)
+        place(p, q);
+        const int matched = local[ends[p][0]] >= 0 ? 0 : 1;
         const int other = ends[p][1 - matched];
-        if (local[other] < 0) local[other] = next++;
+        number(other);
         edges[p].LocalPoint[matched] = local[ends[p][matched]];
         edges[p].LocalPoint[1 - matched] = local[other];
     }
@@ -112,7 +151,7 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
 // A loop runs along its closing edge from end 0 to end 1 and back through the sub-network's tree: from
 // both ends of the closing edge up the creating edges towards their common point, always from the larger
 // number. Only the closing edges carry bit sets; those of the tree edges are emptied.
-void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector<int32_t>>* members) {
     const int count = static_cast<int>(edges.size());
     const size_t words = static_cast<size_t>(count) / 16 + 1;
     for (int p = 0; p < count; ++p) {
@@ -132,30 +171,35 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
             if (t >= 0 && t < static_cast<int>(creator.size()) && creator[t] < 0) creator[t] = p;
         }
     auto creatorOf = [&](int t) { return t >= 0 && t < static_cast<int>(creator.size()) ? creator[t] : -1; };
+    if (members) members->assign(static_cast<size_t>(std::max(n, 0)), {});
 
     for (int j = 0; j < n && j < count; ++j) {
         TLoopEdgeInfo& closing = edges[j];
-        SetLoopFlag(closing, j, 1);
+        auto mark = [&](int position, int direction) {
+            SetLoopFlag(closing, position, direction);
+            if (members && IsLoopMember(closing, position)) (*members)[j].push_back(position);
+        };
+        mark(j, 1);
         int t = closing.LocalPoint[1], u = closing.LocalPoint[0];
         for (int steps = 0; t != u && t >= 0 && u >= 0 && steps <= count; ++steps) {
             if (u < t) {
                 const int q = creatorOf(t);
                 if (q < 0) break;
                 if (edges[q].LocalPoint[0] == t) {
-                    SetLoopFlag(closing, q, 1);
+                    mark(q, 1);
                     t = edges[q].LocalPoint[1];
                 } else {
-                    SetLoopFlag(closing, q, -1);
+                    mark(q, -1);
                     t = edges[q].LocalPoint[0];
                 }
             } else {
                 const int q = creatorOf(u);
                 if (q < 0) break;
                 if (edges[q].LocalPoint[0] == u) {
-                    SetLoopFlag(closing, q, -1);
+                    mark(q, -1);
                     u = edges[q].LocalPoint[1];
                 } else {
-                    SetLoopFlag(closing, q, 1);
+                    mark(q, 1);
                     u = edges[q].LocalPoint[0];
                 }
             }
@@ -164,6 +208,15 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
 }
 
 // ---- Newton iteration ----
+
+double LoopFlowStep(double smallestFlow) {
+    const double step = DerivativeStepFraction * std::fabs(smallestFlow);
+    return step > MinimumDerivativeStep ? step : MinimumDerivativeStep;
+}
+
+bool FlowSettled(double before, double after) {
+    return std::fabs(after - before) <= SettledFlowFraction * std::fabs(after) + SettledFlowMargin;
+}
 
 namespace {
 struct Member {
@@ -190,7 +243,8 @@ private:
     };
     void collectAffected(int k, int stamp, std::vector<Affected>& out);
     void startColumns();
-    void perturbedColumn(int k, float delta, TMatrixClass& m);
+    void perturbedSums(int k, double flow, std::vector<double>& sums);
+    void formMatrix(TSparseMatrix& m);
     void restore(const std::vector<double>& flows);
     void logMatrix(const TMatrixClass& m, const QString& title) const;
     double mean(const std::vector<double>& r) const;
@@ -213,14 +267,16 @@ private:
     std::vector<double> closingFlow_;  // the closing elements' flows as the flow sums read them
     std::vector<double> x_, r_;
     std::vector<int> stamp_, first_;
-    // Per loop k, the loops that share a section with it: worked out once per solve, unless they would
-    // take too much memory, then for each column again.
+    // Per loop k, the loops that share a section with it (the rows of matrix column k), in the order the
+    // sums are formed; and the same rows ascending, the matrix pattern.
     std::vector<Affected> affectedLoops_, scratch_;
     std::vector<size_t> affectedOffset_;
+    std::vector<std::vector<int32_t>> pattern_;
+    std::vector<double> step_, perturbed_;  // per loop its derivative step; the sums of one column
     std::vector<float> lossNow_;           // the losses of the column being formed (Pa)
     std::vector<int32_t> loopEdge_;        // per loop, from loopOffset_: its edge positions
     std::vector<float> loopSign_;          // and +1 or -1 for each (adding -dp is subtracting dp)
-    int columnStamp_ = 0;  // counts the matrix columns formed, to tell this column's marks from older ones
+    int columnStamp_ = 0;  // counts the pattern columns formed, to tell this column's marks from older ones
 };
 
 bool AllFinite(const std::vector<double>& v) {
@@ -231,22 +287,28 @@ bool AllFinite(const std::vector<double>& v) {
 
 void SubNetworkSolve::prepare() {
     NumberLocalPoints(edges_, n_);
-    MarkLoopMembership(edges_, n_);
+    std::vector<std::vector<int32_t>> members;
+    MarkLoopMembership(edges_, n_, &members);
     h_.resize(count_);
     text_.resize(count_);
     for (int e = 0; e < count_; ++e) {
         h_[e] = edges_[e].Edge.GetHydraulic();
-        text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
+        // The log text of a section's line, needed only while the log writes section lines.
+        if (CalcLogging(CalcLogFlag::Sections)) text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
     }
     loopsOf_.assign(count_, {});
     edgesOf_.assign(n_, {});
-    for (int j = 0; j < n_; ++j)
-        for (int e = 0; e < count_; ++e)
-            if (IsLoopMember(edges_[j], e)) {
-                const bool forward = IsLoopForward(edges_[j], e);
-                loopsOf_[e].push_back({j, static_cast<int32_t>(edgesOf_[j].size()), forward});
-                edgesOf_[j].push_back({e, static_cast<int32_t>(loopsOf_[e].size()) - 1, forward});
-            }
+    // Each loop's members in position order, as the bits hold them.
+    for (int j = 0; j < n_; ++j) {
+        std::vector<int32_t>& positions = members[j];
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (const int32_t e : positions) {
+            const bool forward = IsLoopForward(edges_[j], e);
+            loopsOf_[e].push_back({j, static_cast<int32_t>(edgesOf_[j].size()), forward});
+            edgesOf_[j].push_back({e, static_cast<int32_t>(loopsOf_[e].size()) - 1, forward});
+        }
+    }
     edgeOffset_.assign(count_ + 1, 0);
     for (int e = 0; e < count_; ++e) edgeOffset_[e + 1] = edgeOffset_[e] + loopsOf_[e].size();
     loopOffset_.assign(n_ + 1, 0);
@@ -265,20 +327,18 @@ void SubNetworkSolve::prepare() {
     lossNow_.assign(count_, 0.0f);
     stamp_.assign(n_, -1);
     first_.assign(n_, 0);
-    // Loop pairs that share sections, for all loops at once when they fit in 16 M entries (128 MB).
-    constexpr size_t MaxPairs = size_t(16) << 20;
-    size_t bound = 0;
-    for (int e = 0; e < count_; ++e) bound += loopsOf_[e].size() * loopsOf_[e].size();
-    if (std::min(bound, static_cast<size_t>(n_) * n_) <= MaxPairs) {
-        affectedOffset_.assign(n_ + 1, 0);
-        for (int k = 0; k < n_; ++k) {
-            collectAffected(k, ++columnStamp_, scratch_);
-            affectedLoops_.insert(affectedLoops_.end(), scratch_.begin(), scratch_.end());
-            affectedOffset_[k + 1] = affectedLoops_.size();
-        }
-        columnStamp_ = 0;
-        stamp_.assign(n_, -1);
+    // The pairs of loops that share a section, once for the sub-network: the rows of each column.
+    affectedOffset_.assign(n_ + 1, 0);
+    pattern_.assign(n_, {});
+    for (int k = 0; k < n_; ++k) {
+        collectAffected(k, ++columnStamp_, scratch_);
+        affectedLoops_.insert(affectedLoops_.end(), scratch_.begin(), scratch_.end());
+        affectedOffset_[k + 1] = affectedLoops_.size();
+        std::vector<int32_t>& rows = pattern_[k];
+        for (const Affected& a : scratch_) rows.push_back(a.loop);
+        std::sort(rows.begin(), rows.end());
     }
+    step_.assign(n_, 0.0);
 }
 
 void SubNetworkSolve::logEdgeList() const {
@@ -349,7 +409,9 @@ void SubNetworkSolve::collectAffected(int k, int stamp, std::vector<Affected>& o
 }
 
 // Before the columns: every closing element holds its loop's flow, and each tree edge's flow is summed
-// loop by loop as the flow sums read them.
+// loop by loop as the flow sums read them. Each loop's derivative step follows the smallest non-zero flow
+// among its own sections, so that no section of the loop is perturbed far beyond its flow and each
+// difference quotient stays close to the slope of that section's law at its flow.
 void SubNetworkSolve::startColumns() {
     for (int j = 0; j < n_; ++j) {
         if (h_[j]) h_[j]->Volume = x_[j];
@@ -363,27 +425,36 @@ void SubNetworkSolve::startColumns() {
             flowPrefix_[edgeOffset_[e] + t] = flow;
         }
     }
+    for (int k = 0; k < n_; ++k) {
+        double smallest = 0;
+        for (const Member& em : edgesOf_[k]) {
+            const int e = em.index;
+            if (!h_[e]) continue;
+            const double flow = std::fabs(e < n_ ? closingFlow_[e] : flowPrefix_[edgeOffset_[e] + loopsOf_[e].size() - 1]);
+            if (flow > 0 && (smallest == 0 || flow < smallest)) smallest = flow;
+        }
+        step_[k] = LoopFlowStep(smallest);
+    }
 }
 
-// Matrix row k: the residual differences when loop k's flow grows by delta. Only the sections of loop k
-// change their flow, and only the loops that share one of them change their residual. Each changed sum,
-// of a flow or of a residual, is taken up at the partial sum just before the first changed term and
-// finished term by term in the original order, the unchanged sections with their unperturbed losses, which
-// gives the very sums of a full evaluation. The other elements of the row are 0.
-void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
-    const int column = ++columnStamp_;
-    if (h_[k]) h_[k]->Volume = x_[k] + delta;
+// The residuals of the loops that share a section with loop k (in the order of its affected list) when
+// loop k's flow is flow. Only the sections of loop k change their flow, and only the loops that share one
+// of them change their residual. Each changed sum, of a flow or of a residual, is taken up at the partial
+// sum just before the first changed term and finished term by term in the original order, the unchanged
+// sections with their unperturbed losses, which gives the very sums of a full evaluation.
+void SubNetworkSolve::perturbedSums(int k, double flow, std::vector<double>& sums) {
+    if (h_[k]) h_[k]->Volume = flow;
     const double perturbed = h_[k] ? h_[k]->GetVolume() : 0.0;
     for (const Member& em : edgesOf_[k]) {
         const int e = em.index;
         if (e < n_ || !h_[e]) continue;
         const std::vector<Member>& loops = loopsOf_[e];
         const size_t t = static_cast<size_t>(em.other);
-        double flow = t > 0 ? flowPrefix_[edgeOffset_[e] + t - 1] : 0.0;
-        flow += (loops[t].forward ? 1.0 : -1.0) * perturbed;
+        double sum = t > 0 ? flowPrefix_[edgeOffset_[e] + t - 1] : 0.0;
+        sum += (loops[t].forward ? 1.0 : -1.0) * perturbed;
         for (size_t u = t + 1; u < loops.size(); ++u)
-            flow += (loops[u].forward ? 1.0 : -1.0) * closingFlow_[loops[u].index];
-        h_[e]->Volume = flow;
+            sum += (loops[u].forward ? 1.0 : -1.0) * closingFlow_[loops[u].index];
+        h_[e]->Volume = sum;
     }
     for (const Member& em : edgesOf_[k]) {
         const int e = em.index;
@@ -391,55 +462,35 @@ void SubNetworkSolve::perturbedColumn(int k, float delta, TMatrixClass& m) {
         h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
         lossNow_[e] = h_[e]->GetPressureLoss();
     }
-    const Affected* affected = nullptr;
-    size_t count = 0;
-    if (!affectedOffset_.empty()) {
-        affected = &affectedLoops_[affectedOffset_[k]];
-        count = affectedOffset_[k + 1] - affectedOffset_[k];
-    } else {
-        collectAffected(k, column, scratch_);
-        affected = scratch_.data();
-        count = scratch_.size();
-    }
-    // Four sums at a time: each keeps its own order, and the four chains of additions run side by side.
-    const float* sign = loopSign_.data();
-    const int32_t* edge = loopEdge_.data();
-    const float* loss = lossNow_.data();
-    auto start = [&](const Affected& af, size_t& t, size_t& end) {
-        t = loopOffset_[af.loop] + static_cast<size_t>(af.first);
-        end = loopOffset_[af.loop + 1];
-        return t > loopOffset_[af.loop] ? residualPrefix_[t - 1] : 0.0;
-    };
-    size_t a = 0;
-    for (; a + 4 <= count; a += 4) {
-        size_t t0, t1, t2, t3, e0, e1, e2, e3;
-        double s0 = start(affected[a], t0, e0), s1 = start(affected[a + 1], t1, e1);
-        double s2 = start(affected[a + 2], t2, e2), s3 = start(affected[a + 3], t3, e3);
-        const size_t common = std::min(std::min(e0 - t0, e1 - t1), std::min(e2 - t2, e3 - t3));
-        for (size_t step = 0; step < common; ++step, ++t0, ++t1, ++t2, ++t3) {
-            s0 += sign[t0] * loss[edge[t0]];
-            s1 += sign[t1] * loss[edge[t1]];
-            s2 += sign[t2] * loss[edge[t2]];
-            s3 += sign[t3] * loss[edge[t3]];
-        }
-        for (; t0 < e0; ++t0) s0 += sign[t0] * loss[edge[t0]];
-        for (; t1 < e1; ++t1) s1 += sign[t1] * loss[edge[t1]];
-        for (; t2 < e2; ++t2) s2 += sign[t2] * loss[edge[t2]];
-        for (; t3 < e3; ++t3) s3 += sign[t3] * loss[edge[t3]];
-        m.Set(k, affected[a].loop, (s0 - r_[affected[a].loop]) / delta);
-        m.Set(k, affected[a + 1].loop, (s1 - r_[affected[a + 1].loop]) / delta);
-        m.Set(k, affected[a + 2].loop, (s2 - r_[affected[a + 2].loop]) / delta);
-        m.Set(k, affected[a + 3].loop, (s3 - r_[affected[a + 3].loop]) / delta);
-    }
-    for (; a < count; ++a) {
+    const Affected* affected = &affectedLoops_[affectedOffset_[k]];
+    const size_t count = affectedOffset_[k + 1] - affectedOffset_[k];
+    sums.resize(count);
+    for (size_t a = 0; a < count; ++a) {
         const int i = affected[a].loop;
         const size_t begin = loopOffset_[i] + static_cast<size_t>(affected[a].first), end = loopOffset_[i + 1];
         double sum = begin > loopOffset_[i] ? residualPrefix_[begin - 1] : 0.0;
         for (size_t t = begin; t < end; ++t) sum += loopSign_[t] * lossNow_[loopEdge_[t]];
-        m.Set(k, i, (sum - r_[i]) / delta);
+        sums[a] = sum;
     }
     for (const Member& em : edgesOf_[k]) lossNow_[em.index] = loss_[em.index];
     if (h_[k]) h_[k]->Volume = x_[k];
+}
+
+// The Newton matrix by forward differences: row i holds the residual of loop i, column k the loop whose
+// flow grows by its own step. The step is a hundredth of the smallest flow among the loop's sections, so
+// every difference quotient stays within about a quarter per cent of the slope of each section's law at
+// its flow (exact for linear laws), and the iteration converges as Newton's does.
+void SubNetworkSolve::formMatrix(TSparseMatrix& m) {
+    startColumns();
+    for (int k = 0; k < n_; ++k) {
+        const double delta = step_[k];
+        perturbedSums(k, x_[k] + delta, perturbed_);
+        const Affected* affected = &affectedLoops_[affectedOffset_[k]];
+        for (size_t a = 0; a < perturbed_.size(); ++a) {
+            const int i = affected[a].loop;
+            m.Set(i, k, (perturbed_[a] - r_[i]) / delta);
+        }
+    }
 }
 
 void SubNetworkSolve::logMatrix(const TMatrixClass& m, const QString& title) const {
@@ -492,35 +543,38 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n_)));
     const bool logMatrices = CalcLogging(CalcLogFlag::Matrix);
+    TSparseMatrix m(n_, pattern_);
+    std::vector<double> update;
+    bool settled = false;  // the last update moved no loop flow beyond its tolerance
     for (;;) {
         if (run_.CountMax != 0 && --run_.CountMax == 0) {
             result.Result = TSubNetworkResult::CountMaxReached;
             break;
         }
-        double sumFlows = 0;
-        for (double v : x_) sumFlows += std::fabs(v);
-        float delta = static_cast<float>(0.01 * sumFlows / n_);
-        if (delta < 0.001) delta = 0.001f;
-
-        TMatrixClass m(n_);
-        startColumns();
-        for (int k = 0; k < n_; ++k) perturbedColumn(k, delta, m);
-        if (logMatrices) logMatrix(m, QStringLiteral("Matrix\r\n"));
-        if (!m.InvertMatrix()) {
+        formMatrix(m);
+        if (logMatrices) {
+            TMatrixClass dense(n_);
+            for (int k = 0; k < n_; ++k)
+                for (const int32_t i : pattern_[k]) dense.Set(i, k, m.Get(i, k));
+            logMatrix(dense, QStringLiteral("Matrix\r\n"));
+        }
+        if (!m.Factorize()) {
             // The perturbed flows are taken back: the sections keep the last flows and their losses.
             restore(x_);
             result.Result = TSubNetworkResult::Singular;
             break;
         }
-        if (logMatrices) logMatrix(m, QStringLiteral("Inv. Matrix\r\n"));
+        if (logMatrices) logMatrix(m.Inverse(), QStringLiteral("Inv. Matrix\r\n"));
 
-        // Each flow takes the terms of the update one by one, in the order of the residuals.
         const std::vector<double> previous = x_;
+        const bool solved = m.Solve(r_, update);
+        settled = true;
         for (int u = 0; u < n_; ++u) {
-            for (int v = 0; v < n_; ++v) x_[u] -= m.Get(u, v) * r_[v] * run_.Relaxation;
+            x_[u] -= update[u] * run_.Relaxation;
+            if (!FlowSettled(previous[u], x_[u])) settled = false;
             if (h_[u]) h_[u]->Volume = x_[u];
         }
-        if (!AllFinite(x_)) {
+        if (!solved || !AllFinite(x_)) {
             restore(previous);
             result.Result = TSubNetworkResult::NonFinite;
             break;
@@ -535,7 +589,7 @@ TSubNetworkResult SubNetworkSolve::Run() {
         ++result.Iterations;
         result.MeanResidual = mean(r_);
         --budget;
-        if (!(result.MeanResidual > ConvergedResidual && budget > 0)) break;
+        if ((result.MeanResidual <= ConvergedResidual && settled) || budget <= 0) break;
     }
     result.BudgetLeft = budget;
     result.MeanResidual = mean(r_);
@@ -544,7 +598,7 @@ TSubNetworkResult SubNetworkSolve::Run() {
     case TSubNetworkResult::Singular: report(CalcMessageCode::SingularMatrix, result.MeanResidual); break;
     case TSubNetworkResult::NonFinite: report(CalcMessageCode::NonFinite, result.MeanResidual); break;
     default:
-        if (result.MeanResidual > ConvergedResidual) {
+        if (result.MeanResidual > ConvergedResidual || !settled) {
             if (result.Result == TSubNetworkResult::Converged) result.Result = TSubNetworkResult::NotConverged;
             report(CalcMessageCode::NotConverged, result.MeanResidual);
         }

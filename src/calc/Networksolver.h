@@ -3,16 +3,20 @@
 // The unknowns are the mass flows (kg/h) of the loops' closing edges; every other edge of the sub-network
 // carries the signed sum of the flows of the loops it belongs to. The equations say that the signed
 // pressure losses around each loop add up to zero. A damped Newton iteration drives the loop residuals
-// (Pa) to zero: the matrix of residual differences is formed column by column by perturbing one loop flow
-// by a step, inverted (Matrix.h), and the flows move by the inverse times the residuals times the
-// relaxation factor.
+// (Pa) to zero: the matrix of the residuals' derivatives (row: a loop's residual, column: the loop whose
+// flow is perturbed) is formed by forward differences, each column with a step that follows the smallest
+// flow among the sections of its own loop; it is held sparse, its pattern being the pairs of loops that
+// share a section, and factorised by a sparse LU (Matrix.h); the flows move by the solution of the Newton
+// system times the relaxation factor. A sub-network counts as solved when the mean loop residual is at
+// most 0.01 Pa and the last update moved no loop flow by more than 1e-5 of its new value plus 1 g/h: low
+// losses (doors, shafts) meet the residual test long before the flows are right.
 //
 // Cost: a matrix column needs the losses of the sections of its own loop only; every other section keeps
 // the loss it had at the unperturbed flows, and each residual is summed again in the original edge order,
 // so that the numbers are exactly those of a full re-evaluation.
 //
-// Faults are never silent: a matrix that cannot be inverted, a flow or residual that is no finite number,
-// and an iteration that ends with the mean residual above 0.01 Pa each leave a message naming the
+// Faults are never silent: a matrix that cannot be factorised, a flow or residual that is no finite number,
+// and an iteration that spends its budget before it is solved each leave a message naming the
 // sub-network's first closing section and its residual, and the last finite flows stay in the sections.
 #pragma once
 #include "calc/Networktree.h"
@@ -40,6 +44,16 @@ public:
 
 // The mean residual below which a sub-network counts as solved, Pa.
 constexpr double ConvergedResidual = 0.01;
+// The largest move of a loop flow in the last update for the flows to count as settled: this fraction of
+// the new flow plus the margin (kg/h).
+constexpr double SettledFlowFraction = 1e-5;
+constexpr double SettledFlowMargin = 0.001;
+bool FlowSettled(double before, double after);
+// The derivative step of a loop's matrix column (kg/h), from the smallest non-zero flow among its sections
+// (kg/h; 0 when they all carry none).
+constexpr double DerivativeStepFraction = 0.01;
+constexpr double MinimumDerivativeStep = 0.001;
+double LoopFlowStep(double smallestFlow);
 
 // Solves the sub-network whose first n edges close its loops; the flows stay in the sections' elements.
 TSubNetworkResult SolveSubNetwork(TLoopedSubNetwork& edges, int n, TCalcRun& run);
@@ -52,4 +66,5 @@ bool IsLoopForward(const TLoopEdgeInfo& closing, int position);
 // The solver's steps, exposed for the tests: the local point numbering (reorders the tree edges) and the
 // loop membership bits.
 void NumberLocalPoints(TLoopedSubNetwork& edges, int n);
-void MarkLoopMembership(TLoopedSubNetwork& edges, int n);
+// members, when given, receives for each loop the positions it marks.
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector<int32_t>>* members = nullptr);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 const QString EmDash = QString(QChar(0x2014));
@@ -220,25 +221,36 @@ void TNetworkTree::prepareLoopEdges(const AirDensitySource& air) {
     }
 }
 
-// The depth-first walk over the loop points. The unprocessed edges are the range [lo, hi) of the loop
-// edges; an edge that closes a loop is swapped to the front of the range, a tree edge of the sub-network
-// to its back. A finished sub-network's closing edges are then moved right in front of its tree edges by
-// a rotation that keeps the order of both blocks and of the unprocessed edges between them; the
-// sub-network is solved there, and the unprocessed range ends before it. Which edges close the loops
-// decides the unknowns, so the order of the swaps and the rotation is part of the result.
+// The walk over the loop points, breadth first: at the current point the stiffest unprocessed edge is taken
+// first, and the walk stays at that point until it has none left; then it moves to the next point in the
+// order the points were reached. The loops then close near where they open, so they stay short and few of
+// them share sections. The unprocessed edges are the range [lo, hi) of the loop edges; an edge that closes
+// a loop is swapped to the front of the range, a tree edge of the sub-network to its back. A finished
+// sub-network's closing edges are then moved right in front of its tree edges by a rotation that keeps the
+// order of both blocks and of the unprocessed edges between them; the sub-network is solved there, and the
+// unprocessed range ends before it. Which edges close the loops decides the unknowns, so the order of the
+// swaps and the rotation is part of the result.
 void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     std::vector<TLoopEdgeInfo>& edges = LoopEdges;
     const size_t count = edges.size();
-    // The edges at each loop point, by an id that follows the edge through the swaps.
+    // The edges at each loop point, by an id that follows the edge through the swaps, stiffest first. The
+    // walk takes an edge of the largest K among a point's unprocessed edges, on equal K the one first in list
+    // order: it keeps a cursor past the point's processed stiffest edges and looks at the run of equal K there.
     std::vector<int32_t> idAt(count), positionOf(count);
+    std::vector<float> stiffness(count);
     std::vector<std::vector<int32_t>> incident(LoopPoints.size());
     for (size_t q = 0; q < count; ++q) {
         idAt[q] = positionOf[q] = static_cast<int32_t>(q);
-        for (int k = 0; k < 2; ++k) {
-            const int32_t lp = edges[q].LoopPoint[k];
-            if (lp >= 0 && (k == 0 || lp != edges[q].LoopPoint[0])) incident[lp].push_back(static_cast<int32_t>(q));
+        const float k = ResistanceOf(edges[q]);
+        stiffness[q] = std::isnan(k) ? -std::numeric_limits<float>::infinity() : k;
+        for (int end = 0; end < 2; ++end) {
+            const int32_t lp = edges[q].LoopPoint[end];
+            if (lp >= 0 && (end == 0 || lp != edges[q].LoopPoint[0])) incident[lp].push_back(static_cast<int32_t>(q));
         }
     }
+    for (std::vector<int32_t>& ids : incident)
+        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) { return stiffness[a] > stiffness[b]; });
+    std::vector<size_t> cursor(LoopPoints.size(), 0);
     auto swapPositions = [&](size_t p, size_t q) {
         if (p == q) return;
         std::swap(edges[p], edges[q]);
@@ -248,48 +260,54 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     };
 
     size_t lo = 0, hi = count;
-    std::vector<int32_t> stack{0};
-    std::vector<char> onStack(LoopPoints.size(), 0);
-    if (!onStack.empty()) onStack[0] = 1;
-    long current = 0;
+    // The loop points in the order the walk reached them; current is the one whose edges are taken.
+    std::vector<int32_t> reached;
+    std::vector<char> isReached(LoopPoints.size(), 0);
+    size_t current = 0;
+    auto reach = [&](int32_t point) {
+        reached.push_back(point);
+        if (point >= 0) isReached[point] = 1;
+    };
+    auto startAt = [&](int32_t point) {
+        reach(point);
+        current = reached.size() - 1;
+    };
+    startAt(0);
     int closing = 0, treeEdges = 0;
 
     while (lo < hi) {
-        const int32_t point = stack[current];
+        const int32_t point = reached[current];
         // The stiffest unprocessed edge at the point; on equal K the first in list order.
         long best = -1;
-        float bestK = 0;
         if (point >= 0 && point < static_cast<int32_t>(incident.size())) {
-            for (const int32_t id : incident[point]) {
+            const std::vector<int32_t>& ids = incident[point];
+            auto unprocessed = [&](int32_t id) {
                 const long p = positionOf[id];
-                if (p < static_cast<long>(lo) || p >= static_cast<long>(hi)) continue;
-                const float k = ResistanceOf(edges[p]);
-                if (best < 0 || k > bestK || (k == bestK && p < best)) {
-                    best = p;
-                    bestK = k;
-                }
-            }
+                return p >= static_cast<long>(lo) && p < static_cast<long>(hi);
+            };
+            size_t& c = cursor[point];
+            while (c < ids.size() && !unprocessed(ids[c])) ++c;
+            for (size_t t = c; t < ids.size() && stiffness[ids[t]] == stiffness[ids[c]]; ++t)
+                if (unprocessed(ids[t]) && (best < 0 || positionOf[ids[t]] < best)) best = positionOf[ids[t]];
         }
         if (best >= 0) {
             TLoopEdgeInfo& e = edges[best];
             const bool fromEnd0 = e.LoopPoint[0] == point;
             if (fromEnd0) e.Edge.Orientation = !e.Edge.Orientation;
             const int32_t other = fromEnd0 ? e.LoopPoint[1] : e.LoopPoint[0];
-            if (other >= 0 && onStack[other]) {
+            if (other >= 0 && isReached[other]) {
                 swapPositions(best, lo);
                 ++lo;
                 ++closing;
             } else {
                 swapPositions(best, hi - 1);
                 --hi;
-                stack.push_back(other);
-                if (other >= 0) onStack[other] = 1;
-                current = static_cast<long>(stack.size()) - 1;
+                reach(other);
                 ++treeEdges;
             }
             continue;
         }
-        if (--current >= 0) continue;
+        if (++current < reached.size()) continue;
 
         if (closing + treeEdges == 0) {
             // The walk found no edge at its start: an edge whose ends are no loop points, which the loop search
@@ -297,10 +315,7 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
             swapPositions(lo, hi - 1);
             --hi;
             if (lo == hi) break;
-            int32_t start = edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1];
-            stack.push_back(start);
-            if (start >= 0) onStack[start] = 1;
-            current = static_cast<long>(stack.size()) - 1;
+            startAt(edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1]);
             continue;
         }
         // The sub-network is complete: its closing edges [lo - closing, lo), the unprocessed edges [lo, hi),
@@ -313,11 +328,7 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
         lo -= closing;
         hi -= closing;
         closing = treeEdges = 0;
-        int32_t start = edges[lo].LoopPoint[0];
-        if (start < 0) start = edges[lo].LoopPoint[1];
-        stack.push_back(start);
-        if (start >= 0) onStack[start] = 1;
-        current = static_cast<long>(stack.size()) - 1;
+        startAt(edges[lo].LoopPoint[0] >= 0 ? edges[lo].LoopPoint[0] : edges[lo].LoopPoint[1]);
     }
     logLoopEdges();
     solveRange(lo - closing, closing + treeEdges, closing, run);

@@ -3,7 +3,8 @@
 // BuildTree grows the tree breadth first from the connection point; an edge that reaches a point already
 // in the tree becomes a chord. FindLoops finds the points on the chords' cycles, adds the tree edges
 // between them, splits these loop edges into looped sub-networks (groups of loops that share points) by a
-// depth-first walk that takes the stiffest edge first, and lets the solver (Networksolver.h) solve each.
+// breadth-first walk that takes the stiffest edge at each point first, and lets the solver
+// (Networksolver.h) solve each.
 // ComputePressures then walks the tree from the root: every point's pressure is its parent's pressure
 // plus or minus the pressure loss of the section between them, by the section's direction.
 //

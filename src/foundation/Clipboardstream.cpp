@@ -79,6 +79,13 @@ ClipboardAccess* CurrentClipboardAccess() { return g_access; }
 void TPrintfStringStream::WriteString(const QString& text) { Write(ToCp1250(text)); }
 QString TPrintfStringStream::DataString() const { return FromCp1250(Data()); }
 
+namespace {
+int printingOrCopying = 0;
+}
+bool PrintingOrCopying() { return printingOrCopying > 0; }
+PrintingOrCopyingGuard::PrintingOrCopyingGuard() { ++printingOrCopying; }
+PrintingOrCopyingGuard::~PrintingOrCopyingGuard() { --printingOrCopying; }
+
 // ---- container --------------------------------------------------------------------------------------------
 
 TClipboardStream::TClipboardStream(bool exportFlag) : ExportFlag(exportFlag) {

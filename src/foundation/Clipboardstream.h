@@ -84,8 +84,20 @@ struct TClipboardRecord {
     int32_t End = 0;
 };
 
+// The process-wide printing-or-copying flag: set while a print dialog or a clipboard transfer exists (the graph
+// view leaves its handle boxes out then). Guards nest.
+bool PrintingOrCopying();
+class PrintingOrCopyingGuard {
+public:
+    PrintingOrCopyingGuard();
+    ~PrintingOrCopyingGuard();
+    PrintingOrCopyingGuard(const PrintingOrCopyingGuard&) = delete;
+    PrintingOrCopyingGuard& operator=(const PrintingOrCopyingGuard&) = delete;
+};
+
 class TClipboardStream {
-    SecondLanguageGuard secondLanguage_;  // first member: in force for the whole lifetime
+    SecondLanguageGuard secondLanguage_;  // first members: in force for the whole lifetime
+    PrintingOrCopyingGuard printing_;
 
 public:
     explicit TClipboardStream(bool exportFlag);

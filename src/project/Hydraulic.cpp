@@ -331,7 +331,9 @@ double THydraulic::PressureLossAt(double v, const AirDensitySource& air) {
         for (SectionSubType& piece : SubElements) {
             double dp = 0;
             try {
-                dp = piece.SectionPressureLoss(w, Temperature);
+                float rho = 0, nu = 0;
+                air.PieceAirProperties(Temperature, rho, nu);
+                dp = piece.PressureLoss(w, rho, nu);
             } catch (const std::exception&) {
                 fault(ErrorPiece);
                 return sum;

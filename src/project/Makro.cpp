@@ -160,8 +160,10 @@ bool ReadMakroExport(const QByteArray& data, std::vector<TMakroExportRecord>& re
             records.push_back(r);
             stream.Seek(r.End);
         }
-        // Data that simply ends after its last record is taken as complete.
-        return true;
+        // Data that ends without its end marker was cut short (or is not an export at all).
+        records.clear();
+        error = ExportFormatError();
+        return false;
     } catch (const Exception&) {
         records.clear();
         error = ExportFormatError();

@@ -2,9 +2,17 @@
 #include "project/Medium.h"
 
 #include "devicedb/Mediumitem.h"
+#include "project/Airdensity.h"
 #include "foundation/Vqlanguages.h"
 
 TMedium::TMedium() { SetDefaults(); }
+
+void AirDensitySource::PieceAirProperties(double t, float& density, float& viscosity) const {
+    float heatCapacity = kDefaultMediumHeatCapacity;
+    density = kDefaultMediumDensity;
+    viscosity = kDefaultMediumViscosity;
+    EvaluateMediumProperties(kAirMediumName, static_cast<float>(t), density, viscosity, heatCapacity);
+}
 
 void TMedium::SetDefaults() {
     Temperature = kDefaultMediumTemperature;

@@ -11,6 +11,7 @@
 #include "project/Stringgrid.h"
 
 #include <QHash>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,13 @@ bool SaveOptions(TProjektOptions& options, TDataModuleForm& store) {
     }
 }
 
+// True when another mode than except already carries the name: two modes of one name could not be told
+// apart by the dialogs and operations that address modes by name.
+bool NameInUse(const TProjektOptions& options, const QString& name, const TOperatingMode* except = nullptr) {
+    return std::any_of(options.OperatingModes.begin(), options.OperatingModes.end(),
+                       [&](const TOperatingMode& m) { return &m != except && m.Name == name; });
+}
+
 }  // namespace
 
 void ApplyToSections(TDataModuleForm& store, int16_t groupKind, int16_t itemKind, int16_t action, int16_t id,
@@ -90,6 +98,7 @@ void ApplyToSections(TDataModuleForm& store, int16_t groupKind, int16_t itemKind
 
 bool CreateOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& sourceName,
                          const QString& newName) {
+    if (newName.isEmpty() || NameInUse(options, newName)) return false;
     TOperatingMode mode;
     mode.Name = newName;
     mode.ID = options.NewOperatingModeId();
@@ -113,6 +122,7 @@ bool RenameOperatingMode(TProjektOptions& options, TDataModuleForm& store, const
     auto it = std::find_if(options.OperatingModes.begin(), options.OperatingModes.end(),
                            [&](const TOperatingMode& m) { return m.Name == oldName; });
     if (it == options.OperatingModes.end()) return false;
+    if (newName.isEmpty() || NameInUse(options, newName, &*it)) return false;
     it->Name = newName;
     TStoreStep step(store, LangText(QStringLiteral("IDS_SSRENAMEOPERATINGMODE")) + oldName + QStringLiteral("->") +
                                newName);
@@ -150,14 +160,20 @@ bool SetOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QS
         }
     if (!mode) return false;
     const int16_t id = mode->ID;
+    std::vector<TTemperatureSymbol> before;
     for (int k = 0; k < SymbolCount(options); ++k) {
         TTemperatureSymbol symbol = CurrentSymbol(options, k);
+        before.push_back(symbol);
         mode->GetTemperature(symbol);
         StoreSymbol(options, k, symbol);
     }
     // The applied temperatures belong to the step: reopening the project or undoing the step must find the
-    // temperatures that go with the section states.
-    SaveOptions(options, store);
+    // temperatures that go with the section states. When they cannot be written, no section may take the
+    // mode's state either, or options and sections would describe two different modes.
+    if (!SaveOptions(options, store)) {
+        for (int k = 0; k < int(before.size()); ++k) StoreSymbol(options, k, before[size_t(k)]);
+        return false;
+    }
     if (id > 0) ApplyToSections(store, 50, 51, ModeAction::Set, id, 0);
     return true;
 }

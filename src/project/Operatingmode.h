@@ -48,12 +48,12 @@ constexpr int16_t TakeBack = 1;
 
 // A new mode named newName with a new id. An empty source name gives every section a state taken from its
 // current state; the name of a mode copies that mode's section states; a name of no mode gives no section
-// a state. The new mode's temperature list is empty. False (and the mode not added) when the options
-// record could not be written.
+// a state. The new mode's temperature list is empty. False (and the mode not added) when the new name is
+// empty or already a mode's name, or when the options record could not be written.
 bool CreateOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& sourceName,
                          const QString& newName);
-// False when no mode has the old name (nothing happens then), or when the options record could not be
-// written (the name then stays as it was).
+// False when no mode has the old name or the new name is empty or another mode's (nothing happens then), or
+// when the options record could not be written (the name then stays as it was).
 bool RenameOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& oldName,
                          const QString& newName);
 // Removes the first mode of that name and every section state of its id; false (no step) when none, and
@@ -61,7 +61,8 @@ bool RenameOperatingMode(TProjektOptions& options, TDataModuleForm& store, const
 bool DeleteOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& name);
 // Applies the first mode of that name: its temperatures become the current ones (symbols without an entry
 // keep their value) and every section that has a state for it takes that state. False when no mode has the
-// name (the step is still formed, and nothing changes).
+// name (the step is still formed, and nothing changes), and false when the options record could not be
+// written: the temperatures are then set back and no section is changed.
 bool SetOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& name);
 
 // Runs the action on every readable item of the item kind (sections: 51 in groups of kind 50) and stores

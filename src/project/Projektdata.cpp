@@ -10,6 +10,7 @@
 #include "project/Programsettings.h"
 #include "project/Projectmessages.h"
 #include "project/Recordentry.h"
+#include "platform/Messagebox.h"
 
 #include <QDate>
 #include <QDomDocument>
@@ -61,6 +62,7 @@ bool TProjektData::LoadFromRecord(const QByteArray& record) {
     MyMemoryStream s(record);
     const int16_t version = ReadChunkTag(s);
     if (version < UnchunkedVersion || version > RecordVersion) {
+        recordRefused_ = true;
         ShowVersionError(version);
         return false;
     }
@@ -79,6 +81,7 @@ bool TProjektData::LoadFromRecord(const QByteArray& record) {
     }
     Lists = fields.lists;
     Date = fields.date;
+    recordRefused_ = false;
     return true;
 }
 
@@ -91,6 +94,12 @@ bool TProjektData::LoadFromProject(TDataModuleForm* store) {
 
 bool TProjektData::SaveToProject(TDataModuleForm* store, bool ownStep) {
     if (!store) return false;
+    if (recordRefused_) {
+        if (!refusalShown_)
+            ShowMessageBox(LangText(QStringLiteral("IDS_DATANOTSAVED")), MessageBoxFlags::IconWarning);
+        refusalShown_ = true;
+        return false;
+    }
     return WriteRecordEntry(*store, RecordKind, TDataModuleForm::NewestProjectType, SaveToRecord(), ownStep,
                             LangText(QStringLiteral("IDS_SSSAVEPROJEKTDATA")));
 }

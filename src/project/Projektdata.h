@@ -39,15 +39,19 @@ public:
     std::array<QStringList, ListCount> Lists;
     QString Date;
 
-    bool operator==(const TProjektData&) const = default;
+    // The texts only (the refusal marks below are no data).
+    bool operator==(const TProjektData& o) const { return Lists == o.Lists && Date == o.Date; }
 
     // The kind-0 entry. Without an entry loading changes nothing and returns true; saving creates the
     // entry (named with the newest project type). Loading returns false (with the version message) for a
-    // record version it does not know.
+    // record version it does not know. A record refused for its version may come from a newer program: it
+    // is never written over; SaveToProject then returns false and says so once (IDS_DATANOTSAVED).
     bool LoadFromProject(TDataModuleForm* store);
     bool SaveToProject(TDataModuleForm* store, bool ownStep);
     bool LoadFromRecord(const QByteArray& record);
     QByteArray SaveToRecord() const;
+    // True after a record was refused for its version (until a record is read successfully).
+    bool RecordRefused() const { return recordRefused_; }
 
     void ReadXML(const QDomElement& element);
     void WriteXML(QXmlStreamWriter& writer) const;
@@ -63,6 +67,10 @@ public:
 
     // Presets a new project: the planner lines and, with InitDate, today's date in the short date format.
     void SetNewProjectDefaults(const TProjectProgramSettings& settings);
+
+private:
+    bool recordRefused_ = false;
+    bool refusalShown_ = false;
 };
 
 // The data of the open project (owned by the main window; null when no project is open).

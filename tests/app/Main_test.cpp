@@ -3,8 +3,11 @@
 #include "app/Main.h"
 
 #include "app/Apptest.h"
+#include "foundation/Mymemorystream.h"
+#include "testsupport.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
+#include "results/ui/Report.h"
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"
@@ -20,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -457,11 +461,10 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     TMainForm& f = Start({"-N"});
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
-    for (QAction* a : {f.ProjektData, f.ProjektOptions, f.ProgramOptions, f.ListSection, f.CalculateAction,
-                       f.ErrorAction, f.OperationsModeAction, f.ImportTermaxoAction, f.Printing})
+    for (QAction* a : {f.ListSection, f.ImportTermaxoAction, f.Printing})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
-                       f.XMLExport, f.XMLImport, f.HelpContent})
+                       f.ProgramOptions, f.CalculateAction, f.ErrorAction, f.XMLExport, f.XMLImport, f.HelpContent})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
@@ -511,6 +514,10 @@ TEST_F(MainFormTest, NewProjectRefusesExistingNamesAndTheDatabaseName) {
     files.Answer(dir.filePath("PELMARINDAX.WYX"));
     files.Answer(dir.filePath("fresh"));  // the default extension is added
     boxes.Clear();
+    // The new project's data dialog comes up (program option ViewProjektData); it is left with Cancel.
+    WhenModal([](QWidget* w) {
+        if (auto* cancel = w->findChild<QPushButton*>("Cancel")) cancel->click();
+    });
     f.NewProjekt->trigger();
     EXPECT_EQ(files.Refused(), 2);
     EXPECT_EQ(Texts(boxes), (QStringList{LangFormat("IDS_PROJEKTEXISTERROR", {existing}),
@@ -591,13 +598,94 @@ TEST_F(MainFormTest, UndoAndRedoReloadTheLiveProjectOptions) {
     ASSERT_NE(CurrentProjektOptions, nullptr);
     TProjektOptions* live = CurrentProjektOptions;
     const float before = live->pOut;
+    // Element defaults live in memory only (the default settings file gives them): undo keeps them.
+    live->NormalSectionStruct.ConnectionName0 = "$P-a";
     live->pOut = 95.5f;
     live->SaveToProject(OpenProjectStore(), true);
     ASSERT_TRUE(OpenProjectStore()->UndoStep());
     EXPECT_EQ(CurrentProjektOptions, live);
     EXPECT_FLOAT_EQ(live->pOut, before);
+    EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
     ASSERT_TRUE(OpenProjectStore()->RedoStep());
     EXPECT_FLOAT_EQ(live->pOut, 95.5f);
+    EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
+    boxes.Answer(MessageBoxResult::No);
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(MainFormTest, AProjectDataRecordOfANewerProgramIsKeptAndItsRefusalShownOnce) {
+    const QString file = MakeProject("newer.kvo");
+    const QByteArray newer = Hex("0E00 0100 0000 FF00");  // version 14
+    {
+        TDataModuleForm store(dir.path(), "newer.kvo", false);
+        ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindProjectType, 0));
+        MyMemoryStream s(newer);
+        store.WriteTable(s);
+        store.Post();
+        ASSERT_TRUE(store.SaveProject());
+    }
+    TMainForm& f = Start({file, "-N"});
+    ASSERT_TRUE(f.ProjectOpen);
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // the version message of the refused record
+    EXPECT_FALSE(f.Project()->IsModified());
+    boxes.Clear();
+    CurrentProjektData->Date = "changed";
+    EXPECT_FALSE(CurrentProjektData->SaveToProject(OpenProjectStore(), true));
+    EXPECT_FALSE(CurrentProjektData->SaveToProject(OpenProjectStore(), true));
+    EXPECT_EQ(Texts(boxes), QStringList{LangText("IDS_DATANOTSAVED")});
+    Change("S");
+    ASSERT_TRUE(f.Project()->Save());
+    f.OpenProject(false);
+    TDataModuleForm store(dir.path(), "newer.kvo", false);
+    ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindProjectType, 0));
+    MyMemoryStream s;
+    store.ReadTable(s);
+    EXPECT_EQ(s.Data(), newer);
+}
+
+TEST_F(MainFormTest, ProjectDialogsOpenFromTheirCommandsAndOkIsOneStepThatUndoes) {
+    const QString file = MakeProject("dialogs.kvo");
+    TMainForm& f = Start({file, "-N"});
+    for (QAction* a : {f.ProjektData, f.ProjektOptions, f.OperationsModeAction})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    TProjektOptions* live = CurrentProjektOptions;
+    const float pOut = live->pOut;
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("pOut")->setText("95");
+        w->findChild<QPushButton*>("OK")->click();
+    });
+    f.ProjektOptions->trigger();
+    EXPECT_FLOAT_EQ(live->pOut, 95);
+    QString caption;
+    ASSERT_TRUE(OpenProjectStore()->GetUndoCaption(caption));
+    EXPECT_EQ(caption, LangText("IDS_SSSAVEPROJEKTOPTIONS"));
+    ASSERT_TRUE(OpenProjectStore()->UndoStep());
+    EXPECT_FLOAT_EQ(live->pOut, pOut);
+
+    // Cancel drops a symbol added in the dialog and keeps the element defaults that only memory holds.
+    live->NormalSectionStruct.ConnectionName0 = "$P-a";
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("SymbolName")->setText("Padlás");
+        w->findChild<QLineEdit*>("SymbolValue")->setText("4");
+        w->findChild<QPushButton*>("NewSymbol")->click();
+        w->findChild<QPushButton*>("Cancel")->click();
+    });
+    f.ProjektOptions->trigger();
+    EXPECT_TRUE(live->TemperatureSymbols.empty());
+    EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
+
+    WhenModal([](QWidget* w) {
+        w->findChild<QLineEdit*>("Date")->setText("ma");
+        w->findChild<QPushButton*>("OK")->click();
+    });
+    f.ProjektData->trigger();
+    EXPECT_EQ(CurrentProjektData->Date, "ma");
+    ASSERT_TRUE(OpenProjectStore()->GetUndoCaption(caption));
+    EXPECT_EQ(caption, LangText("IDS_SSSAVEPROJEKTDATA"));
+
+    WhenModal([](QWidget* w) { w->findChild<QPushButton*>("Button1")->click(); });
+    f.OperationsModeAction->trigger();
+    EXPECT_TRUE(boxes.Messages().empty());
     boxes.Answer(MessageBoxResult::No);
     EXPECT_TRUE(f.close());
 }

@@ -1,10 +1,11 @@
-// Matrix inversion: pivoting, singular and non-finite matrices.
+// Matrix inversion: pivoting, singular and non-finite matrices; the sparse factorisation against it.
 #include "calc/Matrix.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,4 +60,70 @@ TEST(Matrix, FailedInversionLeavesTheMatrixUntouched) {
             EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want)));
         }
     }
+}
+
+namespace {
+// A sparse matrix of the dense values, its pattern the non-zeros plus the diagonal.
+std::unique_ptr<TSparseMatrix> MakeSparse(int n, const std::vector<double>& v) {
+    std::vector<std::vector<int32_t>> pattern(n);
+    for (int c = 0; c < n; ++c)
+        for (int r = 0; r < n; ++r)
+            if (r == c || v[static_cast<size_t>(r) * n + c] != 0) pattern[c].push_back(r);
+    auto m = std::make_unique<TSparseMatrix>(n, pattern);
+    for (int c = 0; c < n; ++c)
+        for (const int32_t r : pattern[c]) EXPECT_TRUE(m->Set(r, c, v[static_cast<size_t>(r) * n + c]));
+    return m;
+}
+}  // namespace
+
+TEST(SparseMatrix, SolvesAndInvertsAsTheDenseEliminationDoes) {
+    struct Case {
+        int n;
+        std::vector<double> a;
+    };
+    const Case cases[] = {
+        {1, {4}},
+        // Needs a row exchange: the diagonal starts with 0.
+        {2, {0, 2, 3, 1}},
+        // Not symmetric, with a sparse pattern.
+        {4, {4, -1, 0, 0, -2, 5, -1, 0, 0, -1, 6, -3, 0, 0, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        const auto sparse = MakeSparse(c.n, c.a);
+        ASSERT_TRUE(sparse->Factorize()) << c.n;
+        TMatrixClass dense = Make(c.n, c.a);
+        ASSERT_TRUE(dense.InvertMatrix());
+        std::vector<double> b(c.n), x;
+        for (int i = 0; i < c.n; ++i) b[i] = 1.0 + i;
+        ASSERT_TRUE(sparse->Solve(b, x));
+        for (int r = 0; r < c.n; ++r) {
+            double expected = 0;
+            for (int k = 0; k < c.n; ++k) expected += dense.Get(r, k) * b[k];
+            EXPECT_NEAR(x[r], expected, 1e-12) << c.n << " row " << r;
+        }
+        std::vector<double> inverse;
+        const TMatrixClass fromFactors = sparse->Inverse();
+        for (int r = 0; r < c.n; ++r)
+            for (int k = 0; k < c.n; ++k) inverse.push_back(fromFactors.Get(r, k));
+        std::vector<double> expectedInverse;
+        for (int r = 0; r < c.n; ++r)
+            for (int k = 0; k < c.n; ++k) expectedInverse.push_back(dense.Get(r, k));
+        ExpectMatrix(Make(c.n, inverse), expectedInverse);
+    }
+}
+
+TEST(SparseMatrix, RefusesSingularAndNonFiniteMatricesAndPlacesOutsideItsPattern) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& v : {std::vector<double>{1, 2, 2, 4}, std::vector<double>{0, 1, 0, 1}, std::vector<double>{nan, 1, 1, 1}}) {
+        const auto m = MakeSparse(2, v);
+        EXPECT_FALSE(m->Factorize());
+        std::vector<double> x;
+        EXPECT_FALSE(m->Solve({1, 1}, x));
+    }
+    TSparseMatrix m(2, {{0}, {1}});
+    EXPECT_FALSE(m.Set(1, 0, 3));
+    EXPECT_EQ(m.Get(1, 0), 0);
+    EXPECT_EQ(m.PatternSize(), 2u);
+    TSparseMatrix empty(0, {});
+    EXPECT_TRUE(empty.Factorize());
 }

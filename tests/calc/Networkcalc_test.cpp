@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <cmath>
+#include <map>
 
 namespace {
 // The flow (kg/h) of an opening of gap coefficient a12 x length l at a pressure difference dp (Pa), with the
@@ -217,11 +218,13 @@ TEST_F(CalcTest, RelaxationAndIterationCapComeFromTheRegistry) {
         int iterations0, iterations1;
     };
     const Case cases[] = {
-        {nullptr, nullptr, 5, -5, 1, 1},
-        // Half steps: the first loop stops after one update (100 -> 52.5), the second runs without cap.
-        {"0,5", "2", 52.5, -5, 1, 16},
+        // Linear laws: the first update reaches the answers, the second moves no flow and ends the loop.
+        {nullptr, nullptr, 5, -5, 2, 2},
+        // Half steps: the first loop stops after one update (100 -> 52.5), the second runs without cap and
+        // halves its distance to the answer in every update until its flows settle.
+        {"0,5", "2", 52.5, -5, 1, 17},
         // The cap ends the first loop before its first update; the second runs without cap.
-        {nullptr, "1", 100, -5, 0, 1},
+        {nullptr, "1", 100, -5, 0, 2},
     };
     for (const Case& c : cases) {
         Debug(QStringLiteral("RelaxationValue"), c.relaxation ? c.relaxation : "1");
@@ -247,6 +250,42 @@ TEST_F(CalcTest, ARelaxationValueThatIsNoNumberRaisesBeforeAnyResultChanges) {
     EXPECT_THROW(net.Calculate(), Exception);
     EXPECT_EQ(GrafDBItems()[0].Item->GetHydraulic()->Volume, before);
     EXPECT_EQ(CalcLogFlags(), 0);
+}
+
+TEST_F(CalcTest, TheAirIsAskedOncePerTemperatureForTheWholeCalculation) {
+    // Counts what the calculation asks of the air: the density, and the air of the duct pieces.
+    class CountingAir : public AirDensitySource {
+    public:
+        double AirDensity(double t) const override {
+            ++density[t];
+            return 1.2;
+        }
+        void PieceAirProperties(double t, float& rho, float& nu) const override {
+            ++pieces[t];
+            rho = 1.2f;
+            nu = 1.5e-5f;
+        }
+        mutable std::map<double, int> density, pieces;
+    };
+    AddFanLoop();
+    // A warm shaft with a duct piece in a second loop.
+    THydraulic shaft = Chimney(6);
+    shaft.TemperatureSymbol = QStringLiteral("40");
+    SectionSubType piece;
+    piece.d = 0.2f;
+    piece.Length = 6;
+    piece.Roughness = 0.1f;
+    shaft.SubElements.push_back(piece);
+    Add("Shaft", "A", "B", shaft);
+    Add("Top", "B", "R", Opening(2, 3));
+    TNetwork& net = Net();
+    const CountingAir air;
+    net.SetProject(store.get(), &options, &air);
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_GT(Tree().Solved[0].Iterations, 1);
+    EXPECT_EQ(air.density, (std::map<double, int>{{20.0, 1}, {40.0, 1}}));
+    EXPECT_EQ(air.pieces, (std::map<double, int>{{40.0, 1}}));
 }
 
 TEST_F(CalcTest, AMissingAirMediumIsReportedBeforeAnythingIsCalculated) {

@@ -70,16 +70,22 @@ TEST_F(LogTest, EveryFlagWritesEveryLineInCalculationOrder) {
     EXPECT_EQ(asked, QStringList({"Sections", "Iteration", "LoopVolumes", "Matrix", "Build", "Volumes"}));
     const QString expected = Join({
         LoopSearchHead, StartValues,
-        // The first sub-network: S1 closes the loop R-A, S2 is its tree edge.
-        "LoopNoodInfo\r\nR-A true\r\nR-A false\r\n",
+        // The first sub-network: S1 closes the loop R-A, S2 is its tree edge; both are taken from A, their
+        // end 1. The first update reaches the answer, the second moves no flow and ends the iteration.
+        "LoopNoodInfo\r\nR-A false\r\nR-A false\r\n",
         "R - A\tS1\tV=100\tdp=100\r\n", "R - A\tS2\tV=-100\tdp=-90\r\n", "Round dpSum\r\n0:  190.000\n\r\n",
         "Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
         "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
+        // The step follows the loop's smaller flows now; the single-precision losses show in the 7th digit.
+        "Matrix\r\n2.000008e+00\t\r\n", "Inv. Matrix\r\n4.999981e-01\t\r\n",
+        "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
         LoopEdges,
-        // The last sub-network: S6 closes the loop C-D, S5 is its tree edge.
-        "LoopNoodInfo\r\nC-D false\r\nC-D true\r\n",
+        // The last sub-network: S6 closes the loop C-D, S5 is its tree edge; both are taken from C, their end 0.
+        "LoopNoodInfo\r\nC-D true\r\nC-D true\r\n",
         "C - D\tS6\tV=100\tdp=120\r\n", "C - D\tS5\tV=-100\tdp=-300\r\n", "Round dpSum\r\n0:  420.000\n\r\n",
         "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n",
+        "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
+        "Matrix\r\n3.999996e+00\t\r\n", "Inv. Matrix\r\n2.500002e-01\t\r\n",
         "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
         PressurePass,
     });
@@ -96,14 +102,19 @@ TEST_F(LogTest, EachFlagWritesOnlyItsLines) {
     const Case cases[] = {
         {"Sections", Join({StartValues, "R - A\tS1\tV=100\tdp=100\r\n", "R - A\tS2\tV=-100\tdp=-90\r\n",
                            "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n",
+                           "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n",
                            "C - D\tS6\tV=100\tdp=120\r\n", "C - D\tS5\tV=-100\tdp=-300\r\n",
+                           "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n",
                            "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", PressurePass})},
-        {"Iteration", Join({"LoopNoodInfo\r\nR-A true\r\nR-A false\r\n", "Round dpSum\r\n0:  190.000\n\r\n",
-                            "Round dpSum\r\n0:    0.000\n\r\n", "LoopNoodInfo\r\nC-D false\r\nC-D true\r\n",
-                            "Round dpSum\r\n0:  420.000\n\r\n", "Round dpSum\r\n0:    0.000\n\r\n"})},
+        {"Iteration", Join({"LoopNoodInfo\r\nR-A false\r\nR-A false\r\n", "Round dpSum\r\n0:  190.000\n\r\n",
+                            "Round dpSum\r\n0:    0.000\n\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
+                            "LoopNoodInfo\r\nC-D true\r\nC-D true\r\n", "Round dpSum\r\n0:  420.000\n\r\n",
+                            "Round dpSum\r\n0:    0.000\n\r\n", "Round dpSum\r\n0:    0.000\n\r\n"})},
         {"LoopVolumes", Join({LoopSearchHead, LoopEdges})},
         {"Matrix", Join({"Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
-                         "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n"})},
+                         "Matrix\r\n2.000008e+00\t\r\n", "Inv. Matrix\r\n4.999981e-01\t\r\n",
+                         "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n",
+                         "Matrix\r\n3.999996e+00\t\r\n", "Inv. Matrix\r\n2.500002e-01\t\r\n"})},
         {"Build", QString()},
         {"Volumes", QString()},
     };

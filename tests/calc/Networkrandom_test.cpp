@@ -1,18 +1,21 @@
 // Random networks against an independent check of the stored results (every point balances its flows, every
 // loop's losses add up to zero within 0.01 Pa), and the solver against a plain re-evaluation of every section
-// for every matrix column, which must give the very same bits.
+// for every matrix column with the same linear solve, which must give the very same bits.
+#include "Generatedbuilding.h"
 #include "Networktestsupport.h"
 
 #include "calc/Matrix.h"
 #include "calc/Networksolver.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 
 namespace {
-// The solver without its shortcuts: every section evaluated for every residual, bits read one by one.
+// The solver without its shortcuts: every section evaluated for every residual, bits read one by one; the
+// Newton system solved by the same sparse factorisation.
 TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     TSubNetworkResult result;
     NumberLocalPoints(edges, n);
@@ -41,28 +44,47 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
                 }
         }
     };
-    std::vector<double> x(n), r(n), r2(n);
+    // The matrix pattern: the pairs of loops that share a section.
+    std::vector<std::vector<int32_t>> pattern(n);
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i)
+            for (int e = 0; e < count; ++e)
+                if (IsLoopMember(edges[k], e) && IsLoopMember(edges[i], e)) {
+                    pattern[k].push_back(i);
+                    break;
+                }
+    std::vector<double> x(n), r(n), perturbed(n), step(n), update;
     for (int j = 0; j < n; ++j) x[j] = h(j)->InitialVolume(run.Air);
     setFlows();
     residuals(r);
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n)));
     double mean = 0;
+    bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
-        double sum = 0;
-        for (double v : x) sum += std::fabs(v);
-        float delta = static_cast<float>(0.01 * sum / n);
-        if (delta < 0.001) delta = 0.001f;
-        TMatrixClass m(n);
+        for (int j = 0; j < n; ++j) h(j)->Volume = x[j];
+        setFlows();
         for (int k = 0; k < n; ++k) {
-            for (int j = 0; j < n; ++j) h(j)->Volume = x[j] + (j == k ? delta : 0.0f);
-            setFlows();
-            residuals(r2);
-            for (int i = 0; i < n; ++i) m.Set(k, i, (r2[i] - r[i]) / delta);
+            double smallest = 0;
+            for (int e = 0; e < count; ++e) {
+                const double flow = std::fabs(h(e)->GetVolume());
+                if (IsLoopMember(edges[k], e) && flow > 0 && (smallest == 0 || flow < smallest)) smallest = flow;
+            }
+            step[k] = LoopFlowStep(smallest);
         }
-        if (!m.InvertMatrix()) break;
+        TSparseMatrix m(n, pattern);
+        for (int k = 0; k < n; ++k) {
+            for (int j = 0; j < n; ++j) h(j)->Volume = j == k ? x[j] + step[k] : x[j];
+            setFlows();
+            residuals(perturbed);
+            for (const int32_t i : pattern[k]) m.Set(i, k, (perturbed[i] - r[i]) / step[k]);
+        }
+        if (!m.Factorize() || !m.Solve(r, update)) break;
+        settled = true;
         for (int u = 0; u < n; ++u) {
-            for (int v = 0; v < n; ++v) x[u] -= m.Get(u, v) * r[v] * run.Relaxation;
+            const double before = x[u];
+            x[u] -= update[u] * run.Relaxation;
+            settled = settled && FlowSettled(before, x[u]);
             h(u)->Volume = x[u];
         }
         setFlows();
@@ -72,7 +94,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         for (double v : r) mean += std::fabs(v);
         mean /= n;
         --budget;
-    } while (mean > 0.01 && budget > 0);
+    } while (!(mean <= ConvergedResidual && settled) && budget > 0);
     result.Loops = n;
     result.MeanResidual = mean;
     return result;
@@ -137,7 +159,9 @@ protected:
     // losses recomputed from the stored flows leave each sub-network's loops with a mean residual of at
     // most 0.01 Pa (where the iteration stops); and the pressures found along a spanning tree of this test's
     // own satisfy every other section within what those loops allow together.
-    void IndependentCheck(const std::vector<Generated>& sections, const char* what) {
+    // cycleTolerance (Pa) bounds the residual of every cycle of the test's own tree; by default what the
+    // solved loops allow together.
+    void IndependentCheck(const std::vector<Generated>& sections, const char* what, double cycleTolerance = -1) {
         QHash<QString, double> balance;
         QHash<QString, std::vector<std::pair<int, int>>> adjacent;  // point -> (section, which end it is)
         QHash<QString, double> lossOf;
@@ -181,8 +205,9 @@ protected:
         }
         EXPECT_EQ(end, 0u) << what;
 
-        QHash<QString, double> pressure{{QStringLiteral("R"), 0.0}};
-        std::vector<QString> queue{QStringLiteral("R")};
+        const QString root = network->ConnectionPoints[0].GetName();
+        QHash<QString, double> pressure{{root, 0.0}};
+        std::vector<QString> queue{root};
         std::vector<char> onTree(sections.size(), 0);
         for (size_t q = 0; q < queue.size(); ++q) {
             const QString at = queue[q];
@@ -196,11 +221,12 @@ protected:
             }
         }
         // Every cycle is a sum of a sub-network's loops, whose residuals add up to at most 0.01 Pa per loop.
+        if (cycleTolerance < 0) cycleTolerance = ConvergedResidual * largest + 1e-4;
         for (size_t k = 0; k < sections.size(); ++k) {
             if (onTree[k]) continue;
+            ASSERT_TRUE(pressure.contains(sections[k].end0) && pressure.contains(sections[k].end1)) << what;
             const double residual = pressure[sections[k].end0] - pressure[sections[k].end1] - loss[k];
-            EXPECT_LE(std::fabs(residual), ConvergedResidual * largest + 1e-4)
-                << what << " loop of " << sections[k].name.toStdString();
+            EXPECT_LE(std::fabs(residual), cycleTolerance) << what << " loop of " << sections[k].name.toStdString();
         }
     }
 };
@@ -246,6 +272,25 @@ TEST_F(RandomNetworkTest, StoredResultsPassTheIndependentCheck) {
             ++networks;
         }
     EXPECT_EQ(networks, 24);
+}
+
+// A generated building of 2,985 sections in one sub-network of 1,485 loops. Its doors and shafts lose
+// little pressure, so a mean loop residual of 0.01 Pa alone still leaves flows off the solution: stopped
+// there, cycles of the test's own tree miss by more than 1 mPa. With the loop flows settled every such
+// cycle closes within 0.1 mPa (the single-precision losses leave some 0.03 mPa).
+TEST_F(RandomNetworkTest, AGeneratedBuildingOfThreeThousandSectionsClosesEveryCycle) {
+    std::vector<Generated> sections;
+    for (const generated::BuildingSection& b : generated::Building(15, 50, 7))
+        sections.push_back({b.name, b.end0, b.end1, b.element});
+    ASSERT_EQ(sections.size(), 2985u);
+    Store(sections);
+    TNetwork& net = Net(QStringLiteral("Out"));
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_EQ(Tree().Solved[0].Loops, 1485);
+    EXPECT_EQ(Tree().Solved[0].Result, TSubNetworkResult::Converged) << Tree().Solved[0].MeanResidual;
+    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    IndependentCheck(sections, "building", 1e-4);
 }
 
 TEST_F(RandomNetworkTest, TheSolverGivesTheBitsOfAPlainReEvaluation) {

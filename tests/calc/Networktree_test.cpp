@@ -107,10 +107,13 @@ TEST_F(SplitTest, ThreeSubNetworksAreSplitSolvedAndPlacedInTheirOrder) {
         EXPECT_EQ(r.Edges, 2);
         EXPECT_EQ(r.Result, TSubNetworkResult::Converged);
     }
-    // Each closing edge's orientation was turned where the walk left from its end 0.
-    EXPECT_FALSE(Tree().LoopEdges[0].Edge.Orientation);  // L3b
+    // An edge's orientation is turned where the walk takes it from its end 0. The walk stays at a point
+    // until it has taken all its edges: from A it takes the stiffer L1b to R and then closes the loop with
+    // L1a from A (its end 1), so L1a keeps the orientation of the tree; from E it takes both L3 edges, the
+    // closing L3b from its end 0.
+    EXPECT_TRUE(Tree().LoopEdges[0].Edge.Orientation);   // L3b
     EXPECT_TRUE(Tree().LoopEdges[1].Edge.Orientation);   // L3a
-    EXPECT_TRUE(Tree().LoopEdges[4].Edge.Orientation);   // L1a
+    EXPECT_FALSE(Tree().LoopEdges[4].Edge.Orientation);  // L1a
 }
 
 TEST(LoopSolver, LocalPointsAndLoopMembership) {

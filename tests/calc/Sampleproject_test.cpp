@@ -342,12 +342,16 @@ TEST_F(SampleProject, CalculatesToFlowsThatSatisfyThePhysics) {
         EXPECT_EQ(b.reached, int(Sample::Points().size()));
         EXPECT_LE(b.worstPoint, 1e-6);
         EXPECT_LE(b.worstStored, 1e-3);
-        // The solver ends a sub-network's iteration once the mean of its loops' residuals is at most 0.01 Pa,
-        // so that is what the stored flows must meet, recomputed here from the stored flows; a single loop
-        // may miss by more. Every other cycle is a signed sum of those loops, so none may miss by more than
-        // their residuals together.
+        // The solver ends a sub-network's iteration once the mean of its loops' residuals is at most 0.01 Pa
+        // and the last update moved no loop flow by more than 1e-5 of it plus 1 g/h; with the flows settled
+        // every loop closes within 0.1 mPa, recomputed here from the stored flows (the residual test alone
+        // left loops of this house open by up to 8 mPa). Every other cycle is a signed sum of those loops, so
+        // none may miss by more than their residuals together.
         double sum = 0;
-        for (double r : b.loopResiduals) sum += std::fabs(r);
+        for (double r : b.loopResiduals) {
+            sum += std::fabs(r);
+            EXPECT_LE(std::fabs(r), 1e-4);
+        }
         EXPECT_LE(sum / double(b.loopResiduals.size()), 0.01);
         EXPECT_LE(b.worstCycle, sum + 1e-4);
         if (std::getenv("VISTREL_SAMPLE_REPORT")) {

@@ -196,6 +196,7 @@ TEST_F(MakroTest, ForeignClipboardPayloadsAreRefusedAsAWhole) {
         head + Long(3) + record + Hex("010000 010000 FFFFFFFF"),  // end before the record's start
         Hex("FF7F 41"),                                      // a string count far beyond the data
         head + Long(end),                                    // end with nothing behind it
+        good.left(end),                                      // a whole record, but no end marker
     };
     for (const QByteArray& d : damaged) {
         boxes.Clear();

@@ -246,6 +246,32 @@ TEST_F(OperatingModeTest, OptionsOfANewerProgramAreNeitherOverwrittenNorLeftBehi
     EXPECT_FALSE(DeleteOperatingMode(options, *store, "A"));
     EXPECT_EQ(options.OperatingModes.size(), 1u);
     EXPECT_EQ(Section("W1").OperatingModes.size(), 1u);
+    // Applying cannot write the options either: the temperatures are set back and no section changes.
+    options.OperatingModes[0].AddTemperature(TTemperatureSymbol(TProjektOptions::StandardTemperatureModeName(0), 30));
+    TNormalSection w1 = Section("W1");
+    w1.OperatingModes[0].Closed = 0;
+    ASSERT_TRUE(store->FindTable(TNormalSection::ItemKind, 0, "W1"));
+    ASSERT_TRUE(w1.SaveToProject(*store));
+    const QByteArray w1Blob = Blob(TNormalSection::ItemKind, "W1");
+    EXPECT_FALSE(SetOperatingMode(options, *store, "A"));
+    EXPECT_FLOAT_EQ(options.tOut, -15);
+    EXPECT_EQ(Blob(TNormalSection::ItemKind, "W1"), w1Blob);
     EXPECT_EQ(OptionsRecord(), stored);
     EXPECT_FALSE(store->IsStepOpen());
+}
+
+TEST_F(OperatingModeTest, NamesInUseAndEmptyNamesAreRefused) {
+    ASSERT_TRUE(CreateOperatingMode(options, *store, QString(), "A"));
+    ASSERT_TRUE(CreateOperatingMode(options, *store, QString(), "B"));
+    const QByteArray stored = OptionsRecord();
+    const size_t steps = store->UndoList().size();
+    EXPECT_FALSE(CreateOperatingMode(options, *store, QString(), "A"));
+    EXPECT_FALSE(CreateOperatingMode(options, *store, "A", ""));
+    EXPECT_FALSE(RenameOperatingMode(options, *store, "B", "A"));
+    EXPECT_FALSE(RenameOperatingMode(options, *store, "B", ""));
+    EXPECT_EQ(options.OperatingModes.size(), 2u);
+    EXPECT_EQ(options.OperatingModes[1].Name, "B");
+    EXPECT_EQ(OptionsRecord(), stored);
+    EXPECT_EQ(store->UndoList().size(), steps);
+    EXPECT_TRUE(RenameOperatingMode(options, *store, "B", "b"));  // names compare case-sensitively
 }

@@ -1,0 +1,87 @@
+// The metafile player and the RTF renderer on arbitrary bytes: a metafile is drawn or refused, an RTF text is
+// laid out, never a read outside the data, a crash or a hang.
+#include "Fuzzsupport.h"
+
+#include "foundation/Mymemorystream.h"
+#include "foundation/Rtftext.h"
+#include "results/Metafileplayer.h"
+#include "results/Rtfprint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QtEndian>
+
+namespace {
+void Put32(QByteArray& b, uint32_t v) {
+    char c[4];
+    qToLittleEndian<quint32>(v, c);
+    b.append(c, 4);
+}
+void Put16(QByteArray& b, uint16_t v) {
+    char c[2];
+    qToLittleEndian<quint16>(v, c);
+    b.append(c, 2);
+}
+
+// An EMF: header, a brush, its selection, a rectangle, a text and the end.
+QByteArray SmallEmf() {
+    QByteArray records;
+    for (uint32_t v : {39u, 24u, 1u, 0u, 0x00FF00u, 0u, 37u, 12u, 1u, 43u, 24u, 5u, 5u, 40u, 40u}) Put32(records, v);
+    const uint32_t text[] = {83, 80, 0, 0, 0, 0, 1, 0, 0, 8, 8, 3, 76, 0, 0, 0, 0, 0, 0};
+    for (uint32_t v : text) Put32(records, v);
+    records += QByteArray("#N#", 4);
+    for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) Put32(records, v);
+    QByteArray emf;
+    for (uint32_t v : {1u, 88u, 0u, 0u, 63u, 63u, 0u, 0u, 6400u, 6400u, 0x464D4520u, 0x10000u})
+        Put32(emf, v);
+    Put32(emf, uint32_t(88 + records.size()));
+    Put32(emf, 6);
+    Put16(emf, 4);
+    Put16(emf, 0);
+    for (uint32_t v : {0u, 0u, 0u, 64u, 64u, 64u, 64u}) Put32(emf, v);
+    return emf + records;
+}
+
+// A placeable WMF: header, a pen, its selection, a polygon and the end.
+QByteArray SmallWmf() {
+    QByteArray w;
+    Put32(w, 0x9AC6CDD7);
+    for (uint16_t v : {0, 0, 0, 100, 100, 96, 0, 0, 0}) Put16(w, v);
+    for (uint16_t v : {1, 9, 0x300, 0, 0, 2, 0, 0, 0}) Put16(w, v);
+    for (uint16_t v : {8, 0, 0x02FA, 0, 3, 0, 0xFF, 0}) Put16(w, v);
+    for (uint16_t v : {4, 0, 0x012D, 0}) Put16(w, v);
+    for (uint16_t v : {10, 0, 0x0324, 3, 10, 10, 90, 10, 50, 90}) Put16(w, v);
+    for (uint16_t v : {3, 0, 0}) Put16(w, v);
+    return w;
+}
+}  // namespace
+
+void FuzzSeeds(const SeedSink& seed) {
+    seed("emf", SmallEmf());
+    seed("wmf", SmallWmf());
+    seed("rtf", "{\\pard\\plain\\f3\\fs24 \\tqr\\tx4000 " + RtfEscapedText(QStringLiteral("Fő {x}\\y")) +
+                    "\\tab 12\\par}{\\b\\super 2\\sub 3}\\u-3902?\\'f5\\par ");
+}
+
+// Fontconfig keeps the patterns of every font family it was asked for until the process ends; the face names
+// of fuzzed metafiles ask for many. Those are the library's caches, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray input = Fuzz::Bytes(data, size);
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PlayMetafile(input, painter, QRectF(0, 0, 64, 64), [](QString& text) {
+        text = QStringLiteral("K12");
+        return true;
+    });
+    TBPage page;
+    page.Canvas = &painter;
+    page.Dpi = 96;
+    RTFPrint renderer;
+    MemoryStream stream(input.left(4096));
+    QRect rect(0, 0, 64, 64);
+    renderer.PrintRtf(page, rect, stream, false);
+    return 0;
+}

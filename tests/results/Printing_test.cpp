@@ -1,0 +1,148 @@
+// The print dialog: settings written back, items collected for result windows and catalogues, the commands
+// that make no report, and the page-number dialog.
+#include "platform/Exception.h"
+#include "platform/Messagebox.h"
+#include "project/Myprojektdb.h"
+#include "results/ui/Printing.h"
+#include "results/ui/Report.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+// Records the references each made report received; prints nothing.
+struct MadeReports {
+    std::vector<std::vector<Reference>> made;
+    QPrinter printer{QPrinter::HighResolution};
+    QTemporaryDir dir;
+    MadeReports() {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("p.pdf"));
+        for (const auto& [category, kind] : {std::pair{0, 0}, std::pair{0, 3}, std::pair{15, 0}})
+            TPrintingForm::RegisterReport(category, kind, [this](TPrintingForm& dialog) {
+                made.push_back(dialog.References());
+                return std::make_unique<TBReport>(dialog.References(), dialog.Store(), ReportOptions().Margins(), &printer);
+            });
+    }
+    ~MadeReports() {
+        for (const auto& [category, kind] : {std::pair{0, 0}, std::pair{0, 3}, std::pair{15, 0}})
+            TPrintingForm::RegisterReport(category, kind, {});
+    }
+};
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
+    const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+}  // namespace
+
+TEST(PrintingForm, ResultWindowItemsAndSettings) {
+    MadeReports reports;
+    const unsigned savedBits = ReportPrintOptions;
+    ReportPrintOptions = 0x0F;
+    EXPECT_FALSE(PrintingOrCopying());
+    TPrintingForm form(nullptr, nullptr, {"P1", "P2", "P3"}, QStringLiteral("Csomópontok"), 0);
+    EXPECT_TRUE(PrintingOrCopying());
+    EXPECT_EQ(form.Title->text(), QStringLiteral("Csomópontok"));
+    EXPECT_TRUE(form.AllButton->isChecked());
+    EXPECT_TRUE(form.GroupNameCheckBox->isHidden());
+
+    form.DateCheckBox->setChecked(false);
+    form.Title->setText(QStringLiteral("Pressures"));
+    form.FirstPageNumber->setText(QStringLiteral("3"));
+    form.OnlyPages->setText(QStringLiteral("3-4"));
+    ASSERT_TRUE(form.OKClick());
+    ASSERT_EQ(reports.made.size(), 1u);
+    const std::vector<Reference>& refs = reports.made[0];
+    ASSERT_EQ(refs.size(), 4u);  // the root stands for the whole window: key -1, the reports skip it
+    EXPECT_EQ(refs[0].key, -1);
+    EXPECT_EQ(refs[1].name, QStringLiteral("P1"));
+    EXPECT_EQ(refs[1].key, 0);
+    EXPECT_EQ(refs[3].key, 2);
+    EXPECT_EQ(PrintSettings.Title, QStringLiteral("Pressures"));
+    EXPECT_EQ(PrintSettings.FirstPageNumber, 3);
+    EXPECT_EQ(PrintSettings.PageRange, QStringLiteral("3-4"));
+    EXPECT_EQ(ReportPrintOptions & 0x0F, 0x07u);
+
+    // Only the checked ones: nothing checked makes no report.
+    form.SelectedButton->setChecked(true);
+    EXPECT_FALSE(form.OKClick());
+    form.ToggleCheck(Node(form.ItemView, "P2"));
+    ASSERT_TRUE(form.OKClick());
+    ASSERT_EQ(reports.made.back().size(), 1u);
+    EXPECT_EQ(reports.made.back()[0].name, QStringLiteral("P2"));
+
+    // A first page number that is not a number stops the command before any report.
+    form.FirstPageNumber->setText(QStringLiteral("x"));
+    const size_t before = reports.made.size();
+    EXPECT_THROW(form.OKClick(), Exception);
+    EXPECT_EQ(reports.made.size(), before);
+    ReportPrintOptions = savedBits;
+}
+
+TEST(PrintingForm, GraphViewAndConsumers) {
+    MadeReports reports;
+    TPrintingForm graph(nullptr, nullptr, {}, QStringLiteral("Graph"), 3);
+    EXPECT_FALSE(graph.ProjektDataCheckBox->isEnabled());
+    EXPECT_TRUE(graph.ExportButton->isHidden());
+    EXPECT_TRUE(graph.OKClick());  // the graph view collects nothing and still prints
+    EXPECT_TRUE(reports.made.back().empty());
+    TPrintingForm consumers(nullptr, nullptr, {"C1"}, QStringLiteral("Consumers"), 2);
+    EXPECT_FALSE(consumers.OKClick());  // no report for this table kind
+}
+
+TEST(PrintingForm, CatalogueTreeAndGroupKeys) {
+    MadeReports reports;
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir dir;
+    auto store = std::make_unique<TDataModuleForm>(dir.path(), QStringLiteral("p.bpr"), true, [](TDataModuleForm&) {});
+    const int32_t group = store->CreateTableItem(76, 0, QStringLiteral("Floor 1"));
+    store->CreateTableItem(77, group, QStringLiteral("K12"));
+    store->CreateTableItem(77, 0, QStringLiteral("A1"));
+    TPrintingForm form(nullptr, store.get(), 15);
+    ASSERT_NE(Node(form.ItemView, "K12"), nullptr);
+    ASSERT_NE(Node(form.ItemView, "Floor 1"), nullptr);
+    // Checking the group checks its items.
+    form.ToggleCheck(Node(form.ItemView, "Floor 1"));
+    EXPECT_EQ(Node(form.ItemView, "K12")->checkState(0), Qt::Checked);
+    ASSERT_TRUE(form.OKClick());
+    ASSERT_EQ(reports.made.back().size(), 1u);
+    EXPECT_EQ(reports.made.back()[0].name, QStringLiteral("K12"));
+    EXPECT_EQ(reports.made.back()[0].key, group);
+    EXPECT_EQ(reports.made.back()[0].type, 77);
+    EXPECT_EQ(PrintSettings.Category, 15);
+}
+
+TEST(PrintingForm, PreviewOnlyWhenThereArePages) {
+    MadeReports reports;
+    TPrintingForm form(nullptr, nullptr, {"P1"}, QStringLiteral("Points"), 0);
+    int shown = 0;
+    form.OnPreviewShown = [&](TPrintPreviewForm& preview) {
+        ++shown;
+        EXPECT_EQ(preview.PageNumber->text(), QStringLiteral("  1/1"));
+    };
+    EXPECT_TRUE(form.PreviewClick());
+    EXPECT_EQ(shown, 1);
+    form.OnlyPages->setText(QStringLiteral("5"));
+    EXPECT_TRUE(form.PreviewClick());
+    EXPECT_EQ(shown, 1);  // no page in the range: no preview window
+}
+
+TEST(GotoPageForm, AcceptsOnlyPagesInRange) {
+    TGotoPageForm form(nullptr, 5, 2);
+    EXPECT_EQ(form.PageNumber->value(), 2);
+    form.PageNumber->setValue(4);
+    EXPECT_TRUE(form.OKClick());
+    EXPECT_EQ(form.Page(), 4);
+    TGotoPageForm cancelled(nullptr, 5, 3);
+    cancelled.reject();
+    EXPECT_EQ(cancelled.Page(), 3);
+}
