@@ -43,7 +43,7 @@ TEST(HelpPages, BothLanguagesWholeAndEveryLinkLeadsToAPage) {
     }
 
     // The help contexts named in the program's windows.
-    const QRegularExpression context(QStringLiteral("(?:kHelpContext\\s*=\\s*|\"HelpContext\",\\s*)(\\d+)"));
+    const QRegularExpression context(QStringLiteral("(?:HelpContext\\s*=\\s*|\"HelpContext\",\\s*)(\\d+)"));
     int found = 0;
     for (QDirIterator it(SourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                          QDir::Files, QDirIterator::Subdirectories);
