@@ -31,7 +31,9 @@
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 #include "project/ui/Pointmodify.h"
+#include "results/Usedmaterial.h"
 #include "results/ui/Report.h"
+#include "results/ui/Usedmaterialsform.h"
 #include "windows/Brivolasection.h"
 
 #include <QAbstractButton>
@@ -327,7 +329,8 @@ void TMainForm::CreateActions() {
     DatabaseItem = DatabaseAction;
     UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
     UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
-    UsedMaterialsExportToFileAction = MakeAction("UsedMaterialsExportToFileAction", QStringLiteral("Export fájlba..."));
+    UsedMaterialsExportToFileAction = MakeAction("UsedMaterialsExportToFileAction", QStringLiteral("Export fájlba..."),
+                                                 [this] { UsedMaterialsExportToFileExecute(); });
     ListSection = MakeAction("ListSection", QStringLiteral("&Szakaszok"));
     ListPoint = MakeAction("ListPoint", QStringLiteral("&Csomópontok"));
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
@@ -828,6 +831,29 @@ void TMainForm::DeleteProjektExecute() {
     QFile file(OpenDialog.fileName);
     if (file.exists() && !file.remove())
         throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDELETEERROR"), {shown, file.errorString()}));
+}
+
+void TMainForm::UsedMaterialsExportToFileExecute() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store) return;
+    try {
+        std::unique_ptr<TUsedMaterial> list = NetworkMode && CurrentNetwork
+                                                  ? std::make_unique<TUsedMaterial>(*CurrentNetwork)
+                                                  : std::make_unique<TUsedMaterial>(*store);
+        TUsedMaterialsExportForm form(this, *list);
+        ReadFormPlacement(&form);
+        const bool ok = form.exec() == QDialog::Accepted;
+        WriteFormPlacement(&form);
+        if (!ok || list->SelectedCount() == 0) return;
+        SaveDialog1.mode = FileDialogRequest::Mode::Save;
+        SaveDialog1.filter = LangText(QStringLiteral("IDS_USEDMATERIALSFILEFILTER"));
+        SaveDialog1.defaultExtension = QStringLiteral("csv");
+        if (SaveDialog1.fileName.isEmpty()) SaveDialog1.fileName = QFileInfo(project_->FileName()).absolutePath();
+        if (!ChooseProjectFile(SaveDialog1)) return;
+        SafeWriteFile(SaveDialog1.fileName, list->SelectedTextFile());
+    } catch (const Exception& e) {
+        statusBar()->showMessage(e.Message());
+    }
 }
 
 void TMainForm::XMLExportItemClick() {

@@ -129,6 +129,9 @@ public:
     void FileGroupClick();
     // The whole project to an XML file, and such a file read into the open project (not in network mode).
     void XMLExportItemClick();
+    // The used materials of the project (of the calculated network in network mode), chosen entries written
+    // to a semicolon-separated text file; a failure is shown in the status bar.
+    void UsedMaterialsExportToFileExecute();
     void XMLImportExecute();
     bool OpenDialogCanClose(const QString& fileName);
     bool SaveDialogCanClose(const QString& fileName, bool extensionDiffers);
@@ -153,6 +156,7 @@ public:
     QDomDocument XMLDocument1;
     FileDialogRequest OpenDialog;
     FileDialogRequest SaveDialog;
+    FileDialogRequest SaveDialog1;  // used materials text file
     FileDialogRequest SaveDialog2;  // project XML export
     FileDialogRequest OpenDialog1;  // project XML import
 

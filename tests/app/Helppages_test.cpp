@@ -50,7 +50,9 @@ TEST(HelpPages, BothLanguagesWholeAndEveryLinkLeadsToAPage) {
          it.hasNext();) {
         const QString file = it.next();
         for (auto m = context.globalMatch(Read(file)); m.hasNext();) {
-            const QString page = m.next().captured(1) + QStringLiteral(".html");
+            const QString number = m.next().captured(1);
+            if (number == QLatin1String("0")) continue;  // the contents
+            const QString page = number + QStringLiteral(".html");
             ++found;
             EXPECT_TRUE(hu.contains(page)) << file.toStdString() << " names " << page.toStdString();
         }
