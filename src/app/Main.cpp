@@ -21,6 +21,7 @@
 #include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
+#include "windows/ChildWin.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
@@ -32,6 +33,8 @@
 #include "project/Projektoptions.h"
 #include "project/ui/Pointmodify.h"
 #include "results/Usedmaterial.h"
+#include "results/ui/Networktablereports.h"
+#include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 #include "results/ui/Usedmaterialsform.h"
 #include "windows/Brivolasection.h"
@@ -54,7 +57,10 @@
 
 TLogoPictureForm* SplashForm = nullptr;
 std::function<void(TMainForm&)> TMainForm::OnlineCheck;
-std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory;
+std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory = [](TMainForm&, int category) -> QWidget* {
+    TDataModuleForm* store = OpenProjectStore();
+    return store ? new TChildWinForm(nullptr, store, int16_t(category)) : nullptr;
+};
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -67,6 +73,16 @@ bool HasInvokable(QObject* object, const char* signature) {
 }
 
 void Invoke(QObject* object, const char* name) { QMetaObject::invokeMethod(object, name, Qt::DirectConnection); }
+
+// The category of an item catalogue window (its property "Category": 10 sections, 15 points); 0 for others.
+int CatalogueCategory(const QObject* window) {
+    const QVariant category = window ? window->property("Category") : QVariant();
+    const int value = category.isValid() ? category.toInt() : 0;
+    return value == 10 || value == 15 ? value : 0;
+}
+
+// Whether the print command has something to print in the window.
+bool CanPrint(QObject* window) { return HasInvokable(window, "PrintWindow()") || CatalogueCategory(window) != 0; }
 
 QString AbsoluteName(const QString& name) { return QDir::cleanPath(QFileInfo(name).absoluteFilePath()); }
 }  // namespace
@@ -115,6 +131,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
     InstallPointDialog();
+    InstallReports();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -603,7 +620,7 @@ void TMainForm::UpdateActions() {
         item->setEnabled(action->isEnabled());
     // Printing goes to the active child window; it is offered while that window can print.
     QMdiSubWindow* active = MdiArea->activeSubWindow();
-    Printing->setEnabled(active && HasInvokable(active->widget(), "PrintWindow()"));
+    Printing->setEnabled(active && CanPrint(active->widget()));
     PrintingItem->setEnabled(Printing->isEnabled());
     HelpContent->setEnabled(!HelpPageFor(0).isEmpty());
     ProjektDataItem->setText(ProjektData->text());
@@ -955,7 +972,20 @@ void TMainForm::ListPointExecute() { ShowCatalogueWindow(15); }
 
 void TMainForm::PrintingExecute() {
     QMdiSubWindow* active = MdiArea->activeSubWindow();
-    if (active && HasInvokable(active->widget(), "PrintWindow()")) Invoke(active->widget(), "PrintWindow");
+    QWidget* window = active ? active->widget() : nullptr;
+    if (!window) return;
+    // Result windows and graph views print themselves; a catalogue window's items go to the print dialog.
+    if (HasInvokable(window, "PrintWindow()")) {
+        Invoke(window, "PrintWindow");
+        return;
+    }
+    const int category = CatalogueCategory(window);
+    TDataModuleForm* store = OpenProjectStore();
+    if (category == 0 || !store) return;
+    TPrintingForm dialog(this, store, category);
+    ReadFormPlacement(&dialog);
+    dialog.exec();
+    WriteFormPlacement(&dialog);
 }
 
 void TMainForm::TestMenuItemClick() {

@@ -461,10 +461,11 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     TMainForm& f = Start({"-N"});
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
-    for (QAction* a : {f.ListSection, f.ImportTermaxoAction, f.Printing})
+    for (QAction* a : {f.ImportTermaxoAction, f.Printing})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
-                       f.ProgramOptions, f.CalculateAction, f.ErrorAction, f.XMLExport, f.XMLImport, f.HelpContent})
+                       f.ProgramOptions, f.CalculateAction, f.ErrorAction, f.ListSection, f.XMLExport, f.XMLImport,
+                       f.HelpContent})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
