@@ -38,6 +38,7 @@
 #include "results/ui/Report.h"
 #include "results/ui/Usedmaterialsform.h"
 #include "windows/Brivolasection.h"
+#include "windows/Changehydraulics.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -352,7 +353,8 @@ void TMainForm::CreateActions() {
     ListPoint = MakeAction("ListPoint", QStringLiteral("&Csomópontok"));
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
     ListConsumer = MakeAction("ListConsumer", QStringLiteral("&Fogyasztók"));
-    ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
+    ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."),
+                                         [this] { ChangeHydraulicElementsExecute(); });
     OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."),
                                       [this] { OperationsModeActionExecute(); });
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
@@ -871,6 +873,19 @@ void TMainForm::UsedMaterialsExportToFileExecute() {
     } catch (const Exception& e) {
         statusBar()->showMessage(e.Message());
     }
+}
+
+void TMainForm::ChangeHydraulicElementsExecute() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store || NetworkMode) return;
+    TChangeHydraulicsForm wizard(this, *store);
+    TStoreStep step(*store, LangText(QStringLiteral("IDS_SSCHANGEHYDRAULIC")));
+    ReadFormPlacement(&wizard);
+    const bool ok = wizard.exec() == QDialog::Accepted;
+    WriteFormPlacement(&wizard);
+    if (ok) RefreshChildWindows();
+    step.End();
+    UpdateActions();
 }
 
 void TMainForm::XMLExportItemClick() {

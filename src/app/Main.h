@@ -129,6 +129,8 @@ public:
     void FileGroupClick();
     // The whole project to an XML file, and such a file read into the open project (not in network mode).
     void XMLExportItemClick();
+    // The type-change wizard inside one store step (its menu entry stays hidden).
+    void ChangeHydraulicElementsExecute();
     // The used materials of the project (of the calculated network in network mode), chosen entries written
     // to a semicolon-separated text file; a failure is shown in the status bar.
     void UsedMaterialsExportToFileExecute();
