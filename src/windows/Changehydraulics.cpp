@@ -32,7 +32,6 @@
 namespace {
 constexpr int kHelpContext = 152;
 constexpr int kRuleIndexRole = Qt::UserRole + 1;
-const char* const kElementKinds[] = {"Csövek", "Szelepek", "Alaki ellenállások", "Szigetelések"};
 
 FileDialogRequest RuleFileRequest(FileDialogRequest::Mode mode) {
     FileDialogRequest request;
@@ -83,8 +82,9 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
     o->addWidget(Label3);
     ItemTypeCheckListBox = new QListWidget(options);
     ItemTypeCheckListBox->setObjectName(QStringLiteral("ItemTypeCheckListBox"));
-    for (const char* kind : kElementKinds) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(kind), ItemTypeCheckListBox);
+    // text keys: IDS_CHANGEKINDS+0..3
+    for (int kind = 0; kind < 4; ++kind) {
+        auto* item = new QListWidgetItem(LangText(QStringLiteral("IDS_CHANGEKINDS+"), kind), ItemTypeCheckListBox);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -126,11 +126,14 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
     ConversionList = new QTreeWidget(splitter);
     ConversionList->setObjectName(QStringLiteral("ConversionList"));
     ConversionList->setRootIsDecorated(false);
-    ConversionList->setHeaderLabels({QStringLiteral("Adat típusa"), QStringLiteral("Régi típus"), QStringLiteral("Új típus")});
+    // text keys: IDS_CHANGELISTTITLES+0..2
+    ConversionList->setHeaderLabels({LangText(QStringLiteral("IDS_CHANGELISTTITLES+"), 0),
+                                     LangText(QStringLiteral("IDS_CHANGELISTTITLES+"), 1),
+                                     LangText(QStringLiteral("IDS_CHANGELISTTITLES+"), 2)});
     ConversionList->header()->setObjectName(QStringLiteral("ConversionListHeader"));
-    ConversionList->setColumnWidth(0, 125);
-    ConversionList->setColumnWidth(1, 200);
-    ConversionList->setColumnWidth(2, 200);
+    ConversionList->setColumnWidth(0, 110);
+    ConversionList->setColumnWidth(1, 160);
+    ConversionList->setColumnWidth(2, 160);
     ConversionList->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* deleteAction = new QAction(QStringLiteral("Szabály törlése"), ConversionList);
     deleteAction->setObjectName(QStringLiteral("DeleteAction"));
@@ -148,6 +151,8 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
     ItemTree = new QTreeWidget(devices);
     ItemTree->setObjectName(QStringLiteral("ItemTree"));
     ItemTree->setHeaderHidden(true);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
     r->addWidget(splitter, 1);
     Pages->addWidget(rulesPage);
 
@@ -185,7 +190,7 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
         OnlySelectedButton->setChecked(true);
         hierarchy_->ToggleCheck(node);
     });
-    resize(640, 520);
+    resize(760, 520);
     TranslateForm(this);
     ChangeTypeButtonClick();
 }
