@@ -31,6 +31,8 @@
 #include "project/Newprojekt.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "devicedb/ui/Devicedatabase.h"
+#include "devicedb/ui/Devicedbviews.h"
 #include "project/ui/Pointmodify.h"
 #include "results/Usedmaterial.h"
 #include "results/ui/Networktablereports.h"
@@ -39,6 +41,7 @@
 #include "results/ui/Usedmaterialsform.h"
 #include "windows/Brivolasection.h"
 #include "windows/Changehydraulics.h"
+#include "windows/Overwrite.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -245,6 +248,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // 26.
     PointGenerateMenuItem->setVisible(false);
     InstallSectionEditor();
+    InstallDeviceItemViews();
     if (CatalogueWindowFactory) {
         WireCommand(ListSection, [this] { ListSectionExecute(); });
         WireCommand(ListPoint, [this] { ListPointExecute(); });
@@ -343,7 +347,7 @@ void TMainForm::CreateActions() {
         a->setVisible(false);
         *last[i] = a;
     }
-    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."));
+    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."), [this] { DatabaseActionExecute(); });
     DatabaseItem = DatabaseAction;
     UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
     UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
@@ -1047,6 +1051,25 @@ void TMainForm::ProgramOptionsExecute() {
     const bool ok = dialog.exec() == QDialog::Accepted;
     WriteFormPlacement(&dialog);
     if (ok) ApplyProgramOptions();
+}
+
+void TMainForm::DatabaseActionExecute() {
+    if (!DeviceStore) return;
+    TDeviceDatabaseServices services;
+    services.MaintainerMode = MaintainerMode;
+    // text keys: IDS_OVERWRITEITEM
+    services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
+        return AskOverwrite(owner, path, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
+    };
+    services.ResetAnswers = &ResetOverwriteAnswers;
+    if (TheProgramOptions) services.ServerAddress = TheProgramOptions->ServerAddress;
+    {
+        TDeviceDatabaseForm dialog(this, services);
+        ReadFormPlacement(&dialog);
+        dialog.exec();
+        WriteFormPlacement(&dialog);
+    }  // closing it saves the database
+    if (DeviceSet) DeviceSet->ReloadHierarchies();
 }
 
 void TMainForm::HelpAboutExecute() {

@@ -130,6 +130,7 @@ void TProgramOptions::Save() const {
     reg.WriteBool(QStringLiteral("CheckUpdate"), CheckUpdate);
     reg.WriteBool(QStringLiteral("ReadNews"), ReadNews);
     reg.WriteBool(QStringLiteral("UseChecksum"), UseChecksum);
+    reg.WriteString(QStringLiteral("ServerAddress"), ServerAddress);
     reg.Flush();
     Publish();
 }
