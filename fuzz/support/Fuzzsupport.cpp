@@ -31,6 +31,10 @@ void WriteSeedsAndExit(const char* folder) {
 }
 }  // namespace
 
+// Fontconfig keeps the patterns of every font family it was asked for until the process ends; fuzzed
+// metafiles and RTF texts ask for many faces and sizes. Those are the library's caches, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gScratch = new QTemporaryDir();
