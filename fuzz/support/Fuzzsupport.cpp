@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     QDir().mkpath(home + "/runtime");
     QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_RUNTIME_DIR", qPrintable(home + "/runtime"), 1);
+    // Qt's warnings on odd input (a font without OpenType tables, a painter on an empty picture) come by the
+    // thousand and only slow the run; critical and fatal messages still reach the log.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     static int appArgc = 1;
     static char* appArgv[] = {(*argv)[0], nullptr};
     new QApplication(appArgc, appArgv);
