@@ -8,4 +8,8 @@ if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && [ -z "$QT_QPA_PLATFORM" ]; 
   echo "Run it in a desktop session, or under Xvfb: xvfb-run sh scripts/run.sh" >&2
   exit 1
 fi
-exec "${VISTREL_BUILD_DIR:-build}/vistrel" "$@"
+BUILD="${VISTREL_BUILD_DIR:-build}"
+# The build's starter device database is the all-users one (a per-user database that exists wins).
+XDG_DATA_DIRS="$(pwd)/$BUILD/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+export XDG_DATA_DIRS
+exec "$BUILD/vistrel" "$@"

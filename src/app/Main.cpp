@@ -7,6 +7,7 @@
 #include "foundation/ui/Formtranslation.h"
 #include "app/Programfiles.h"
 #include "app/Programoptions.h"
+#include "app/Programoptionsform.h"
 #include "app/Projectsession.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
@@ -19,6 +20,7 @@
 #include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
+#include "windows/ChildWin.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
@@ -47,7 +49,10 @@
 
 TLogoPictureForm* SplashForm = nullptr;
 std::function<void(TMainForm&)> TMainForm::OnlineCheck;
-std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory;
+std::function<QWidget*(TMainForm&, int)> TMainForm::CatalogueWindowFactory = [](TMainForm&, int category) -> QWidget* {
+    TDataModuleForm* store = OpenProjectStore();
+    return store ? new TChildWinForm(nullptr, store, int16_t(category)) : nullptr;
+};
 
 namespace {
 TMainForm* g_mainForm = nullptr;
@@ -104,6 +109,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     ListHeaderXMLDocument = &XMLDocument1;
     InstallQtClipboard();  // copies, exports and pastes reach the desktop's clipboard
     SetProjectHost(this);
+    SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
     InstallPointDialog();
     // The calculation asks for its log switches through this lookup.
@@ -241,11 +247,12 @@ TMainForm::~TMainForm() {
     }
     delete DeviceStore;
     DeviceStore = nullptr;
-    delete CurrentNetwork;
-    CurrentNetwork = nullptr;
+    // The windows on the held network go before it (they are children of the main window).
+    LeaveNetworkMode();
     // A project still open is released last (a store that is still modified saves itself).
     Guarded([this] { project_.reset(); });
     if (ProjectHost() == this) SetProjectHost(nullptr);
+    if (NetworkModeHost() == this) SetNetworkModeHost(nullptr);
     SetDebugFlagLookup(nullptr);
     InstallQtTranslations(QLocale::c());  // Qt's texts were this window's language
     if (ListHeaderXMLDocument == &XMLDocument1) ListHeaderXMLDocument = nullptr;
@@ -304,7 +311,8 @@ void TMainForm::CreateActions() {
     ProjektData = MakeAction("ProjektData", QStringLiteral("Projekt &adatok..."), [this] { ProjektDataExecute(); });
     ProjektOptions = MakeAction("ProjektOptions", QStringLiteral("P&rojekt beállítások..."),
                                 [this] { ProjektOptionsExecute(); });
-    ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."));
+    ProgramOptions = MakeAction("ProgramOptions", QStringLiteral("&Program beállítások..."),
+                                [this] { ProgramOptionsExecute(); });
     Printing = MakeAction("Printing", QStringLiteral("&Nyomtatás..."), [this] { PrintingExecute(); });
     QAction** last[] = {&LastProjektAction1, &LastProjektAction2, &LastProjektAction3, &LastProjektAction4};
     for (int i = 0; i < 4; ++i) {
@@ -329,15 +337,18 @@ void TMainForm::CreateActions() {
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
     XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
     XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));
-    CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."));
+    CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."),
+                                 [this] { CalculateActionExecute(); });
     CalculateAction->setCheckable(true);
     NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"));
-    NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"));
-    RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"));
+    NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"),
+                              [this] { NetworkTableExecute(); });
+    RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"),
+                               [this] { RecalcEnabledExecute(); });
     RecalcEnabled->setCheckable(true);
-    dpAction = MakeAction("dpAction", QStringLiteral("Nyomáskülönbség lekérdezése"));
+    dpAction = MakeAction("dpAction", QStringLiteral("Nyomáskülönbség lekérdezése"), [this] { dpActionExecute(); });
     SummaAction = MakeAction("SummaAction", QStringLiteral("Összesített eredmények"));
-    ErrorAction = MakeAction("ErrorAction", QStringLiteral("&Hibalista"));
+    ErrorAction = MakeAction("ErrorAction", QStringLiteral("&Hibalista"), [this] { ErrorActionExecute(); });
     HelpContent = MakeAction("HelpContent", QStringLiteral("Tartalom"), [this] { HelpContentExecute(); });
     HelpAbout = MakeAction("HelpAbout", QStringLiteral("&Névjegy..."), [this] { HelpAboutExecute(); });
     ExitApplication = MakeAction("ExitApplication", QStringLiteral("&Kilépés"), [this] { ExitApplicationExecute(); });
@@ -693,12 +704,6 @@ void TMainForm::CloseAllChildren() {
     MergeChildMenus(nullptr);
 }
 
-void TMainForm::LeaveNetworkMode() {
-    NetworkMode = false;
-    delete CurrentNetwork;
-    CurrentNetwork = nullptr;
-}
-
 bool TMainForm::QuerySaveProject() {
     if (!project_) return true;
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
@@ -912,8 +917,19 @@ void TMainForm::ApplyProgramOptions() {
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     for (QMdiSubWindow* w : MdiArea->subWindowList())
         if (w->widget()) TranslateForm(w->widget());
+    // Texts that windows build from language keys (captions, categories, column titles) follow on refresh.
+    RefreshChildWindows();
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
+}
+
+void TMainForm::ProgramOptionsExecute() {
+    if (!TheProgramOptions) return;
+    TProgramOptionsForm dialog(this, TheProgramOptions);
+    ReadFormPlacement(&dialog);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    WriteFormPlacement(&dialog);
+    if (ok) ApplyProgramOptions();
 }
 
 void TMainForm::HelpAboutExecute() {

@@ -15,6 +15,7 @@
 //    active: a child menu replaces the main menus of its group index and is placed among them by index
 //    (File 0, Lists 2, the other main menus 7).
 #pragma once
+#include "calc/Networkhost.h"
 #include "platform/ui/Filechooser.h"
 #include "project/Projecthost.h"
 
@@ -46,7 +47,7 @@ struct TMainFormStart {
     TStartupClock* clock = nullptr;   // the clock of the splash wait; null: the real one
 };
 
-class TMainForm : public QMainWindow, public TProjectHost {
+class TMainForm : public QMainWindow, public TProjectHost, public TNetworkModeHost {
     Q_OBJECT
 public:
     explicit TMainForm(const TMainFormStart& start = {}, QWidget* parent = nullptr);
@@ -77,6 +78,21 @@ public:
     void UpdateActions();
     void UpdateLastProjects();
     void LeaveNetworkMode();
+    // Network mode (Networkmode.cpp): the calculate command toggles it; while it is on the main window holds
+    // the calculated network and offers its result windows.
+    void CalculateActionExecute();
+    void RecalcEnabledExecute();
+    bool IsRecalcEnabled() const override;
+    TNetwork* HeldNetwork() const override { return NetworkMode ? CurrentNetwork : nullptr; }
+    void NetworkTableExecute();
+    void dpActionExecute();
+    void ErrorActionExecute();
+    // Opens the result tables of the held network (tree 0) as child windows.
+    void OpenResultTables();
+    // Opens a new error window on the error list.
+    QWidget* OpenErrorWindow();
+    // Leaves network mode after a failed check or calculation and shows why.
+    void DiscardNetwork(const QString& message);
     // Shows the catalogue window of a category (10 sections, 15 points), creating it through the factory.
     void ShowCatalogueWindow(int category);
     static std::function<QWidget*(TMainForm&, int category)> CatalogueWindowFactory;
@@ -95,6 +111,8 @@ public:
     // After the program options dialog closed with OK: the window and its children translated into the
     // chosen language, title and help file set again, the options saved.
     void ApplyProgramOptions();
+    // The program options dialog; on OK the options are applied and saved.
+    void ProgramOptionsExecute();
     void HelpContentExecute();
     void PrintingExecute();
     void ListSectionExecute();

@@ -7,15 +7,12 @@
 #include "platform/Registry.h"
 #include "project/Programsettings.h"
 
+#include <algorithm>
+
 TProgramOptions* TheProgramOptions = nullptr;
 
 namespace {
 const QString kKey = QStringLiteral("ProgramOptions");
-
-// Factors from kg/h to the mass-flow units kg/s, kg/h, t/h, and from Pa to kPa, MPa, bar, Pa.
-constexpr double kVolumeFactors[] = {1.0 / 3600.0, 1.0, 0.001};
-constexpr double kPressureFactors[] = {0.001, 0.000001, 0.00001, 1.0};
-constexpr int kPowerUnits = 2;
 
 // A stored index outside its table would select a missing unit: the default is taken instead.
 short IndexOr(const Registry& reg, const QString& name, int count, short fallback) {
@@ -26,6 +23,10 @@ short IndexOr(const Registry& reg, const QString& name, int count, short fallbac
 short ShortOr(const Registry& reg, const QString& name, short fallback) {
     const int v = reg.ReadIntegerOr(name, fallback);
     return (v >= -32768 && v <= 32767) ? static_cast<short>(v) : fallback;
+}
+
+short ClampedOr(const Registry& reg, const QString& name, short fallback, int low, int high) {
+    return static_cast<short>(std::clamp(reg.ReadIntegerOr(name, fallback), low, high));
 }
 
 QStringList LinesOr(const Registry& reg, const QString& name) {
@@ -59,26 +60,28 @@ void TProgramOptions::Load() {
         InitDate = reg.ReadBoolOr(QStringLiteral("InitDate"), true);
         ViewProjektData = reg.ReadBoolOr(QStringLiteral("ViewProjektData"), true);
         DefaultOptionsFile = reg.ReadStringOr(QStringLiteral("DefaultOptionsFile"), QString());
-        LeftMargin = reg.ReadIntegerOr(QStringLiteral("LeftMargin"), 20);
-        TopMargin = reg.ReadIntegerOr(QStringLiteral("TopMargin"), 20);
-        RightMargin = reg.ReadIntegerOr(QStringLiteral("RightMargin"), 15);
-        BottomMargin = reg.ReadIntegerOr(QStringLiteral("BottomMargin"), 20);
+        using namespace ProgramOptionLimits;
+        LeftMargin = ClampedOr(reg, QStringLiteral("LeftMargin"), 20, MarginMin, MarginMax);
+        TopMargin = ClampedOr(reg, QStringLiteral("TopMargin"), 20, MarginMin, MarginMax);
+        RightMargin = ClampedOr(reg, QStringLiteral("RightMargin"), 15, MarginMin, MarginMax);
+        BottomMargin = ClampedOr(reg, QStringLiteral("BottomMargin"), 20, MarginMin, MarginMax);
         ForceNewPage = reg.ReadBoolOr(QStringLiteral("ForceNewPage"), false);
         ColorPrinting = reg.ReadBoolOr(QStringLiteral("ColorPrinting"), false);
         ProgramSign = reg.ReadBoolOr(QStringLiteral("ProgramSign"), true);
         FirmaHeaderPageMode = IndexOr(reg, QStringLiteral("FirmaHeaderPageMode"), 3, 0);
         FirmaHeaderText = LinesOr(reg, QStringLiteral("FirmaHeaderText"));
-        FirmaHeaderFontSize = ShortOr(reg, QStringLiteral("FirmaHeaderFontSize"), 12);
+        FirmaHeaderFontSize = ClampedOr(reg, QStringLiteral("FirmaHeaderFontSize"), 12, FontSizeMin, FontSizeMax);
         FirmaHeaderLogoMode = IndexOr(reg, QStringLiteral("FirmaHeaderLogoMode"), 3, 0);
         FirmaHeaderLogoName = reg.ReadStringOr(QStringLiteral("FirmaHeaderLogoName"), QString());
-        FirmaHeaderLogoResolution = ShortOr(reg, QStringLiteral("FirmaHeaderLogoResolution"), 300);
+        FirmaHeaderLogoResolution =
+            ClampedOr(reg, QStringLiteral("FirmaHeaderLogoResolution"), 300, ResolutionMin, ResolutionMax);
         ConvertPointNames = reg.ReadBoolOr(QStringLiteral("ConvertPointNames"), false);
-        PowerUnit = IndexOr(reg, QStringLiteral("PowerUnit"), kPowerUnits, 0);
-        VolumeUnit = IndexOr(reg, QStringLiteral("VolumeUnit"), 3, 0);
-        PressureUnit = IndexOr(reg, QStringLiteral("PressureUnit"), 4, 0);
+        PowerUnit = IndexOr(reg, QStringLiteral("PowerUnit"), kPowerUnitCount, 0);
+        VolumeUnit = IndexOr(reg, QStringLiteral("VolumeUnit"), kVolumeUnitCount, 0);
+        PressureUnit = IndexOr(reg, QStringLiteral("PressureUnit"), kPressureUnitCount, 0);
+        // A scaling of 0 or less would shrink every window to nothing; one beyond the range is clamped.
         DialogsScaling = ShortOr(reg, QStringLiteral("DialogsScaling"), 100);
-        // A scaling of 0 or less would shrink every window to nothing.
-        if (DialogsScaling <= 0) DialogsScaling = 100;
+        DialogsScaling = DialogsScaling <= 0 ? short(100) : static_cast<short>(std::clamp<int>(DialogsScaling, ScalingMin, ScalingMax));
         if (TVQLanguages::Instance) {
             TVQLanguages::Instance->SetLanguage(reg.ReadStringOr(QStringLiteral("LanguageID"), QStringLiteral("Magyar")));
             const auto second = reg.ReadStringIfExists(QStringLiteral("PrintingLanguageID"));
@@ -137,6 +140,7 @@ void TProgramOptions::Publish() const {
     project.DefaultOptionsFile = DefaultOptionsFile;
     project.Planer = Planer;
     project.InitDate = InitDate;
+    project.PressureUnit = PressureUnit;
     project.VolumeUnit = VolumeUnit;
     project.VolumeUnitFactor = VolumeUnitFactor();
     TReportOptions& report = ReportOptions();
@@ -154,16 +158,9 @@ void TProgramOptions::Publish() const {
     report.FirmaHeaderLogoResolution = FirmaHeaderLogoResolution;
 }
 
-// text keys: IDS_POWERUNITS+0..1 IDS_VOLUMEUNITS+0..2 IDS_PRESSUREUNITS+0..3
-QString TProgramOptions::PowerUnitText() const { return LangText(QStringLiteral("IDS_POWERUNITS+%1").arg(PowerUnit)); }
-QString TProgramOptions::VolumeUnitText() const { return LangText(QStringLiteral("IDS_VOLUMEUNITS+%1").arg(VolumeUnit)); }
-QString TProgramOptions::PressureUnitText() const {
-    return LangText(QStringLiteral("IDS_PRESSUREUNITS+%1").arg(PressureUnit));
-}
+QString TProgramOptions::PowerUnitText() const { return PowerUnitTextOf(PowerUnit); }
+QString TProgramOptions::VolumeUnitText() const { return VolumeUnitTextOf(VolumeUnit); }
+QString TProgramOptions::PressureUnitText() const { return PressureUnitTextOf(PressureUnit); }
 // An index set out of range by a caller falls back to the first unit instead of reading past the table.
-double TProgramOptions::VolumeUnitFactor() const {
-    return kVolumeFactors[(VolumeUnit >= 0 && VolumeUnit < 3) ? VolumeUnit : 0];
-}
-double TProgramOptions::PressureUnitFactor() const {
-    return kPressureFactors[(PressureUnit >= 0 && PressureUnit < 4) ? PressureUnit : 0];
-}
+double TProgramOptions::VolumeUnitFactor() const { return VolumeUnitFactorOf(VolumeUnit); }
+double TProgramOptions::PressureUnitFactor() const { return PressureUnitFactorOf(PressureUnit); }

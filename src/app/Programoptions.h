@@ -8,6 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+// The ranges every stored and entered value is held to: a value read from the registry outside its range is
+// clamped to it, one entered in the dialog outside it is refused.
+namespace ProgramOptionLimits {
+constexpr int MarginMin = 0, MarginMax = 100;            // mm
+constexpr int FontSizeMin = 4, FontSizeMax = 72;         // points
+constexpr int ResolutionMin = 50, ResolutionMax = 2400;  // dpi
+constexpr int ScalingMin = 50, ScalingMax = 400;         // percent
+}  // namespace ProgramOptionLimits
+
 class TProgramOptions {
 public:
     // Creates the options and loads them from the registry.

@@ -1,7 +1,12 @@
 // The error list and its category tree (see Globalerror.h).
 #include "calc/Globalerror.h"
 
+#include "calc/Networkgraf.h"
+#include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
+#include "project/Dbitem.h"
+#include "project/Myprojektdb.h"
+#include "project/Section.h"
 
 const int GlobalErrorCreationOrder[GlobalErrorCode::Count] = {3, 2, 5, 6, 1, 4, 7, 8, 9, 10, 11, 12,
                                                                 13, 14, 15};
@@ -12,6 +17,20 @@ void TGlobalErrorItem::CellText(int column, QString& text) const {
     case 1: text = GroupPath; break;
     case 2: text = Comment; break;
     default: break;
+    }
+}
+
+void TGlobalErrorItem::FillListItem(TListRow& row, const TListHeaderFormat* format) const {
+    if (!format) return;
+    for (short pos = 0; pos < format->ColumnCount; ++pos) {
+        const TListHeaderFormatCol* column = format->GetColumn(pos);
+        if (!column || !column->Visible) continue;
+        QString text;
+        CellText(column->ID, text);
+        if (pos == 0)
+            row.Caption = text;
+        else
+            row.SubItems << text;
     }
 }
 
@@ -64,6 +83,43 @@ std::vector<int> TGlobalMessages::CountsPerCode() const {
     for (const TGlobalErrorItem& item : Items)
         if (item.Code >= 1 && item.Code <= GlobalErrorCode::Count) ++counts[item.Code];
     return counts;
+}
+
+std::vector<std::pair<TListRow, int>> TGlobalMessages::FillList(int code, const TListHeaderFormat* format) const {
+    std::vector<std::pair<TListRow, int>> rows;
+    for (const int index : ItemIndexes(code)) {
+        TListRow row;
+        Items[size_t(index)].FillListItem(row, format);
+        rows.emplace_back(std::move(row), index);
+    }
+    return rows;
+}
+
+std::unique_ptr<TNormalSection> TGlobalMessages::LoadItem(int index, int16_t& type) const {
+    type = 0;
+    if (index < 0 || size_t(index) >= Items.size()) return nullptr;
+    const TGlobalErrorItem& item = Items[size_t(index)];
+    type = item.ObjectType;
+    TDataModuleForm* store = OpenProjectStore();
+    if (type != TNormalSection::ItemKind || !store) return nullptr;
+    if (!store->FindTable(TNormalSection::ItemKind, item.ObjectKey, item.Name)) return nullptr;
+    auto section = std::make_unique<TNormalSection>();
+    section->SetGroup(QString(), item.ObjectKey);
+    section->SetNameAndId(store->CurrentName(), store->CurrentId());
+    if (!section->LoadFromProject(*store)) return nullptr;
+    return section;
+}
+
+TGrafEdge* TGlobalMessages::EdgeOf(int index) const {
+    if (index < 0 || size_t(index) >= Items.size()) return nullptr;
+    const TGlobalErrorItem& item = Items[size_t(index)];
+    return item.Flag == 0 ? LiveGrafEdge(item.Extra) : nullptr;
+}
+
+bool TGlobalMessages::EditThroughGraph(QObject* owner, int index) const {
+    // A message of an earlier network (its edge is gone) opens nothing.
+    const TGrafEdge* edge = EdgeOf(index);
+    return edge && edge->EditSection(owner);
 }
 
 QString TErrorCategoryTree::PlainText(const QString& text) {

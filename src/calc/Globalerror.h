@@ -11,9 +11,14 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class QObject;
 class TGrafEdge;
+class TListHeaderFormat;
+class TNormalSection;
+struct TListRow;
 
 // One message; copied and compared whole.
 class TGlobalErrorItem {
@@ -30,6 +35,9 @@ public:
     bool operator==(const TGlobalErrorItem& other) const = default;
     // Column ID 0 name, 1 group path, 2 comment; other IDs leave text unchanged.
     void CellText(int column, QString& text) const;
+    // The row of the error table by the visible columns of format: display position 0 gives the caption,
+    // every later one a sub-item; nothing without a format.
+    void FillListItem(TListRow& row, const TListHeaderFormat* format) const;
 };
 
 // Message codes and their use.
@@ -73,6 +81,16 @@ public:
     std::vector<int> ItemIndexes(int code) const;
     // Number of items per code; index 0 unused, codes outside 1..15 not counted.
     std::vector<int> CountsPerCode() const;
+    // The rows of the items of one code, in list order, each with the item's index in the list.
+    std::vector<std::pair<TListRow, int>> FillList(int code, const TListHeaderFormat* format) const;
+    // The section a message names, loaded from the open project's store (type is set to the item's object
+    // type); null for another type, an index outside the list, or an entry that is gone.
+    std::unique_ptr<TNormalSection> LoadItem(int index, int16_t& type) const;
+    // For a message that points at a live graph edge (flag 0): edits the section behind it in the held network
+    // and returns the dialog's result; false for any other message.
+    bool EditThroughGraph(QObject* owner, int index) const;
+    // The live graph edge of a message, null when it has none (flag 3) or the network is gone.
+    TGrafEdge* EdgeOf(int index) const;
 };
 
 // The category tree of the error window as plain data. Nodes are kept in creation order (the "absolute

@@ -289,8 +289,10 @@ bool TNetwork::Check() {
     TDBCacheBase::ClearAll();
     TGlobalMessages::Instance().Clear();
     RaiseErrorLevel(0);
+    checkPassed_ = calculated_ = false;
     Graf.Check(ConnectionPoints[0].GetName(), ExcludedNames, Store(), ProjectOptions());
-    return ErrorLevel() == 0;
+    checkPassed_ = ErrorLevel() == 0;
+    return checkPassed_;
 }
 
 void TNetwork::CheckAirDensity(const AirDensitySource& air) const {
@@ -299,6 +301,9 @@ void TNetwork::CheckAirDensity(const AirDensitySource& air) const {
 }
 
 bool TNetwork::Calculate() {
+    // A network the check refused has no tree to solve, and its sections must not receive results.
+    if (!checkPassed_) return false;
+    calculated_ = false;
     CalcLog().Flags = 0;
     const int flags = ReadCalcLogFlags();
     float relaxation = 1;
@@ -321,6 +326,14 @@ bool TNetwork::Calculate() {
     run.Store = store;
     Solve(run);
     for (auto& tree : Graf.Trees) tree->ReportErrors(store);
+    calculated_ = true;
+    return true;
+}
+
+bool TNetwork::Converged() const {
+    for (const auto& tree : Graf.Trees)
+        for (const TSubNetworkResult& r : tree->Solved)
+            if (r.Result != TSubNetworkResult::Converged) return false;
     return true;
 }
 
@@ -340,6 +353,7 @@ void TNetwork::Solve(TCalcRun& run) {
 
 bool TNetwork::StoreResults() {
     TDataModuleForm* store = Store();
+    if (!calculated_) return false;
     if (!store) return true;
     SaveToProject(store);
     auto save = [store](DBItem& item, int16_t kind) {
@@ -349,6 +363,13 @@ bool TNetwork::StoreResults() {
         if (entry.Item) save(*entry.Item, entry.Type);
     for (auto& item : Graf.LeftOut) save(*item, TNormalSection::ItemKind);
     return true;
+}
+
+bool TNetwork::StoreSection(const TGrafEdge& edge) {
+    TDataModuleForm* store = Store();
+    DBItem* item = edge.Item();
+    if (!store || !item || !store->FindTable(static_cast<int16_t>(edge.SectionRef.type), item->GetGroupKey(), item->GetName())) return false;
+    return item->SaveToProject(*store);
 }
 
 float TNetwork::PressureDifference(const QString& name1, const QString& name2) const {

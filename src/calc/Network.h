@@ -80,11 +80,19 @@ public:
     // (codes 5 to 7) was found. Unreached sections (code 4) do not fail it.
     bool Check();
     // Solves the checked network and computes the point pressures. Raises when the air density cannot be
-    // had (before any result changes) or when the relaxation value in the registry is no number.
+    // had (before any result changes) or when the relaxation value in the registry is no number. After a
+    // failed check (or before any) nothing is calculated and the result is false.
     bool Calculate();
     void Solve(TCalcRun& run);
-    // Saves the network record and every loaded section whose store entry still exists.
+    // Saves the network record and every loaded section whose store entry still exists. Only a calculated
+    // network has results to store: otherwise nothing is written and the result is false.
     bool StoreResults();
+    // Saves one loaded section (an edit of a network without results), when its store entry still exists.
+    bool StoreSection(const TGrafEdge& edge);
+    bool CheckPassed() const { return checkPassed_; }
+    bool IsCalculated() const { return calculated_; }
+    // True when every looped sub-network of the last calculation converged.
+    bool Converged() const;
 
     float PressureDifference(const QString& name1, const QString& name2) const;
     void CollectUsedMaterials(TUsedMaterial* list) const;
@@ -98,6 +106,8 @@ private:
     TDataModuleForm* store_ = nullptr;
     const TProjektOptions* options_ = nullptr;
     const AirDensitySource* air_ = nullptr;
+    bool checkPassed_ = false;
+    bool calculated_ = false;
 };
 
 // Reads a network body (version 52 or 53) into settings; any other version shows the version warning and

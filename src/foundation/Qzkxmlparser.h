@@ -49,6 +49,8 @@ public:
     // The document's declared encoding, "UTF-8" when it declares none.
     QString Encoding() const;
     qint64 LineNumber() const { return reader_.lineNumber(); }
+    // True once the document was found malformed: every further Next() raises the same error again.
+    bool HasError() const { return reader_.hasError(); }
 
     // Skips to the end tag that closes the element whose start tag is current (nothing for other parts);
     // false when the document ends first.

@@ -515,6 +515,9 @@ bool TDataModuleForm::MoveTableItem(int16_t kind, int32_t oldOwner, const QStrin
     const QString key = ProjektFile::CutName(name);
     const size_t deletedThere = FindIndex(kind, newOwner, key);
     if (!FindTable(kind, oldOwner, name)) return false;
+    // A group moved under itself or one of its own subgroups would leave the tree: its chain of owners
+    // would no longer reach the root.
+    if (IsGroupKind(kind) && IsInSubtree(kind, newOwner, dir_[currentIndex_].id)) return false;
     if (deletedThere < dir_.size()) dir_.erase(dir_.begin() + std::ptrdiff_t(deletedThere));
     const size_t at = FindIndex(kind, oldOwner, key);
     SetStepCaption(LangText(QStringLiteral("IDS_SSMOVE")) + name);
@@ -527,6 +530,25 @@ bool TDataModuleForm::MoveTableItem(int16_t kind, int32_t oldOwner, const QStrin
     AutoCommit();
     FindTable(kind, newOwner, key);
     return true;
+}
+
+bool TDataModuleForm::IsGroupKind(int16_t kind) {
+    return kind == KindSectionGroup || kind == KindPointGroup || kind == KindMakroGroup;
+}
+
+bool TDataModuleForm::IsInSubtree(int16_t groupKind, int32_t groupId, int32_t ancestorId) const {
+    const size_t first = LowerBound(groupKind, INT32_MIN, QString());
+    size_t last = first;
+    while (last < dir_.size() && dir_[last].kind == groupKind) ++last;
+    // At most as many steps as there are groups, so that a damaged chain cannot hold the walk.
+    for (size_t steps = 0; groupId > 0 && steps <= last - first; ++steps) {
+        if (groupId == ancestorId) return true;
+        size_t at = first;
+        while (at < last && (dir_[at].id != groupId || dir_[at].IsDeleted())) ++at;
+        if (at == last) return false;
+        groupId = dir_[at].owner;
+    }
+    return groupId == ancestorId;
 }
 
 // ---------------------------------------------------------------------------------------------------------

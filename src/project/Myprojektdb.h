@@ -95,7 +95,13 @@ public:
     bool DeleteTableItem(int16_t kind, int32_t owner, const QString& name);
     void MarkCurrentDeleted();
     bool RenameTableItem(int16_t kind, int32_t owner, const QString& oldName, const QString& newName);
+    // Moves an entry to another owner; false (nothing changed) when the owner is the same, the new owner
+    // holds the name, or a group would move into itself or one of its subgroups.
     bool MoveTableItem(int16_t kind, int32_t oldOwner, const QString& name, int32_t newOwner);
+    // True for the group kinds (50, 76, 100).
+    static bool IsGroupKind(int16_t kind);
+    // True when the group groupId is ancestorId or lies below it (the owner chain is walked, bounded).
+    bool IsInSubtree(int16_t groupKind, int32_t groupId, int32_t ancestorId) const;
     int BuildGroupTree(int16_t groupKind, const QString& rootCaption, TGroupTreeView& tree, bool clear);
     void AddItemsToGroupTree(int16_t itemKind, TGroupTreeView& tree, int rootIndex);
     void ListTables(int16_t kind, std::vector<Reference>& list) const;

@@ -81,6 +81,11 @@ void TNewGroupForm::NameChange() { OK->setEnabled(!Name->text().isEmpty()); }
 void TNewGroupForm::OKClick() {
     const QString text = WithoutTrailingSpaces(Name->text());
     if (text.isEmpty()) return;
+    // A group name holds no backslash: group paths are printed with it between the names.
+    if ((groupFlag_ || tree_) && text.contains(QLatin1Char('\\'))) {
+        ShowMessageBox(LangText(QStringLiteral("IDS_GROUPNAMESEPARATOR")), MessageBoxFlags::IconWarning);
+        return;
+    }
     if (rename_ && text == initialName_) {
         enteredName_ = text;
         accept();

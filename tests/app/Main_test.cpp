@@ -455,10 +455,10 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     TMainForm& f = Start({"-N"});
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
-    for (QAction* a : {f.ProgramOptions, f.ListSection, f.CalculateAction, f.ErrorAction, f.XMLExport, f.XMLImport,
-                       f.ImportTermaxoAction, f.Printing, f.HelpContent})
+    for (QAction* a : {f.XMLExport, f.XMLImport, f.ImportTermaxoAction, f.Printing, f.HelpContent})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt})
+    for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
+                       f.ProgramOptions, f.CalculateAction, f.ErrorAction, f.ListSection})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 

@@ -107,9 +107,18 @@ TEST_F(ProgramOptionsTest, DamagedOrMissingValuesTakeTheirDefaults) {
         reg.WriteInteger(QStringLiteral("DialogsScaling"), 0);
         reg.WriteBool(QStringLiteral("CheckUpdate"), false);  // ReadNews missing: follows CheckUpdate
         reg.WriteString(QStringLiteral("MaintainerSequence"), QStringLiteral("00112233"));
+        // Out of range: clamped to the nearest allowed value.
+        reg.WriteInteger(QStringLiteral("TopMargin"), 5000);
+        reg.WriteInteger(QStringLiteral("RightMargin"), -3);
+        reg.WriteInteger(QStringLiteral("FirmaHeaderFontSize"), 1000);
+        reg.WriteInteger(QStringLiteral("FirmaHeaderLogoResolution"), 1);
     }
     TProgramOptions o;
     EXPECT_EQ(o.LeftMargin, 20);
+    EXPECT_EQ(o.TopMargin, ProgramOptionLimits::MarginMax);
+    EXPECT_EQ(o.RightMargin, ProgramOptionLimits::MarginMin);
+    EXPECT_EQ(o.FirmaHeaderFontSize, ProgramOptionLimits::FontSizeMax);
+    EXPECT_EQ(o.FirmaHeaderLogoResolution, ProgramOptionLimits::ResolutionMin);
     EXPECT_EQ(o.VolumeUnit, 0);
     EXPECT_EQ(o.PressureUnit, 0);
     EXPECT_EQ(o.DialogsScaling, 100);

@@ -136,6 +136,16 @@ TEST_F(GrafTest, ConflictingLevelHeightsFailTheCheckAndPointAtALiveEdge) {
     EXPECT_EQ(m->Flag, 0);
     EXPECT_FLOAT_EQ(Tree().Points[Tree().FindPoint("A")].LevelHeight, 2);
 
+    // A refused network calculates nothing and stores no results; an edited section is saved alone.
+    for (const TGrafDBItem& e : GrafDBItems()) e.Item->GetHydraulic()->Volume = 99;
+    EXPECT_FALSE(net.Calculate());
+    EXPECT_FALSE(net.StoreResults());
+    EXPECT_EQ(Stored("L1").Hydraulic.Volume, 0);
+    EXPECT_EQ(Stored("L2").Hydraulic.Volume, 0);
+    ASSERT_TRUE(net.StoreSection(*LiveGrafEdge(m->Extra)));
+    EXPECT_EQ(Stored("L1").Hydraulic.Volume, 0);
+    EXPECT_EQ(Stored("L2").Hydraulic.Volume, 99);
+
     // The message's edge names its section for as long as the section is loaded, also when the list grows.
     const TGrafEdge* edge = LiveGrafEdge(m->Extra);
     ASSERT_NE(edge, nullptr);

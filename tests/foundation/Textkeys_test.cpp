@@ -257,6 +257,27 @@ TEST(TextKeys, ShippedFilesHoldTheSameKeysAndForms) {
     }
 }
 
+// A key written twice in one file is not an error to the loader (one of the two silently wins), so two
+// helpers adding the same key with different texts would go unnoticed.
+TEST(TextKeys, NoShippedFileHoldsAKeyTwice) {
+    for (const char* shipped : kShipped) {
+        QFile f(SourceDir() + QLatin1Char('/') + shipped);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << shipped;
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(f.readAll())) << shipped;
+        QStringList twice;
+        QSet<QString> seen;
+        const QDomNodeList items = doc.documentElement().firstChildElement(QStringLiteral("strings"))
+                                       .elementsByTagName(QStringLiteral("item"));
+        for (int i = 0; i < items.size(); ++i) {
+            const QString id = items.at(i).toElement().attribute(QStringLiteral("id"));
+            if (seen.contains(id)) twice << id;
+            seen.insert(id);
+        }
+        EXPECT_TRUE(twice.isEmpty()) << shipped << " holds these keys twice:\n  " << twice.join("\n  ").toStdString();
+    }
+}
+
 TEST(TextKeys, TheCollectorFindsWhatTheCodeAsksFor) {
     const QString src = QStringLiteral(
         "// text keys: IDS_UNITS+0..2,5 IDS_BUILT\n"

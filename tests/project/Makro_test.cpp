@@ -1,6 +1,7 @@
 // Hydraulic macros: the record (golden bytes, older versions), text and XML forms, the macro XML file and the
 // "PX Macro Export 1.0" clipboard records (round trips, foreign payloads), and the macro dialog's store
 // operations.
+#include "foundation/Clipboardtestsupport.h"
 #include "Itemstestsupport.h"
 #include "foundation/Clipboardstream.h"
 #include "platform/Exception.h"
@@ -51,18 +52,6 @@ QByteArray ElementRecord(const THydraulic& h) {
     WriteElementRecord(s, h);
     return s.Data();
 }
-
-// The clipboard of the tests: holds what was put on it.
-class TestClipboard : public ClipboardAccess {
-public:
-    TestClipboard() { SetClipboardAccess(this); }
-    ~TestClipboard() override { SetClipboardAccess(nullptr); }
-    void SetMimeData(QMimeData* data) override { data_.reset(data); }
-    const QMimeData* MimeData() const override { return data_.get(); }
-
-private:
-    std::unique_ptr<QMimeData> data_;
-};
 
 QByteArray Short(int v) {
     QByteArray b(2, '\0');

@@ -197,6 +197,27 @@ TEST_F(StoreTest, GroupPathsAndMacros) {
     EXPECT_FALSE(store->GetGroupPath(50, 900, QStringLiteral("\\")).isEmpty());
 }
 
+TEST_F(StoreTest, AGroupNeverMovesIntoItsOwnSubtree) {
+    auto store = NewProject();
+    const int32_t a = store->CreateTableItem(50, 0, QStringLiteral("A"));
+    const int32_t b = store->CreateTableItem(50, a, QStringLiteral("B"));
+    const int32_t c = store->CreateTableItem(50, b, QStringLiteral("C"));
+    const int32_t other = store->CreateTableItem(50, 0, QStringLiteral("O"));
+    const size_t steps = store->UndoList().size();
+    EXPECT_FALSE(store->MoveTableItem(50, 0, QStringLiteral("A"), a));  // into itself
+    EXPECT_FALSE(store->MoveTableItem(50, 0, QStringLiteral("A"), c));  // into a grandchild
+    EXPECT_FALSE(store->MoveTableItem(50, a, QStringLiteral("B"), c));  // into its child
+    EXPECT_EQ(store->UndoList().size(), steps);
+    EXPECT_EQ(store->GetGroupPath(50, c, QStringLiteral("\\")), QStringLiteral("A\\B\\C\\"));
+    // Sideways and upwards are fine; items of a group kind's id are no concern of the check.
+    EXPECT_TRUE(store->MoveTableItem(50, b, QStringLiteral("C"), other));
+    EXPECT_TRUE(store->MoveTableItem(50, 0, QStringLiteral("A"), other));
+    EXPECT_TRUE(store->IsInSubtree(50, b, other));
+    EXPECT_FALSE(store->IsInSubtree(50, other, b));
+    store->CreateTableItem(51, c, QStringLiteral("s"));
+    EXPECT_TRUE(store->MoveTableItem(51, c, QStringLiteral("s"), b));
+}
+
 TEST_F(StoreTest, GroupTreeShowsLateParentsAndItems) {
     auto store = NewProject();
     const int32_t a = store->CreateTableItem(50, 0, QStringLiteral("A"));

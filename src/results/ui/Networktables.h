@@ -1,0 +1,82 @@
+// The result tables of a calculated network: the point table (one row per point of the spanning tree with
+// its pressure) and the section table (one row per tree section, then one per loop section, with the values
+// of its element). Both follow their column formats ("NetworkPointsTitle", "NetworkSectionsTitle") with the
+// user's layouts, are refilled from the network on every refresh (rows sorted by their first column), copy
+// themselves to the clipboard (Export), and say in their caption when the calculation did not converge.
+// A double-click (Enter, space) on a section row edits the section inside the network, which is then
+// recalculated (when recalculation is on) and stored.
+//
+// TNewNetworkTableForm is the small chooser of a further table in network mode.
+#pragma once
+#include <QDialog>
+#include <QWidget>
+#include <cstdint>
+
+class QMenu;
+class QRadioButton;
+class TFormatTable;
+class TGrafEdge;
+class TNetwork;
+class TNetworkTree;
+
+class TNetworkTableViewBase : public QWidget {
+    Q_OBJECT
+public:
+    TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network, const char* objectName,
+                          const QString& formatName, const QString& layoutName, const QString& captionKey);
+
+    // Refills the rows from the network and restores the selected row.
+    void RefreshTable();
+    Q_INVOKABLE void RefreshChildWindow() { RefreshTable(); }
+    // Copies the whole table to the clipboard.
+    virtual void ExportClick() = 0;
+
+    TFormatTable* ItemsView = nullptr;
+    QMenu* EditMenu = nullptr;
+    TNetwork* Network() const { return network_; }
+    uint32_t TreeNumber() const { return treeNumber_; }
+
+protected:
+    virtual void Fill() = 0;
+    const TNetworkTree* Tree() const;
+    void UpdateCaption();
+
+    TNetwork* network_;
+    uint32_t treeNumber_;
+    QString captionKey_;
+    QString formatName_, layoutName_;
+    QString language_;  // the interface language the column titles were made in
+};
+
+class TNetworkPointsTableViewForm : public TNetworkTableViewBase {
+    Q_OBJECT
+public:
+    TNetworkPointsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
+    void ExportClick() override;
+
+protected:
+    void Fill() override;
+};
+
+class TNetworkSectionsTableViewForm : public TNetworkTableViewBase {
+    Q_OBJECT
+public:
+    TNetworkSectionsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
+    void ExportClick() override;
+    // Edits the section of the selected row (nothing without a selection).
+    void ItemsViewDblClick();
+    // The edge a row's data stands for: below the point count the point's edge to its parent, else a loop
+    // edge; null for a value out of range.
+    const TGrafEdge* EdgeOfRow(int data) const;
+
+protected:
+    void Fill() override;
+};
+
+class TNewNetworkTableForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TNewNetworkTableForm(QWidget* owner);
+    QRadioButton *ForwardPointsTable = nullptr, *ForwardSectionsTable = nullptr, *BackwardPointsTable = nullptr,
+                 *BackwardSectionsTable = nullptr, *ConsumersTable = nullptr;
+};

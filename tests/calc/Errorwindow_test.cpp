@@ -1,0 +1,85 @@
+// The error window: category tree with counts and weights, the table of a category, the caption path, and a
+// message whose section is gone opening nothing.
+#include "calc/ui/Errorwindow.h"
+
+#include "calc/Globalerror.h"
+#include "calc/ui/Formattable.h"
+#include "foundation/Listheaderformat.h"
+#include "foundation/Vqlanguages.h"
+
+#include <QDomDocument>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+class ErrorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        languages.PackedOnlyForInterface = false;
+        languages.LoadLanguages(doc, QStringLiteral(VISTREL_BINARY_DIR "/languages/*.xm?"));
+        languages.SetLanguage(QStringLiteral("Magyar"));
+        ListHeaderXMLDocument = &templates;
+        ColumnModuleMask = 2;
+        TGlobalMessages& list = TGlobalMessages::Instance();
+        list.Clear();
+        list.AddError(GlobalErrorCode::DeadEnd, 51, 0, "Konyha ablak", "Földszint\\", "Külső—Konyha", 3, nullptr);
+        list.AddError(GlobalErrorCode::DeadEnd, 51, 0, "Akna", "", "Tető", 3, nullptr);
+        list.AddError(GlobalErrorCode::Unreached, 51, 0, "Pince", "", "", 3, nullptr);
+    }
+    void TearDown() override {
+        TGlobalMessages::Instance().Clear();
+        ListHeaderXMLDocument = nullptr;
+    }
+    static QTreeWidgetItem* Node(TErrorMDIForm& w, const QString& prefix) {
+        for (QTreeWidgetItemIterator it(w.TreeView); *it; ++it)
+            if ((*it)->text(0).startsWith(prefix)) return *it;
+        return nullptr;
+    }
+    QDomDocument doc, templates;
+    TVQLanguages languages;
+};
+
+TEST_F(ErrorWindowTest, CategoriesCountAndShowTheirMessages) {
+    TErrorMDIForm window(nullptr, nullptr);
+    QTreeWidgetItem* network = Node(window, "Hálózat [");
+    QTreeWidgetItem* deadEnds = Node(window, "Zsákutcák");
+    QTreeWidgetItem* equalEnds = Node(window, "Azonos végpontú szakaszok");
+    ASSERT_TRUE(network && deadEnds && equalEnds);
+    EXPECT_EQ(network->text(0), QStringLiteral("Hálózat [3]"));
+    EXPECT_EQ(deadEnds->text(0), QStringLiteral("Zsákutcák [2]"));
+    EXPECT_EQ(equalEnds->text(0), QStringLiteral("Azonos végpontú szakaszok [0]"));
+    EXPECT_TRUE(deadEnds->font(0).bold());
+    EXPECT_FALSE(equalEnds->font(0).bold());
+
+    // An upper level shows no messages; a category its own, sorted by name, and the path in the caption.
+    window.TreeView->setCurrentItem(network);
+    EXPECT_EQ(window.ItemsView->RowCount(), 0);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Hálózat [3]"));
+    window.TreeView->setCurrentItem(deadEnds);
+    ASSERT_EQ(window.ItemsView->RowCount(), 2);
+    EXPECT_EQ(window.ItemsView->CellText(0, 0), QStringLiteral("Akna"));
+    EXPECT_EQ(window.ItemsView->CellText(1, 1), QStringLiteral("Földszint\\"));
+    EXPECT_EQ(window.ItemsView->CellText(1, 2), QString::fromUtf8("Külső—Konyha"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Hálózat [3] - Zsákutcák [2]"));
+
+    // A refresh after the list changed recounts without growing the labels.
+    TGlobalMessages::Instance().AddError(GlobalErrorCode::EqualEnds, 51, 0, "Hurok", "", "", 3, nullptr);
+    window.RefreshItems();
+    window.RefreshItems();
+    EXPECT_TRUE(Node(window, "Azonos végpontú szakaszok [1]"));
+    EXPECT_TRUE(Node(window, "Hálózat [4]"));
+    EXPECT_EQ(window.ItemsView->RowCount(), 2);  // the chosen category stays chosen
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Hálózat [4] - Zsákutcák [2]"));
+    // A change of the interface language shows at the next refresh.
+    languages.SetLanguage(QStringLiteral("English"));
+    window.RefreshItems();
+    EXPECT_EQ(Node(window, "Hálózat"), nullptr);
+    EXPECT_EQ(window.ItemsView->RowCount(), 2);
+    languages.SetLanguage(QStringLiteral("Magyar"));
+
+    // Outside network mode and without a project a message opens nothing (and does not fail).
+    window.ItemsView->SelectData(0);
+    window.ItemModify();
+    EXPECT_EQ(TGlobalMessages::Instance().Items.size(), 4u);
+}
+}  // namespace
