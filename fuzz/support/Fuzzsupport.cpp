@@ -1,6 +1,7 @@
 // Start-up shared by the fuzz targets and the seed writing (see Fuzzsupport.h).
 #include "Fuzzsupport.h"
 
+#include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "project/Projektoptions.h"
@@ -62,6 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     languages->LoadLanguages(document, QStringLiteral(VISTREL_SOURCE_DIR "/languages/English.xml"));
     if (!languages->Languages.empty()) languages->SetLanguage(languages->Languages.front().Id);
     CurrentProjektOptions = new TProjektOptions(false);
+    // Column formats come from the built-in templates with this program's columns, as in the program.
+    ColumnModuleMask = 2;
+    ListHeaderXMLDocument = new QDomDocument();
     if (const char* seeds = std::getenv("VISTREL_FUZZ_SEEDS")) WriteSeedsAndExit(seeds);
     return 0;
 }
