@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     const QString folder = args[0];
     QDomDocument document;
     TVQLanguages languages;
+    languages.PackedOnlyForInterface = false;
     languages.LoadLanguages(document, args[1]);
+    languages.SetLanguage(QString());  // the default language of the files
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return 1;

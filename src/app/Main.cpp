@@ -29,9 +29,14 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Projektoptions.h"
+#include "devicedb/ui/Devicedatabase.h"
+#include "devicedb/ui/Devicedbviews.h"
 #include "project/ui/Pointmodify.h"
+#include "results/ui/Networktablereports.h"
+#include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 #include "windows/Brivolasection.h"
+#include "windows/Overwrite.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +70,16 @@ bool HasInvokable(QObject* object, const char* signature) {
 }
 
 void Invoke(QObject* object, const char* name) { QMetaObject::invokeMethod(object, name, Qt::DirectConnection); }
+
+// The category of an item catalogue window (its property "Category": 10 sections, 15 points); 0 for others.
+int CatalogueCategory(const QObject* window) {
+    const QVariant category = window ? window->property("Category") : QVariant();
+    const int value = category.isValid() ? category.toInt() : 0;
+    return value == 10 || value == 15 ? value : 0;
+}
+
+// Whether the print command has something to print in the window.
+bool CanPrint(QObject* window) { return HasInvokable(window, "PrintWindow()") || CatalogueCategory(window) != 0; }
 
 QString AbsoluteName(const QString& name) { return QDir::cleanPath(QFileInfo(name).absoluteFilePath()); }
 }  // namespace
@@ -112,6 +127,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     SetNetworkModeHost(this);
     InstallNewProjectRecordWriter();
     InstallPointDialog();
+    InstallReports();
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -224,6 +240,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // 26.
     PointGenerateMenuItem->setVisible(false);
     InstallSectionEditor();
+    InstallDeviceItemViews();
     if (CatalogueWindowFactory) {
         WireCommand(ListSection, [this] { ListSectionExecute(); });
         WireCommand(ListPoint, [this] { ListPointExecute(); });
@@ -322,7 +339,7 @@ void TMainForm::CreateActions() {
         a->setVisible(false);
         *last[i] = a;
     }
-    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."));
+    DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."), [this] { DatabaseActionExecute(); });
     DatabaseItem = DatabaseAction;
     UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
     UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
@@ -599,7 +616,7 @@ void TMainForm::UpdateActions() {
         item->setEnabled(action->isEnabled());
     // Printing goes to the active child window; it is offered while that window can print.
     QMdiSubWindow* active = MdiArea->activeSubWindow();
-    Printing->setEnabled(active && HasInvokable(active->widget(), "PrintWindow()"));
+    Printing->setEnabled(active && CanPrint(active->widget()));
     PrintingItem->setEnabled(Printing->isEnabled());
     HelpContent->setEnabled(!HelpPageFor(0).isEmpty());
     ProjektDataItem->setText(ProjektData->text());
@@ -883,7 +900,20 @@ void TMainForm::ListPointExecute() { ShowCatalogueWindow(15); }
 
 void TMainForm::PrintingExecute() {
     QMdiSubWindow* active = MdiArea->activeSubWindow();
-    if (active && HasInvokable(active->widget(), "PrintWindow()")) Invoke(active->widget(), "PrintWindow");
+    QWidget* window = active ? active->widget() : nullptr;
+    if (!window) return;
+    // Result windows and graph views print themselves; a catalogue window's items go to the print dialog.
+    if (HasInvokable(window, "PrintWindow()")) {
+        Invoke(window, "PrintWindow");
+        return;
+    }
+    const int category = CatalogueCategory(window);
+    TDataModuleForm* store = OpenProjectStore();
+    if (category == 0 || !store) return;
+    TPrintingForm dialog(this, store, category);
+    ReadFormPlacement(&dialog);
+    dialog.exec();
+    WriteFormPlacement(&dialog);
 }
 
 void TMainForm::TestMenuItemClick() {
@@ -930,6 +960,25 @@ void TMainForm::ProgramOptionsExecute() {
     const bool ok = dialog.exec() == QDialog::Accepted;
     WriteFormPlacement(&dialog);
     if (ok) ApplyProgramOptions();
+}
+
+void TMainForm::DatabaseActionExecute() {
+    if (!DeviceStore) return;
+    TDeviceDatabaseServices services;
+    services.MaintainerMode = MaintainerMode;
+    // text keys: IDS_OVERWRITEITEM
+    services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
+        return AskOverwrite(owner, path, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
+    };
+    services.ResetAnswers = &ResetOverwriteAnswers;
+    if (TheProgramOptions) services.ServerAddress = TheProgramOptions->ServerAddress;
+    {
+        TDeviceDatabaseForm dialog(this, services);
+        ReadFormPlacement(&dialog);
+        dialog.exec();
+        WriteFormPlacement(&dialog);
+    }  // closing it saves the database
+    if (DeviceSet) DeviceSet->ReloadHierarchies();
 }
 
 void TMainForm::HelpAboutExecute() {

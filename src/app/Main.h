@@ -107,6 +107,8 @@ public:
     void ExitApplicationExecute();
     void LastProjektActionExecute(QAction* action);
     void HelpAboutExecute();
+    // The device database dialog (offered without an open project); afterwards the selection set reloads.
+    void DatabaseActionExecute();
     void TestMenuItemClick();
     // After the program options dialog closed with OK: the window and its children translated into the
     // chosen language, title and help file set again, the options saved.

@@ -93,6 +93,7 @@ void TProgramOptions::Load() {
         UseChecksum = reg.ReadBoolOr(QStringLiteral("UseChecksum"), false);
         const QString sequence = reg.ReadStringOr(QStringLiteral("MaintainerSequence"), QString());
         if (!sequence.isEmpty()) MaintainerSequence = sequence;
+        ServerAddress = reg.ReadStringOr(QStringLiteral("ServerAddress"), QString()).trimmed();
     }
     Publish();
 }
@@ -129,6 +130,7 @@ void TProgramOptions::Save() const {
     reg.WriteBool(QStringLiteral("CheckUpdate"), CheckUpdate);
     reg.WriteBool(QStringLiteral("ReadNews"), ReadNews);
     reg.WriteBool(QStringLiteral("UseChecksum"), UseChecksum);
+    reg.WriteString(QStringLiteral("ServerAddress"), ServerAddress);
     reg.Flush();
     Publish();
 }

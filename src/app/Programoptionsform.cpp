@@ -1,6 +1,8 @@
 // The program options dialog (see Programoptionsform.h).
 #include "app/Programoptionsform.h"
 
+#include "devicedb/Devicedbdownload.h"
+
 #include "app/Headerfiles.h"
 #include "app/Programoptions.h"
 #include "foundation/Vqlanguages.h"
@@ -272,7 +274,11 @@ void TProgramOptionsForm::BuildPages() {
     grid->addWidget(PowerUnits, 3, 1);
     wl->hide();
     PowerUnits->hide();
-    grid->setRowStretch(4, 1);
+    ServerAddress = Named(new QLineEdit(page), "ServerAddress");
+    ServerAddress->setPlaceholderText(QStringLiteral("https://"));
+    grid->addWidget(Label(page, "ServerAddressLabel", QStringLiteral("Az eszköz adatbázis szervere:")), 4, 0);
+    grid->addWidget(ServerAddress, 4, 1);
+    grid->setRowStretch(5, 1);
     PageControl->addTab(page, QStringLiteral("Viselkedés"));
 
     // Language.
@@ -351,6 +357,7 @@ void TProgramOptionsForm::Fill() {
     OptionCheckList->item(1)->setCheckState(o.CheckUpdate ? Qt::Checked : Qt::Unchecked);
     OptionCheckList->item(2)->setCheckState(o.ReadNews ? Qt::Checked : Qt::Unchecked);
     PressureUnits->setCurrentIndex(o.PressureUnit);
+    ServerAddress->setText(o.ServerAddress);
     VolumeUnits->setCurrentIndex(o.VolumeUnit);
     PowerUnits->setCurrentIndex(o.PowerUnit);
     if (TVQLanguages* lang = TVQLanguages::Instance) {
@@ -413,6 +420,13 @@ void TProgramOptionsForm::OKClick() {
         o.PowerUnit = static_cast<short>(std::max(0, PowerUnits->currentIndex()));
         o.VolumeUnit = static_cast<short>(std::max(0, VolumeUnits->currentIndex()));
         o.PressureUnit = static_cast<short>(std::max(0, PressureUnits->currentIndex()));
+        // The server of the device database archive: empty, or an http or https address.
+        o.ServerAddress = ServerAddress->text().trimmed();
+        if (!o.ServerAddress.isEmpty() && !DatabaseArchiveUrl(o.ServerAddress, QStringLiteral("a.zip")).isValid()) {
+            ServerAddress->setFocus();
+            // text keys: IDS_BADSERVERSETTING
+            throw Exception(FillText(LangText(QStringLiteral("IDS_BADSERVERSETTING")), {o.ServerAddress}));
+        }
     } catch (const Exception& e) {
         StatusLine->setText(e.Message());
         return;

@@ -54,6 +54,7 @@ public:
     QPlainTextEdit* Planer = nullptr;
     QCheckBox *InitDate = nullptr, *ViewProjektData = nullptr;
     QLineEdit* OptionsFile = nullptr;
+    QLineEdit* ServerAddress = nullptr;  // base address of the device database's server
     QPushButton* ProjektOptionsButton = nullptr;
     QLineEdit *LeftMargin = nullptr, *TopMargin = nullptr, *RightMargin = nullptr, *BottomMargin = nullptr;
     QCheckBox *ForceNewPage = nullptr, *ColorPrinting = nullptr, *ProgramSign = nullptr;

@@ -20,7 +20,7 @@ const char* const kKindNames[4] = {"Window", "Fan", "Tunnel", "AirIntake"};
 const char* const kOtherKindName = "Other";
 
 float ContentValue(const TDeviceXmlParser& parser) { return StrToValue(parser.Text(), ValueMode::Any, false); }
-QString Number(float v) { return FormatGeneral(v, 7); }
+QString Number(float v) { return ExactFloatText(v); }
 QString Digits4(float v) { return FormatGeneral(v, 4); }
 
 [[noreturn]] void RaiseVersionError(int version) {

@@ -77,9 +77,20 @@ void TDeviceImport::ReadFile(int index) {
              file);
         return;
     }
-    ++report_.Files;
-    TDeviceXmlParser parser(f.readAll());
+    const QByteArray document = f.readAll();
     f.close();
+    Scan(document, file, index);
+}
+
+void TDeviceImport::ReadDocument(const QByteArray& document, const QString& sourceName) {
+    const StoreInForce inForce(store_);
+    TDeviceDBWriteSession session(store_);
+    Scan(document, sourceName, -1);
+}
+
+void TDeviceImport::Scan(const QByteArray& document, const QString& file, int index) {
+    ++report_.Files;
+    TDeviceXmlParser parser(document);
     for (;;) {
         try {
             if (!parser.Next()) return;
@@ -92,9 +103,9 @@ void TDeviceImport::ReadFile(int index) {
         if (!parser.IsStartTag()) continue;
         const QString element = parser.Name();
         try {
-            if (element == QLatin1String("DBReset")) {
+            if (index >= 0 && element == QLatin1String("DBReset")) {
                 store_.ResetDatabase();
-            } else if (element == QLatin1String("DBInclude")) {
+            } else if (index >= 0 && element == QLatin1String("DBInclude")) {
                 ReadIncludeList(parser, index);
             } else if (std::unique_ptr<DeviceDBItem> item = CreateDeviceItemForElement(parser)) {
                 if (item->ReadXML(parser)) {

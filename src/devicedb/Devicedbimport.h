@@ -54,6 +54,10 @@ public:
     // The files of the load in reading order (after Run: the chosen ones, then each included one).
     QStringList Files() const;
 
+    // Reads one source held in memory (an archive entry) under sourceName, which names it in messages only.
+    // DBReset and DBInclude are not acted on in such a source. Counts into the report like a file.
+    void ReadDocument(const QByteArray& document, const QString& sourceName);
+
     // On a DBInclude start tag of the file at index current: scans to its end tag and appends each named
     // file (its folder joined to the text) unless it would include a file of its own include chain.
     void ReadIncludeList(TDeviceXmlParser& parser, int current);
@@ -68,6 +72,8 @@ private:
         int Parent = -1;  // index of the including file, -1 for a chosen one
     };
     void ReadFile(int index);
+    // Scans a document; index: its place in the file list (frame elements acted on), -1 for a memory source.
+    void Scan(const QByteArray& document, const QString& sourceName, int index);
     void Warn(const QString& text);
 
     TDeviceDataModuleForm& store_;

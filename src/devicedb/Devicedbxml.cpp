@@ -1,6 +1,10 @@
 // Device database XML: parser with language tracking, language filter and macros (see the header).
 #include "devicedb/Devicedbxml.h"
 
+#include "platform/Numberformat.h"
+
+#include <cmath>
+
 #include "devicedb/Devicedbtext.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -92,4 +96,14 @@ int32_t XmlContentInteger(const TDeviceXmlParser& parser) {
                                         QStringLiteral("\"%s\" is not a whole number (element <%s>)."),
                                         {parser.Text(), parser.Name()}));
     return v;
+}
+
+QString ExactFloatText(float value) {
+    if (!std::isfinite(value)) return FormatGeneral(value, 9);
+    for (int digits = 1; digits < 9; ++digits) {
+        const QString text = FormatGeneral(value, digits);
+        bool ok = false;
+        if (text.toFloat(&ok) == value && ok) return text;
+    }
+    return FormatGeneral(value, 9);
 }

@@ -57,6 +57,10 @@ void ReadGlobalMacros(TDeviceXmlParser& parser);
 QString ReplaceMacro(const QString& text, const TXMLMacroItem& macro);
 QString ExpandMacros(const QString& text);
 
+// A number as the device XML writes it: the fewest significant digits (general form, ".") that read back as
+// exactly the same 32-bit float.
+QString ExactFloatText(float value);
+
 // The content text as a whole number (surrounding blanks allowed); raises Exception naming the element
 // otherwise.
 int32_t XmlContentInteger(const TDeviceXmlParser& parser);

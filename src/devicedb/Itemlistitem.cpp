@@ -51,7 +51,7 @@ void ItemListSubItem::WriteXML(TXMLWriter& w) const {
     w.WriteElement(QStringLiteral("ListItem"), QStringLiteral("Type=\"%1\"").arg(DeviceTypeName(Type)), QString(), false, false);
     w.WriteElement(QStringLiteral("Name"), QString(), Name, true, false);
     w.Indent(1);
-    w.WriteElement(QStringLiteral("Quantity"), QString(), FormatGeneral(Quantity, 4), true, false);
+    w.WriteElement(QStringLiteral("Quantity"), QString(), ExactFloatText(Quantity), true, false);
     w.Indent(1);
     w.WriteElement(QStringLiteral("DimensionString"), QString(), DimensionString, true, false);
     w.Indent(1);

@@ -96,7 +96,7 @@ void MediumFunction::WriteXML(TXMLWriter& w) const {
     w.Indent(1);
     if (Mode == Polynomial) {
         for (float c : Coefficients) {
-            w.WriteElement(QStringLiteral("PolinomValue"), QString(), FormatGeneral(c, 5), true, false);
+            w.WriteElement(QStringLiteral("PolinomValue"), QString(), ExactFloatText(c), true, false);
             w.Indent(1);
         }
     } else {
@@ -104,9 +104,9 @@ void MediumFunction::WriteXML(TXMLWriter& w) const {
         for (qsizetype i = 0; i < n; ++i) {
             w.NewLineIndent(4);
             w.WriteElement(QStringLiteral("PointItem"), QString(), QString(), false, false);
-            w.WriteElement(QStringLiteral("Temperature"), QString(), FormatGeneral(Temperatures[i], 5), true, false);
+            w.WriteElement(QStringLiteral("Temperature"), QString(), ExactFloatText(Temperatures[i]), true, false);
             w.Indent(1);
-            w.WriteElement(QStringLiteral("PointValue"), QString(), FormatGeneral(Values[i], 5), true, false);
+            w.WriteElement(QStringLiteral("PointValue"), QString(), ExactFloatText(Values[i]), true, false);
             w.WriteEndTag(QStringLiteral("PointItem"));
         }
     }
@@ -204,8 +204,8 @@ void MediumDBItem::WriteXML(TXMLWriter& w) {
     w.WriteElement(QStringLiteral("TermaxoDBMedium"), QStringLiteral("Type=\"%1\"").arg(type), QString(), false, false);
     WriteItemHeader(w);
     w.NewLineIndent(2);
-    w.WriteElement(QStringLiteral("TempMin"), QString(), FormatGeneral(TempMin, 5), true, false);
-    w.WriteElement(QStringLiteral("TempMax"), QString(), FormatGeneral(TempMax, 5), true, false);
+    w.WriteElement(QStringLiteral("TempMin"), QString(), ExactFloatText(TempMin), true, false);
+    w.WriteElement(QStringLiteral("TempMax"), QString(), ExactFloatText(TempMax), true, false);
     for (const auto& f : Characteristics) f->WriteXML(w);
     w.NewLineIndent(0);
     w.WriteEndTag(QStringLiteral("TermaxoDBMedium"));

@@ -13,7 +13,9 @@
 #include "app/Projectsession.h"
 #include "app/Splash.h"
 #include "calc/Networklog.h"
+#include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
+#include "devicedb/ui/Devicedatabase.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
@@ -803,3 +805,31 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
 }
 
 #include "Main_test.moc"
+
+TEST_F(MainFormTest, TheDatabaseCommandRunsTheDialogAndTheSelectionSetSeesItsChanges) {
+    Start({"-N"});
+    ASSERT_NE(DeviceStore, nullptr);
+    ASSERT_NE(DeviceSet, nullptr);
+    ASSERT_TRUE(form->DatabaseAction->isVisible() && form->DatabaseAction->isEnabled());
+    const QString source = dir.filePath("more.xml");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<TermaxoDB><TermaxoDBMedium Type=\"air\"><ItemHeader><Date><Year>2024</Year><Month>1</Month><Day>1</Day>"
+                "</Date><ItemPath>G</ItemPath><ItemName>NewMedium</ItemName></ItemHeader></TermaxoDBMedium></TermaxoDB>");
+    }
+    bool shown = false;
+    WhenModal([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<TDeviceDatabaseForm*>(w)) {
+            shown = true;
+            dialog->LoadFiles({source});
+        }
+        w->close();
+    });
+    form->DatabaseAction->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(Texts(boxes).isEmpty()) << Texts(boxes).join('\n').toStdString();
+    int at = -1;
+    EXPECT_TRUE(DeviceSet->GetHierarchy(10)->FindName("NewMedium", at));
+    EXPECT_FALSE(DeviceStore->IsModified());  // saved when the dialog closed
+}

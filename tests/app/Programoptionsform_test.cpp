@@ -41,7 +41,8 @@ TEST_F(ProgramOptionsFormTest, OkAssignsNothingWhileAFieldIsWrong) {
         const char* text;
     };
     const Case cases[] = {{"RightMargin", "abc"}, {"BottomMargin", "101"}, {"TopMargin", "-1"},
-                          {"FirmaLogoResolution", "10"}, {"FirmaLogoResolution", "3OO"}};
+                          {"FirmaLogoResolution", "10"}, {"FirmaLogoResolution", "3OO"},
+                          {"ServerAddress", "ftp://example.org"}, {"ServerAddress", "example.org"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);
         TProgramOptionsForm form(nullptr, options.get());
@@ -61,8 +62,12 @@ TEST_F(ProgramOptionsFormTest, OkAssignsNothingWhileAFieldIsWrong) {
     TProgramOptionsForm form(nullptr, options.get());
     form.LeftMargin->setText(" 7 ");
     form.Planer->setPlainText("Tervező\nBudapest");
+    form.ServerAddress->setText(" https://example.org/db ");
     form.OKClick();
     EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(options->ServerAddress, "https://example.org/db");
+    options->Save();
+    EXPECT_EQ(TProgramOptions().ServerAddress, "https://example.org/db");
     EXPECT_EQ(options->LeftMargin, 7);
     EXPECT_EQ(options->Planer, (QStringList{"Tervező", "Budapest"}));
 }

@@ -8,6 +8,7 @@
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 #include "testsupport.h"
+#include "Pdftext.h"
 
 #include <QFile>
 #include <QImage>
@@ -60,47 +61,10 @@ private:
     int rows_;
 };
 
-struct Word {
-    int page;
-    double x, y;
-    QString text;
-};
-
-// The words of a PDF with their pages and positions (points), from pdftotext -bbox.
-std::vector<Word> PdfWords(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    std::vector<Word> words;
-    int page = 0;
-    static const QRegularExpression token(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    for (auto it = token.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            continue;
-        }
-        words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
-    }
-    return words;
-}
-
-int PdfPages(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-const Word* Find(const std::vector<Word>& words, const QString& text) {
-    for (const Word& w : words)
-        if (w.text == text) return &w;
-    return nullptr;
-}
+using pdftext::Find;
+using pdftext::Word;
+std::vector<Word> PdfWords(const QString& pdf) { return pdftext::Words(pdf); }
+int PdfPages(const QString& pdf) { return pdftext::Pages(pdf); }
 
 class ReportTest : public ::testing::Test {
 protected:

@@ -75,6 +75,23 @@ int DeviceNodeData(const QTreeWidgetItem* node) { return node ? node->data(0, Qt
 
 bool IsGroupNode(const QTreeWidgetItem* node) { return DeviceNodeData(node) == 0; }
 
+int DeviceNodeType(const QTreeWidgetItem* node) {
+    if (!node) return -1;
+    const int data = DeviceNodeData(node);
+    if (data > 0) return data - 1;
+    while (node->parent()) node = node->parent();
+    const QVariant type = node->data(0, DeviceNodeTypeRole);
+    return type.isValid() ? type.toInt() : -1;
+}
+
+namespace {
+// The catalogue of a top-level node: by the type it carries, else (a tree restored without it) by caption.
+int RootType(const DeviceDBSet& set, const QTreeWidgetItem* root) {
+    const QVariant type = root->data(0, DeviceNodeTypeRole);
+    return type.isValid() ? type.toInt() : set.FindCaption(root->text(0));
+}
+}  // namespace
+
 int NodeStateIndex(const QTreeWidgetItem* node) {
     switch (node->checkState(0)) {
         case Qt::Checked: return 1;
@@ -85,6 +102,7 @@ int NodeStateIndex(const QTreeWidgetItem* node) {
 
 QTreeWidgetItem* AddGroupsToTree(QTreeWidget* tree, const DeviceDBHierarchy& catalogue, bool onlySelected) {
     QTreeWidgetItem* root = NewNode(tree, nullptr, catalogue.Caption(), 0);
+    root->setData(0, DeviceNodeTypeRole, int(catalogue.GetType()));
     QString previous;
     bool first = true;
     for (int i = 0; i < catalogue.Count(); ++i) {
@@ -196,8 +214,8 @@ void ShowChecks(const DeviceDBSet& set, QTreeWidget* tree) {
     if (!set.WithCheckBoxes()) return;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = tree->topLevelItem(i);
-        const int type = set.FindCaption(node->text(0));
-        if (type < DeviceDBSet::kTypes) ShowChecks(node, *set.GetHierarchy(type));
+        const int type = RootType(set, node);
+        if (type >= 0 && type < DeviceDBSet::kTypes) ShowChecks(node, *set.GetHierarchy(type));
     }
 }
 
@@ -207,8 +225,8 @@ void ReadChecks(DeviceDBSet& set, QTreeWidget* tree) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) Flatten(tree->topLevelItem(i), nodes);
     int index = 0;
     while (index < nodes.size()) {
-        const int type = set.FindCaption(nodes[index]->text(0));
-        if (type < DeviceDBSet::kTypes && !nodes[index]->parent())
+        const int type = nodes[index]->parent() ? DeviceDBSet::kTypes : RootType(set, nodes[index]);
+        if (type >= 0 && type < DeviceDBSet::kTypes)
             ReadChecksFromTree(tree, index, *set.GetHierarchy(type));
         else
             ++index;

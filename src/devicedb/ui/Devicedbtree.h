@@ -4,6 +4,7 @@
 // Check marks stand for the state indexes of the selection: checked 1, partly checked 2, unchecked 3.
 #pragma once
 #include <QSet>
+#include <Qt>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ int NodeStateIndex(const QTreeWidgetItem* node);
 // Node data: 0 for catalogue roots and group nodes, type code + 1 for items, -1 for the sizes of an item.
 int DeviceNodeData(const QTreeWidgetItem* node);
 bool IsGroupNode(const QTreeWidgetItem* node);
+// Catalogue roots also carry their type code under this role, so that a node's type never depends on captions.
+constexpr int DeviceNodeTypeRole = Qt::UserRole + 1;
+// The type code of any node of a catalogue tree (an item by its data, others by their root); -1 when unknown.
+int DeviceNodeType(const QTreeWidgetItem* node);
 
 // The trees of a selection set.
 // FillTree: for every type code 1..14 among types, the catalogue's groups and (withItems) its items, only

@@ -20,7 +20,8 @@ public:
             setFileMode(QFileDialog::AnyFile);
         } else {
             setAcceptMode(QFileDialog::AcceptOpen);
-            setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            setFileMode(request.multiple ? QFileDialog::ExistingFiles
+                                         : request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         }
         if (!request.acceptLabel.isEmpty()) setLabelText(QFileDialog::Accept, request.acceptLabel);
         const QFileInfo start(request.fileName);
@@ -55,6 +56,7 @@ public:
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty()) return std::nullopt;
+        if (request.multiple) return files.join(QLatin1Char('\n'));
         return ApplyDefaultExtension(files.first(), request.defaultExtension);
     }
 };
@@ -88,6 +90,15 @@ std::shared_ptr<TFileChooser> SetFileChooser(std::shared_ptr<TFileChooser> choos
 
 std::optional<QString> ChooseFile(QWidget* parent, const FileDialogRequest& request) {
     return FileChooser().Choose(parent, request);
+}
+
+QStringList ChooseFiles(QWidget* parent, FileDialogRequest request) {
+    request.mode = FileDialogRequest::Mode::Open;
+    request.multiple = true;
+    request.mustExist = true;
+    const std::optional<QString> names = FileChooser().Choose(parent, request);
+    if (!names) return {};
+    return names->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString QtFileFilter(const QString& filter) {
@@ -129,6 +140,20 @@ std::optional<QString> ScriptedFileChooser::Choose(const FileDialogRequest& requ
         const QString typed = names_.front();
         names_.erase(names_.begin());
         if (typed.isEmpty()) return std::nullopt;
+        if (request.multiple) {
+            // Several names, one a line; the dialog refuses the choice when one of them does not exist.
+            QStringList names;
+            bool missing = false;
+            for (const QString& part : typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                names << ApplyDefaultExtension(part, request.defaultExtension);
+                missing = missing || !QFileInfo::exists(names.last());
+            }
+            if (missing || names.isEmpty()) {
+                ++refused_;
+                continue;
+            }
+            return names.join(QLatin1Char('\n'));
+        }
         const QString name = ApplyDefaultExtension(typed, request.defaultExtension);
         if (request.mode == FileDialogRequest::Mode::Open && request.mustExist && !QFileInfo::exists(name)) {
             ++refused_;

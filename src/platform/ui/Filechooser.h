@@ -22,6 +22,7 @@ struct FileDialogRequest {
     QString fileName;          // start name (folder and/or file)
     bool mustExist = false;    // open dialogs: the chosen file must exist
     QString acceptLabel;       // the text of the accepting button; empty: Qt's own "Open" or "Save"
+    bool multiple = false;     // open dialogs: several existing files may be chosen (ChooseFiles)
     // Called for every name the user confirms (absolute, default extension applied). extensionDiffers tells
     // that the name's extension is not the default extension. Returning false keeps the dialog open.
     std::function<bool(const QString& fileName, bool extensionDiffers)> canClose;
@@ -39,6 +40,9 @@ TFileChooser& FileChooser();
 // Installs a chooser (null restores the QFileDialog one); returns the previous one.
 std::shared_ptr<TFileChooser> SetFileChooser(std::shared_ptr<TFileChooser> chooser);
 std::optional<QString> ChooseFile(QWidget* parent, const FileDialogRequest& request);
+// An open dialog in which several files may be chosen; empty when the user cancelled. (A chooser answers such
+// a request with the names separated by line feeds.)
+QStringList ChooseFiles(QWidget* parent, FileDialogRequest request);
 
 // Converts the designed filter form "Desc|*.a|Desc2|*.b" into Qt's "Desc (*.a);;Desc2 (*.b)"; a filter that
 // holds no "|" is returned unchanged.

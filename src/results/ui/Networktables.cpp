@@ -14,6 +14,7 @@
 #include "project/Dbitem.h"
 #include "project/Hydraulic.h"
 #include "project/Hydraulictext.h"
+#include "results/ui/Printing.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -86,6 +87,13 @@ void TNetworkTableViewBase::RefreshTable() {
     UpdateCaption();
 }
 
+void TNetworkTableViewBase::ShowPrintDialog(const QStringList& names, int tableKind) {
+    TPrintingForm dialog(this, network_, names, windowTitle(), tableKind);
+    ReadFormPlacement(&dialog);
+    dialog.exec();
+    WriteFormPlacement(&dialog);
+}
+
 // ---- points ----
 
 TNetworkPointsTableViewForm::TNetworkPointsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network)
@@ -146,6 +154,14 @@ void TNetworkPointsTableViewForm::ExportClick() {
     clipboard.PutToClipboard(0);
 }
 
+void TNetworkPointsTableViewForm::PrintTable() {
+    const TNetworkTree* tree = Tree();
+    if (!tree) return;
+    QStringList names;
+    for (int i = 0; i < tree->NodeCount(); ++i) names << tree->GetNode(i).NameKey();
+    ShowPrintDialog(names, 0);
+}
+
 // ---- sections ----
 
 TNetworkSectionsTableViewForm::TNetworkSectionsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network)
@@ -202,6 +218,12 @@ void TNetworkSectionsTableViewForm::ExportClick() {
             ExportTableRow(*h, clipboard, QString(), edge->Description());
     }
     clipboard.PutToClipboard(0);
+}
+
+void TNetworkSectionsTableViewForm::PrintTable() {
+    QStringList names;
+    for (int row = 0; row < ItemsView->RowCount(); ++row) names << ItemsView->CellText(row, 0);
+    ShowPrintDialog(names, 1);
 }
 
 void TNetworkSectionsTableViewForm::ItemsViewDblClick() {

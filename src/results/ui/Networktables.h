@@ -30,15 +30,20 @@ public:
     Q_INVOKABLE void RefreshChildWindow() { RefreshTable(); }
     // Copies the whole table to the clipboard.
     virtual void ExportClick() = 0;
+    // Opens the print dialog for the table's rows (the main window's print command while the table is active).
+    virtual void PrintTable() = 0;
+    Q_INVOKABLE void PrintWindow() { PrintTable(); }
 
     TFormatTable* ItemsView = nullptr;
     QMenu* EditMenu = nullptr;
     TNetwork* Network() const { return network_; }
     uint32_t TreeNumber() const { return treeNumber_; }
+    const TNetworkTree* Tree() const;
 
 protected:
     virtual void Fill() = 0;
-    const TNetworkTree* Tree() const;
+    // The print dialog of a result window for the item names, modal; kind 0 points, 1 sections.
+    void ShowPrintDialog(const QStringList& names, int tableKind);
     void UpdateCaption();
 
     TNetwork* network_;
@@ -53,6 +58,7 @@ class TNetworkPointsTableViewForm : public TNetworkTableViewBase {
 public:
     TNetworkPointsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
     void ExportClick() override;
+    void PrintTable() override;
 
 protected:
     void Fill() override;
@@ -63,6 +69,7 @@ class TNetworkSectionsTableViewForm : public TNetworkTableViewBase {
 public:
     TNetworkSectionsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
     void ExportClick() override;
+    void PrintTable() override;
     // Edits the section of the selected row (nothing without a selection).
     void ItemsViewDblClick();
     // The edge a row's data stands for: below the point count the point's edge to its parent, else a loop

@@ -2,7 +2,9 @@
 #include "results/ui/Printing.h"
 
 #include "foundation/Base.h"
+#include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Changeheader.h"
 #include "foundation/ui/Formtranslation.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
@@ -409,8 +411,30 @@ void TPrintingForm::SetupClick() {
     if (dialog.exec() == QDialog::Accepted) ShowPrinterName();
 }
 
+// The printed list's column layout, edited in the column dialog and stored under the report's own layout name,
+// which the report reads when it is made.
 void TPrintingForm::ColumnsButtonClick() {
-    // The column layouts are edited in the column dialog of the tables.
+    struct Names {
+        int category, tableKind;
+        const char* title;
+        const char* layout;
+    };
+    static const Names names[] = {
+        {10, -1, "SectionItemsTitle", "SectionTableReport"},
+        {15, -1, "PointItemsTitle", "PointTableReport"},
+        {0, 0, "NetworkPointsTitle", "NetworkPointsTableReport"},
+        {0, 1, "NetworkSectionsTitle", "NetworkSectionsTableReport"},
+        {0, 2, "NetworkConsumersTitle", "NetworkConsumersTableReport"},
+    };
+    for (const Names& n : names) {
+        if (n.category != category_ || (n.tableKind >= 0 && n.tableKind != tableKind_)) continue;
+        TListHeaderFormat format;
+        format.LoadFormat(QLatin1String(n.title));
+        format.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QLatin1String(n.layout));
+        TChangeHeaderForm dialog(&format, this, font(), QLatin1String(n.layout), QStringLiteral("Pelmarindax"));
+        dialog.exec();
+        return;
+    }
 }
 
 // ---- preview ------------------------------------------------------------------------------------------------------

@@ -187,12 +187,11 @@ void TBReport::Run() {
     Phase = PartRow;
     while (r != 2) {
         if (r == 1) NewPage();
-        if (RowPending || NextItem()) {
+        // A part that returns 0 with the row still pending is asked again (a block printed in stages).
+        if (RowPending || NextItem())
             r = RunPart(PartRow);
-            if (r == 0) RowPending = 0;  // a printed row is done, whatever the part left behind
-        } else {
+        else
             break;
-        }
     }
     Phase = PartClosing;
     for (;;) {
@@ -359,7 +358,17 @@ void TBReport::DrawTableHeader(QRect& rect) {
 
 void TBReport::DrawCell(const TListHeaderFormatCol& column, const QString& text, const QRect& rect, int indent) {
     if (!page_.Canvas) return;
+    // A text wider than its column is cut at the column's edge instead of running into the next cell.
+    page_.Canvas->save();
+    page_.Canvas->setClipRect(rect, Qt::IntersectClip);
     DrawCellText(*page_.Canvas, column, StringWithoutColor(text), rect, indent);
+    page_.Canvas->restore();
+}
+
+const TListHeaderFormatCol* TBReport::ColumnById(int id) const {
+    for (const TListHeaderFormatCol& column : ColumnFormat.Columns)
+        if (column.ID == id) return &column;
+    return nullptr;
 }
 
 int TBReport::TitleHeight(const TListHeaderFormat& format, int lines) {

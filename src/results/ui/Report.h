@@ -125,6 +125,10 @@ protected:
     void SetCanvasFont();
     int PageResolution() const { return dpi_; }
     QPainter* Canvas() const { return page_.Canvas; }
+    // Height of the printable area of a page between the margins and above the footer.
+    int PageBodyHeight() const { return printableRect_.height() - footerHeight_; }
+    // The column of the report's column format with that ID; null when it has none.
+    const TListHeaderFormatCol* ColumnById(int id) const;
     // True while a part that did not fit on an otherwise empty page is drawn clipped.
     bool ForcedFit() const { return forceFit_; }
 
