@@ -9,6 +9,7 @@
 #include "app/Programoptions.h"
 #include "app/Programoptionsform.h"
 #include "app/Projectsession.h"
+#include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "calc/Network.h"
@@ -28,17 +29,23 @@
 #include "platform/Safefile.h"
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
+#include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 #include "devicedb/ui/Devicedatabase.h"
 #include "devicedb/ui/Devicedbviews.h"
 #include "project/ui/Pointmodify.h"
+#include "results/Usedmaterial.h"
 #include "results/ui/Networktablereports.h"
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
+#include "results/ui/Usedmaterialsform.h"
 #include "windows/Brivolasection.h"
+#include "windows/Changehydraulics.h"
 #include "windows/Overwrite.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -111,6 +118,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
         });
     });
     resize(1024, 700);
+    qApp->installEventFilter(this);  // F1 in every window of the program
 
     // 1-3: the start time of the splash wait.
     DatabaseFolder.clear();
@@ -343,21 +351,23 @@ void TMainForm::CreateActions() {
     DatabaseItem = DatabaseAction;
     UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
     UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
-    UsedMaterialsExportToFileAction = MakeAction("UsedMaterialsExportToFileAction", QStringLiteral("Export fájlba..."));
+    UsedMaterialsExportToFileAction = MakeAction("UsedMaterialsExportToFileAction", QStringLiteral("Export fájlba..."),
+                                                 [this] { UsedMaterialsExportToFileExecute(); });
     ListSection = MakeAction("ListSection", QStringLiteral("&Szakaszok"));
     ListPoint = MakeAction("ListPoint", QStringLiteral("&Csomópontok"));
     ListProducer = MakeAction("ListProducer", QStringLiteral("&Termelők"));
     ListConsumer = MakeAction("ListConsumer", QStringLiteral("&Fogyasztók"));
-    ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."));
+    ChangeHydraulicElements = MakeAction("ChangeHydraulicElements", QStringLiteral("&Típusmódosítások, méretek..."),
+                                         [this] { ChangeHydraulicElementsExecute(); });
     OperationsModeAction = MakeAction("OperationsModeAction", QStringLiteral("Üzemállapotok kezelése..."),
                                       [this] { OperationsModeActionExecute(); });
     ImportTermaxoAction = MakeAction("ImportTermaxoAction", QStringLiteral("Import Termaxo XML"));
-    XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."));
-    XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."));
+    XMLExport = MakeAction("XMLExport", QStringLiteral("XML Export..."), [this] { XMLExportItemClick(); });
+    XMLImport = MakeAction("XMLImport", QStringLiteral("XML Import..."), [this] { XMLImportExecute(); });
     CalculateAction = MakeAction("CalculateAction", QStringLiteral("Hálózat számítás..."),
                                  [this] { CalculateActionExecute(); });
     CalculateAction->setCheckable(true);
-    NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"));
+    NetworkGraf = MakeAction("NetworkGraf", QStringLiteral("Hálózati &gráf"), [this] { NetworkGrafExecute(); });
     NetworkTable = MakeAction("NetworkTable", QStringLiteral("Hálózati &eredmények táblázat"),
                               [this] { NetworkTableExecute(); });
     RecalcEnabled = MakeAction("RecalcEnabled", QStringLiteral("Újraszámítás tiltása/engedélyezése"),
@@ -846,6 +856,87 @@ void TMainForm::DeleteProjektExecute() {
         throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDELETEERROR"), {shown, file.errorString()}));
 }
 
+void TMainForm::UsedMaterialsExportToFileExecute() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store) return;
+    try {
+        std::unique_ptr<TUsedMaterial> list = NetworkMode && CurrentNetwork
+                                                  ? std::make_unique<TUsedMaterial>(*CurrentNetwork)
+                                                  : std::make_unique<TUsedMaterial>(*store);
+        TUsedMaterialsExportForm form(this, *list);
+        ReadFormPlacement(&form);
+        const bool ok = form.exec() == QDialog::Accepted;
+        WriteFormPlacement(&form);
+        if (!ok || list->SelectedCount() == 0) return;
+        SaveDialog1.mode = FileDialogRequest::Mode::Save;
+        SaveDialog1.filter = LangText(QStringLiteral("IDS_USEDMATERIALSFILEFILTER"));
+        SaveDialog1.defaultExtension = QStringLiteral("csv");
+        if (SaveDialog1.fileName.isEmpty()) SaveDialog1.fileName = QFileInfo(project_->FileName()).absolutePath();
+        if (!ChooseProjectFile(SaveDialog1)) return;
+        SafeWriteFile(SaveDialog1.fileName, list->SelectedTextFile());
+    } catch (const Exception& e) {
+        statusBar()->showMessage(e.Message());
+    }
+}
+
+void TMainForm::ChangeHydraulicElementsExecute() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store || NetworkMode) return;
+    TChangeHydraulicsForm wizard(this, *store);
+    TStoreStep step(*store, LangText(QStringLiteral("IDS_SSCHANGEHYDRAULIC")));
+    ReadFormPlacement(&wizard);
+    const bool ok = wizard.exec() == QDialog::Accepted;
+    WriteFormPlacement(&wizard);
+    if (ok) RefreshChildWindows();
+    step.End();
+    UpdateActions();
+}
+
+void TMainForm::XMLExportItemClick() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
+    SaveDialog2.mode = FileDialogRequest::Mode::Save;
+    SaveDialog2.title = LangText(QStringLiteral("IDS_XMLEXPORTTITLE"));
+    SaveDialog2.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
+    SaveDialog2.defaultExtension = QStringLiteral("xml");
+    if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
+    if (!ChooseProjectFile(SaveDialog2)) return;
+    ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+}
+
+void TMainForm::XMLImportExecute() {
+    TDataModuleForm* store = OpenProjectStore();
+    if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
+    // The held network was calculated from the sections as they are: an import must not change them under it.
+    if (NetworkMode) {
+        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTNETWORKMODE")), MessageBoxFlags::IconWarning);
+        return;
+    }
+    OpenDialog1.mode = FileDialogRequest::Mode::Open;
+    OpenDialog1.title = LangText(QStringLiteral("IDS_XMLIMPORTTITLE"));
+    OpenDialog1.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
+    OpenDialog1.defaultExtension = QStringLiteral("xml");
+    OpenDialog1.mustExist = true;
+    if (OpenDialog1.fileName.isEmpty()) OpenDialog1.fileName = QFileInfo(project_->FileName()).absolutePath();
+    if (!ChooseProjectFile(OpenDialog1)) return;
+    TProjectXmlImport result;
+    try {
+        result = ImportProjectXml(OpenDialog1.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    } catch (...) {
+        // What was stored before the failure is in the project: the windows show it, then the failure is shown.
+        RefreshChildWindows();
+        UpdateActions();
+        throw;
+    }
+    RefreshChildWindows();
+    UpdateActions();
+    if (!result.failed.isEmpty())
+        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")) + QStringLiteral("\n\n") +
+                           result.failed.mid(0, 30).join(QLatin1Char('\n')) +
+                           (result.failed.size() > 30 ? QStringLiteral("\n...") : QString()),
+                       MessageBoxFlags::IconWarning);
+}
+
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
 
 void TMainForm::ExitApplicationExecute() {
@@ -984,6 +1075,43 @@ void TMainForm::DatabaseActionExecute() {
 void TMainForm::HelpAboutExecute() {
     TAboutForm about(this);
     about.exec();
+}
+
+void TMainForm::HelpForActiveWindow() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = QApplication::activeWindow();
+    if (!window || window == this) {
+        QMdiSubWindow* active = MdiArea->activeSubWindow();
+        window = active ? active->widget() : nullptr;
+    }
+    int context = 0;
+    if (window) {
+        // A dialog's own Help button knows its page.
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>(QStringLiteral("Help")))
+            if (button->isVisible() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        // The innermost widget from the focus up that names a help context.
+        for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget())
+            if (w->property("HelpContext").isValid()) {
+                context = w->property("HelpContext").toInt();
+                break;
+            }
+        if (!context) context = window->property("HelpContext").toInt();
+    }
+    if (!ShowHelp(context)) ShowMessageBox(LangText(QStringLiteral("IDS_HELPNOTFOUND")), MessageBoxFlags::IconWarning);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+            Guarded([this] { HelpForActiveWindow(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::HelpContentExecute() {

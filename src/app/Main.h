@@ -11,6 +11,8 @@
 //  - Q_INVOKABLE void PrintWindow(): the print command of the window (the main window's printing command
 //    is enabled while the active child has it);
 //  - Q_INVOKABLE void StoreViewInfo(): write the window's view state into the store before the project closes;
+//  - the int property "HelpContext": the help page that F1 opens while the window is active (a dialog with a
+//    button named "Help" has F1 press that button instead);
 //  - QMenu children with the int property "GroupIndex" are merged into the main menu while the child is
 //    active: a child menu replaces the main menus of its group index and is placed among them by index
 //    (File 0, Lists 2, the other main menus 7).
@@ -85,6 +87,8 @@ public:
     bool IsRecalcEnabled() const override;
     TNetwork* HeldNetwork() const override { return NetworkMode ? CurrentNetwork : nullptr; }
     void NetworkTableExecute();
+    // The graph view list of the held network; OK opens the chosen view in a window (Networkgrafcommand.cpp).
+    void NetworkGrafExecute();
     void dpActionExecute();
     void ErrorActionExecute();
     // Opens the result tables of the held network (tree 0) as child windows.
@@ -116,6 +120,9 @@ public:
     // The program options dialog; on OK the options are applied and saved.
     void ProgramOptionsExecute();
     void HelpContentExecute();
+    // F1: the help page of the active window (modal dialog, or the active child window) in the interface
+    // language; the contents when the window names none.
+    void HelpForActiveWindow();
     void PrintingExecute();
     void ListSectionExecute();
     void ListPointExecute();
@@ -124,6 +131,14 @@ public:
     void ProjektOptionsExecute();
     void OperationsModeActionExecute();
     void FileGroupClick();
+    // The whole project to an XML file, and such a file read into the open project (not in network mode).
+    void XMLExportItemClick();
+    // The type-change wizard inside one store step (its menu entry stays hidden).
+    void ChangeHydraulicElementsExecute();
+    // The used materials of the project (of the calculated network in network mode), chosen entries written
+    // to a semicolon-separated text file; a failure is shown in the status bar.
+    void UsedMaterialsExportToFileExecute();
+    void XMLImportExecute();
     bool OpenDialogCanClose(const QString& fileName);
     bool SaveDialogCanClose(const QString& fileName, bool extensionDiffers);
 
@@ -147,6 +162,9 @@ public:
     QDomDocument XMLDocument1;
     FileDialogRequest OpenDialog;
     FileDialogRequest SaveDialog;
+    FileDialogRequest SaveDialog1;  // used materials text file
+    FileDialogRequest SaveDialog2;  // project XML export
+    FileDialogRequest OpenDialog1;  // project XML import
 
     QMdiArea* MdiArea = nullptr;
     QToolBar* ToolBar1 = nullptr;
@@ -170,6 +188,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateActions();

@@ -2,6 +2,7 @@
 #include "app/Programfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -26,7 +27,13 @@ QString ProgramPictureFile() {
     return ProgramFolder() + QLatin1Char('/') + base + QStringLiteral(".jpg");
 }
 
-QString LanguageFileMask() { return ProgramFolder() + QStringLiteral("/languages/*.xm?"); }
+QString LanguageFileMask() {
+    const QString beside = ProgramFolder() + QStringLiteral("/languages");
+    // An installed program (<prefix>/bin) keeps its languages in <prefix>/share/vistrel/languages.
+    const QString installed = QDir::cleanPath(ProgramFolder() + QStringLiteral("/../share/vistrel/languages"));
+    const QString folder = !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
+    return folder + QStringLiteral("/*.xm?");
+}
 
 void SetProgramFilesForTest(const QString& folder, const QString& baseName) {
     FolderOverride() = folder;

@@ -8,7 +8,8 @@ QString ProgramFolder();
 // The program picture: the executable's name with ".jpg" in its folder ("vistrel.jpg"). The executable has
 // no extension here, so the name gains one instead of losing its last three characters.
 QString ProgramPictureFile();
-// The mask of the language files: ProgramFolder() + "/languages/*.xm?".
+// The mask of the language files: ProgramFolder() + "/languages/*.xm?"; when that folder is missing and the
+// installed one (ProgramFolder() + "/../share/vistrel/languages") exists, that one.
 QString LanguageFileMask();
 
 // Overrides the folder and the base name of the executable (empty folder restores the real ones).

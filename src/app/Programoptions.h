@@ -55,8 +55,9 @@ public:
     bool AskForUpdateCheck = false;  // not stored: CheckUpdate was missing at load
     bool ReadNews = true;
     bool UseChecksum = false;
-    // The base address (http or https) of the server the device database archive is downloaded from, such as
-    // "https://example.org"; empty: no server, the download says so and sends nothing.
+    // The base address (http or https) of the program's web server, such as "https://example.org": the device
+    // database archive is downloaded from it, the update check and the news ask it. Empty: no server, the
+    // download says so and sends nothing, the start-up check makes no request.
     QString ServerAddress;
     // The about box's access sequence for the database maintainer mode: seven column-row digit pairs of a
     // 3 x 3 grid over its picture. Read only (never written back), so the default stays out of the file.

@@ -1,6 +1,8 @@
 // Program entry: the splash first, then the main window, which brings everything up, and the message loop.
 #include "app/Debugflags.h"
 #include "app/Main.h"
+#include "app/About.h"
+#include "app/Onlinecheck.h"
 #include "app/Splash.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Guard.h"
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
     } else {
         delete splash;
     }
+    TMainForm::OnlineCheck = [](TMainForm& window) {
+        RunOnlineCheck({&window, VersionText().section(QLatin1Char(' '), 0, 0), QDate::currentDate(), {}});
+    };
     int result = 0;
     try {
         TMainForm window(TMainFormStart{QApplication::arguments().mid(1)});

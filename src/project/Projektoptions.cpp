@@ -104,12 +104,22 @@ void TOperatingMode::SaveToStream(MyMemoryStream& stream) const {
 void TOperatingMode::ReadXML(const QDomElement& element) {
     ReadXmlString(element, QStringLiteral("Name"), Name);
     ReadXmlShort(element, QStringLiteral("ID"), ID);
+    std::vector<TTemperatureSymbol> temperatures;
+    for (QDomElement child = element.firstChildElement(QStringLiteral("TemperatureSymbol")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("TemperatureSymbol"))) {
+        TTemperatureSymbol symbol;
+        symbol.ReadXML(child);
+        temperatures.push_back(std::move(symbol));
+    }
+    if (!temperatures.empty()) Temperatures = std::move(temperatures);
 }
 
-void TOperatingMode::WriteXML(QXmlStreamWriter& writer) const {
+void TOperatingMode::WriteXML(QXmlStreamWriter& writer, bool withTemperatures) const {
     writer.writeStartElement(QStringLiteral("OperatingMode"));
     writer.writeAttribute(QStringLiteral("Name"), Name);
     writer.writeAttribute(QStringLiteral("ID"), QString::number(ID));
+    if (withTemperatures)
+        for (const TTemperatureSymbol& t : Temperatures) t.WriteXML(writer);
     writer.writeEndElement();
 }
 
@@ -284,7 +294,15 @@ bool TProjektOptions::SaveToProject(TDataModuleForm* store, bool ownStep) {
                             LangText(QStringLiteral("IDS_SSSAVEPROJEKTOPTIONS")));
 }
 
+namespace {
+// The attribute names of the pressure and the six standard temperatures (FloatAt's order).
+const char* const kFloatAttributes[] = {"pOut", "tOut", "tHeatedRoom", "tNotHeatedRoom", "tStaircase", "tChimney",
+                                        "tTunnel"};
+}  // namespace
+
 void TProjektOptions::ReadXML(const QDomElement& element) {
+    for (int i = 0; i <= StandardTemperatureCount; ++i)
+        ReadXmlFloat(element, QLatin1String(kFloatAttributes[i]), FloatAt(i));
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString name = child.tagName();
         if (name == QLatin1String("Producer")) {
@@ -299,23 +317,39 @@ void TProjektOptions::ReadXML(const QDomElement& element) {
             // Two modes of one name or one id would make sections refer to the wrong mode.
             const bool nameUsed = std::any_of(OperatingModes.begin(), OperatingModes.end(),
                                               [&mode](const TOperatingMode& m) { return m.Name == mode.Name; });
-            if (nameUsed) continue;
+            if (nameUsed) {
+                TOperatingMode* present = nullptr;
+                for (TOperatingMode& m : OperatingModes)
+                    if (m.Name == mode.Name && !present) present = &m;
+                if (present && child.firstChildElement(QStringLiteral("TemperatureSymbol")).isElement())
+                    present->Temperatures = mode.Temperatures;
+                continue;
+            }
             if (mode.ID < 1 || FindOperatingMode(mode.ID)) mode.ID = NewOperatingModeId();
             OperatingModes.push_back(std::move(mode));
         } else if (name == QLatin1String("TemperatureSymbol")) {
             TTemperatureSymbol symbol;
             symbol.ReadXML(child);
-            TemperatureSymbols.push_back(std::move(symbol));
+            // A symbol of a present name takes the new value: two of one name would hide the second.
+            auto present = std::find_if(TemperatureSymbols.begin(), TemperatureSymbols.end(),
+                                        [&symbol](const TTemperatureSymbol& t) { return t.Name == symbol.Name; });
+            if (present != TemperatureSymbols.end())
+                present->Value = symbol.Value;
+            else
+                TemperatureSymbols.push_back(std::move(symbol));
         }
     }
 }
 
-void TProjektOptions::WriteXML(QXmlStreamWriter& writer) const {
+void TProjektOptions::WriteXML(QXmlStreamWriter& writer, bool whole) const {
     writer.writeStartElement(QStringLiteral("ProjektOptions"));
+    if (whole)
+        for (int i = 0; i <= StandardTemperatureCount; ++i)
+            writer.writeAttribute(QLatin1String(kFloatAttributes[i]), XmlNumber(FloatAt(i)));
     ProducerStruct.WriteXML(QStringLiteral("Producer"), writer);
     ConsumerStruct.WriteXML(QStringLiteral("Consumer"), writer);
     NormalSectionStruct.WriteXML(QStringLiteral("NormalSection"), writer);
-    for (const TOperatingMode& mode : OperatingModes) mode.WriteXML(writer);
+    for (const TOperatingMode& mode : OperatingModes) mode.WriteXML(writer, whole);
     for (const TTemperatureSymbol& symbol : TemperatureSymbols) symbol.WriteXML(writer);
     writer.writeEndElement();
 }

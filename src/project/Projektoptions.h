@@ -23,6 +23,9 @@
 //     <OperatingMode Name="" ID="1"/> ...            (modes in order)
 //     <TemperatureSymbol Name="" Value="12.5"/> ...  (user symbols, 7 significant digits)
 //   </ProjektOptions>
+// The project export writes the whole options: the attributes pOut, tOut, tHeatedRoom, tNotHeatedRoom,
+// tStaircase, tChimney and tTunnel on ProjektOptions, and each mode's temperatures as its
+// <TemperatureSymbol Name="" Value=""/> children. Reading takes them wherever they are present.
 // Project settings file: <VistrelProjektSettings><ProjektOptions>...</ProjektOptions></VistrelProjektSettings>
 #pragma once
 #include "project/Airdensity.h"
@@ -66,8 +69,10 @@ public:
     bool operator==(const TOperatingMode&) const = default;
     bool LoadFromStream(MyMemoryStream& stream, int16_t version);
     void SaveToStream(MyMemoryStream& stream) const;
+    // The mode's temperatures come from its TemperatureSymbol children, when it has any.
     void ReadXML(const QDomElement& element);
-    void WriteXML(QXmlStreamWriter& writer) const;
+    // withTemperatures: the mode's temperatures as TemperatureSymbol children (the project export).
+    void WriteXML(QXmlStreamWriter& writer, bool withTemperatures = false) const;
 
     // The first entry named like symbol gives its value; without one the value stays.
     void GetTemperature(TTemperatureSymbol& symbol) const;
@@ -139,10 +144,13 @@ public:
     bool RecordRefused() const { return recordRefused_; }
 
     // Reads a ProjektOptions element (the element itself). Modes and symbols are appended; a mode whose
-    // name is already present is skipped, and an appended mode whose id is in use (or not positive) gets
-    // a new id.
+    // name is already present is not added again but takes the file's temperatures when the file gives any;
+    // a symbol of a present name takes the new value; an appended mode whose id is in use (or not positive)
+    // gets a new id. The pressure and the standard temperatures are taken where the element carries them.
     void ReadXML(const QDomElement& element);
-    void WriteXML(QXmlStreamWriter& writer) const;
+    // whole: also the pressure, the standard temperatures and the modes' temperatures (the project export;
+    // settings files leave them out).
+    void WriteXML(QXmlStreamWriter& writer, bool whole = false) const;
     // Project settings files. Reading adds the file's modes and symbols to those present; a missing or
     // malformed file raises Exception. Writing is a safe write (temporary file, then rename).
     void ReadSettingsFile(const QString& fileName);

@@ -427,8 +427,9 @@ private:
         const QPointF at = t.map(reference);
         painter_->save();
         ApplyClip();
-        painter_->setTransform(QTransform::fromTranslate(at.x(), at.y()) *
-                               QTransform().rotate(-state_.font.escapement / 10.0) * painter_->transform(),
+        // Turned about the reference point: rotation first, then the move to the point.
+        painter_->setTransform(QTransform().rotate(-state_.font.escapement / 10.0) *
+                                   QTransform::fromTranslate(at.x(), at.y()) * painter_->transform(),
                                false);
         painter_->setFont(font);
         if (state_.opaque)

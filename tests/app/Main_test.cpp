@@ -31,9 +31,15 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -457,11 +463,37 @@ TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     TMainForm& f = Start({"-N"});
     f.OpenDialog.fileName = file;
     f.OpenProject(true);
-    for (QAction* a : {f.XMLExport, f.XMLImport, f.ImportTermaxoAction, f.Printing, f.HelpContent})
+    for (QAction* a : {f.ImportTermaxoAction, f.Printing})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f.SaveAsProjekt, f.CloseProjekt, f.HelpAbout, f.ExitApplication, f.NewProjekt, f.OpenProjekt,
-                       f.ProgramOptions, f.CalculateAction, f.ErrorAction, f.ListSection})
+                       f.ProgramOptions, f.CalculateAction, f.ErrorAction, f.ListSection, f.XMLExport, f.XMLImport,
+                       f.HelpContent})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainFormTest, XmlExportAndImportThroughTheFileMenuImportRefusedInNetworkMode) {
+    const QString file = MakeProject("xml.kvo");
+    TMainForm& f = Start({"-N"});
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    OpenProjectStore()->CreateTableItem(77, 0, QStringLiteral("P"));
+    const QString xml = QFileInfo(file).absolutePath() + QStringLiteral("/xml.xml");
+    ScriptedFileChooser files;
+    files.Answer(xml);
+    f.XMLExport->trigger();
+    ASSERT_TRUE(QFileInfo::exists(xml));
+    OpenProjectStore()->DeleteTableItem(77, 0, QStringLiteral("P"));
+
+    f.NetworkMode = true;
+    f.XMLImport->trigger();
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // refused before any file is asked for
+    EXPECT_EQ(files.Requests().size(), 1u);
+    f.NetworkMode = false;
+
+    files.Answer(xml);
+    f.XMLImport->trigger();
+    EXPECT_TRUE(OpenProjectStore()->FindTable(77, 0, QStringLiteral("P")));
+    EXPECT_EQ(boxes.Messages().size(), 1u);  // nothing failed, nothing said
 }
 
 TEST_F(MainFormTest, AFailingHandlerIsAMessageNotTheEnd) {
@@ -802,6 +834,40 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
     titles.clear();
     for (QAction* a : f.menuBar()->actions()) titles << a->text();
     EXPECT_TRUE(titles.contains("&Jegyzékek"));
+}
+
+
+TEST_F(MainFormTest, F1OpensThePageOfTheActiveWindowInTheInterfaceLanguage) {
+    TMainForm& f = Start({"-N"});
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("file", &recorder, "Open");
+    auto pressF1 = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    pressF1(&f);  // no window: the contents
+    auto* child = new QWidget;
+    child->setProperty("HelpContext", 186);
+    QMdiSubWindow* frame = f.AddChildWindow(child);
+    f.MdiArea->setActiveSubWindow(frame);
+    pressF1(child);
+    // A dialog's own Help button answers F1.
+    QDialog dialog(&f);
+    auto* help = new QPushButton("Help", &dialog);
+    help->setObjectName("Help");
+    int helpClicks = 0;
+    QObject::connect(help, &QPushButton::clicked, [&] { ++helpClicks; });
+    WhenModal([&](QWidget* w) {
+        pressF1(w);
+        w->close();
+    });
+    dialog.exec();
+    QDesktopServices::unsetUrlHandler("file");
+
+    EXPECT_EQ(helpClicks, 1);
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_TRUE(recorder.urls[0].toLocalFile().endsWith("/help/hu/index.html")) << recorder.urls[0].toString().toStdString();
+    EXPECT_TRUE(recorder.urls[1].toLocalFile().endsWith("/help/hu/186.html")) << recorder.urls[1].toString().toStdString();
 }
 
 #include "Main_test.moc"

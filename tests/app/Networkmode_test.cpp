@@ -22,12 +22,17 @@
 #include "project/Operatingmode.h"
 #include "project/Section.h"
 #include "project/Projektoptions.h"
+#include "results/Grafviewinfo.h"
 #include "results/ui/Dpdisp.h"
+#include "results/ui/Networkgrafview.h"
 #include "results/ui/Networktables.h"
 #include "windows/Brivolasection.h"
+#include "windows/Newgroup.h"
+#include "windows/Newnetworkgraf.h"
 #include "windows/Networkmodify.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -369,4 +374,53 @@ TEST_F(NetworkModeTest, ACalculationCutShortIsMarkedInTheTablesAndListed) {
         LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0"))));
     EXPECT_EQ(Windows<TNetworkSectionsTableViewForm>()[0]->windowTitle().left(7), QStringLiteral("Results"));
     f.CalculateAction->trigger();
+}
+
+TEST_F(NetworkModeTest, TheGraphCommandCreatesAndOpensAViewThatIsStoredWhenTheModeEnds) {
+    TMainForm& f = Start();
+    Calculate();
+    ASSERT_TRUE(f.NetworkMode);
+    ASSERT_TRUE(f.NetworkGraf->isEnabled());
+    WhenModal([](QWidget* w) {
+        auto* list = qobject_cast<TNewNetworkGrafForm*>(w);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->ViewNames->count(), 0);
+        WhenModal([](QWidget* w2) {
+            auto* name = qobject_cast<TNewGroupForm*>(w2);
+            ASSERT_NE(name, nullptr);
+            name->Name->setText(QStringLiteral("Ház"));
+            name->OKClick();
+        });
+        list->NewButtonClick();
+    });
+    f.NetworkGraf->trigger();
+    ASSERT_EQ(Windows<TNetworkGrafViewForm>().size(), 1);
+    TNetworkGrafViewForm& view = *Windows<TNetworkGrafViewForm>()[0];
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Ház"));
+    EXPECT_EQ(view.Network(), f.CurrentNetwork);
+    TPictItem label;
+    label.Type = GrafLabel::Points;
+    label.ID = QStringLiteral("Nappali");
+    view.ViewInfo().AddLabel(label);
+
+    // Listed again: the open view can be neither renamed nor deleted.
+    WhenModal([](QWidget* w) {
+        auto* list = qobject_cast<TNewNetworkGrafForm*>(w);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->SelectedName(), QStringLiteral("Ház"));
+        EXPECT_FALSE(list->RenameButton->isEnabled());
+        EXPECT_FALSE(list->DeleteButton->isEnabled());
+        list->reject();
+    });
+    f.NetworkGraf->trigger();
+    EXPECT_EQ(Windows<TNetworkGrafViewForm>().size(), 1);
+
+    f.CalculateAction->trigger();  // network mode ends: the view window closes and stores its view
+    EXPECT_TRUE(Windows<TNetworkGrafViewForm>().isEmpty());
+    TDataModuleForm* store = OpenProjectStore();
+    ASSERT_TRUE(store->FindTable(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, QStringLiteral("Ház")));
+    TGrafViewInfo stored;
+    ASSERT_TRUE(stored.LoadFromProject(store));
+    ASSERT_EQ(stored.LabelCount(), 1);
+    EXPECT_EQ(stored.GetLabel(0)->ID, QStringLiteral("Nappali"));
 }

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QUrl>
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,15 +209,6 @@ TEST(Baseui, ColorMarksInItemViews) {
     EXPECT_EQ(o2.palette.color(QPalette::Text), QColor(0, 128, 0));
 }
 
-namespace {
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
-}  // namespace
 
 TEST(Baseui, HelpOpensOnlyPagesOfTheHelpFolder) {
     QTemporaryDir dir;
@@ -244,4 +237,28 @@ TEST(Baseui, HelpOpensOnlyPagesOfTheHelpFolder) {
     SetHelpFile(QString());
 }
 
-#include "Baseui_test.moc"
+TEST(Baseui, HelpPagesOfTheInterfaceLanguageComeFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("en"));
+    for (const char* page : {"index.html", "12.html", "13.html", "en/index.html", "en/12.html"}) {
+        QFile f(dir.filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SetHelpFolder(dir.path());
+    const struct {
+        const char* helpFile;
+        int context;
+        const char* page;
+    } cases[] = {{"en/index.html", 12, "en/12.html"}, {"en/index.html", 13, "13.html"},
+                 {"en/index.html", 0, "en/index.html"}, {"hu/index.html", 12, "12.html"},
+                 {"../index.html", 12, "12.html"}, {"/etc/index.html", 0, "index.html"},
+                 {"en/../../index.html", 0, "index.html"}};
+    for (const auto& c : cases) {
+        SetHelpFile(QLatin1String(c.helpFile));
+        EXPECT_EQ(HelpPageFor(c.context), QFileInfo(dir.filePath(c.page)).absoluteFilePath())
+            << c.helpFile << " " << c.context;
+    }
+    SetHelpFolder(QString());
+    SetHelpFile(QString());
+}
+

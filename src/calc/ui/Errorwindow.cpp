@@ -25,6 +25,7 @@ constexpr int kCodeRole = Qt::UserRole + 1;
 
 TErrorMDIForm::TErrorMDIForm(QWidget* owner, TDataModuleForm* store) : QWidget(owner), store_(store) {
     setObjectName(QStringLiteral("ErrorMDIForm"));
+    setProperty("HelpContext", 13);  // the page F1 opens while the window is active
     setAttribute(Qt::WA_DeleteOnClose);
     resize(565, 335);
     auto* layout = new QHBoxLayout(this);

@@ -237,10 +237,22 @@ QString HelpFolder() {
 }
 
 QString HelpPageFor(int context) {
-    const QDir folder(HelpFolder());
-    auto page = [&folder](const QString& fileName) {
-        const QFileInfo info(folder.filePath(fileName));
-        return info.isFile() ? info.absoluteFilePath() : QString();
+    QDir folder(HelpFolder());
+    // The help file name may begin with one plain folder name, the pages of the interface language
+    // ("en/index.html"); a page missing there is taken from the help folder itself.
+    const QString languageFolder = QFileInfo(helpFile).path();
+    const bool plainFolder = !languageFolder.isEmpty() && languageFolder != QLatin1String(".") &&
+                             languageFolder != QLatin1String("..") && !languageFolder.contains(QLatin1Char('/')) &&
+                             !languageFolder.contains(QLatin1Char('\\'));
+    QStringList folders;
+    if (plainFolder) folders << folder.filePath(languageFolder);
+    folders << folder.path();
+    auto page = [&folders](const QString& fileName) {
+        for (const QString& f : folders) {
+            const QFileInfo info(QDir(f).filePath(fileName));
+            if (info.isFile()) return info.absoluteFilePath();
+        }
+        return QString();
     };
     if (context != 0) {
         const QString contextPage = page(QString::number(context) + QStringLiteral(".html"));

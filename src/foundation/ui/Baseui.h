@@ -78,7 +78,9 @@ protected:
 // Help: pages are HTML files in the program's help folder ("help" beside the executable, or
 // <prefix>/share/vistrel/help), opened by the desktop's browser. The help file name set from the language
 // texts gives the contents page (its base name + ".html", else "index.html"); a context number n gives
-// "<n>.html" when that page exists, else the contents page. Nothing outside the help folder is opened.
+// "<n>.html" when that page exists, else the contents page. The help file name may begin with one plain
+// folder name ("en/index.html"): the pages of the interface language, looked for first in that subfolder.
+// Nothing outside the help folder is opened.
 void SetHelpFile(const QString& fileName);
 QString HelpFile();
 void SetHelpFolder(const QString& folder);  // tests and unusual installations

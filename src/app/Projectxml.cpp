@@ -1,0 +1,233 @@
+// The project XML document: export of the whole project and import into the open project.
+#include "app/Projectxml.h"
+
+#include "calc/Network.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
+#include "platform/Safefile.h"
+#include "project/Dbitem.h"
+#include "project/Makro.h"
+#include "project/Myprojektdb.h"
+#include "project/Projektdata.h"
+#include "project/Projektoptions.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QXmlStreamWriter>
+#include <memory>
+#include <vector>
+
+namespace {
+// The two item categories: group record kind, item record kind, factory category, element name.
+struct ItemCategoryXml {
+    int16_t groupKind;
+    int16_t itemKind;
+    int16_t category;
+    const char* element;
+};
+constexpr ItemCategoryXml kCategories[] = {
+    {TDataModuleForm::KindSectionGroup, TDataModuleForm::KindSection, ItemCategory::Section, "NormalSection"},
+    {TDataModuleForm::KindPointGroup, TDataModuleForm::KindPoint, ItemCategory::Point, "Point"},
+};
+const QString kPathSeparator = QStringLiteral("\\");
+
+QString ElementLine(const QString& element, const QString& name, const QString& reason) {
+    QString line = element;
+    if (!name.isEmpty()) line += QStringLiteral(" \"") + name + QLatin1Char('"');
+    if (!reason.isEmpty()) line += QStringLiteral(": ") + reason;
+    return line;
+}
+
+// Stores one section or point into its group path, replacing an item of its name in that group.
+bool StoreItem(TDataModuleForm& store, const ItemCategoryXml& category, const QString& path, DBItem& item,
+               QString& reason) {
+    const QString name = item.GetName();
+    if (name.isEmpty()) {
+        reason = LangText(QStringLiteral("IDS_XMLIMPORTNONAME"));
+        return false;
+    }
+    if (!TDataModuleForm::NameFits(name)) {
+        reason = LangFormat(QStringLiteral("IDS_NAMETOOLONG"), {name});
+        return false;
+    }
+    // A group path that cannot be made ends the import (raises).
+    const int32_t owner = store.CreateGroupPath(category.groupKind, path, kPathSeparator.front());
+    try {
+        if (!store.FindTable(category.itemKind, owner, name)) store.CreateTableItem(category.itemKind, owner, name);
+        item.SetNameAndId(name, store.CurrentId());
+        item.SetGroup(path, owner);
+        return item.SaveToProject(store);
+    } catch (const Exception& e) {
+        reason = e.Message();
+        return false;
+    }
+}
+}  // namespace
+
+TGraphViewXml& GraphViewXml() {
+    static TGraphViewXml xml;
+    return xml;
+}
+
+QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("Vistrel32Project"));
+    data.WriteXML(writer);
+    options.WriteXML(writer, true);
+
+    for (const ItemCategoryXml& category : kCategories) {
+        std::vector<Reference> entries;
+        store.ListTables(category.itemKind, entries);
+        for (const Reference& entry : entries) {
+            std::unique_ptr<DBItem> item(CreateDBItem(category.category));
+            if (!item || !store.FindTable(category.itemKind, entry.key, entry.name)) continue;
+            item->SetNameAndId(entry.name, entry.key2);
+            // A record that cannot be read has been reported by the load; it is not exported as defaults.
+            if (!item->LoadFromProject(store)) continue;
+            const QString path = store.GetGroupPath(category.groupKind, entry.key, kPathSeparator);
+            item->SetGroup(path, entry.key);
+            item->WriteXML(writer, path);
+        }
+    }
+
+    std::vector<Reference> makros;
+    store.ListTables(THydraulicMakro::ItemKind, makros);
+    for (const Reference& entry : makros) {
+        THydraulicMakro makro(true);
+        if (!store.FindTable(THydraulicMakro::ItemKind, entry.key, entry.name)) continue;
+        makro.SetNameAndId(entry.name, entry.key2);
+        if (!makro.LoadFromProject(store)) continue;
+        makro.SetGroup(QString(), entry.key);
+        makro.WriteXML(writer, QString());
+    }
+
+    TNetwork network;
+    network.LoadFromProject(&store);  // without a stored record the defaults are written
+    network.WriteXML(writer);
+
+    if (GraphViewXml().WriteAll) GraphViewXml().WriteAll(store, writer);
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    buffer.close();
+    return bytes;
+}
+
+void ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
+                      const TProjektOptions& options) {
+    SafeWriteFile(fileName, ProjectXmlBytes(store, data, options));
+}
+
+TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& store, TProjektData& data,
+                                   TProjektOptions& options) {
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(document, &message, &line, &column)) {
+        QString text = LangText(QStringLiteral("IDS_XMLFORMATERROR"));
+        if (text.isEmpty()) text = QStringLiteral("XML format error");
+        throw Exception(text + QStringLiteral(": ") + message + QStringLiteral(" (") + QString::number(line) +
+                        QLatin1Char(':') + QString::number(column) + QLatin1Char(')'));
+    }
+    TProjectXmlImport result;
+    TStoreStep step(store, LangText(QStringLiteral("IDS_SSIMPORTFROMFILE")));
+    const QDomElement root = doc.documentElement();
+    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("ProjektData")) {
+            TProjektData read = data;
+            read.ReadXML(child);
+            if (read.SaveToProject(&store, false)) {
+                data = read;
+                ++result.stored;
+            } else {
+                result.failed << ElementLine(tag, {}, {});
+            }
+        } else if (tag == QLatin1String("ProjektOptions")) {
+            TProjektOptions read = options;
+            try {
+                read.ReadXML(child);
+            } catch (const Exception& e) {
+                result.failed << ElementLine(tag, {}, e.Message());
+                continue;
+            }
+            if (read.SaveToProject(&store, false)) {
+                options = read;
+                ++result.stored;
+            } else {
+                result.failed << ElementLine(tag, {}, {});
+            }
+        } else if (tag == QLatin1String("NormalSection") || tag == QLatin1String("Point")) {
+            const ItemCategoryXml& category = tag == QLatin1String("Point") ? kCategories[1] : kCategories[0];
+            std::unique_ptr<DBItem> item(CreateDBItem(category.category));
+            QString path;
+            QString reason;
+            bool stored = false;
+            bool read = false;
+            try {
+                read = item->ReadXML(child, path);
+            } catch (const Exception& e) {
+                reason = e.Message();  // this element is named in the summary and skipped
+            }
+            // A group path that cannot be made ends the import (StoreItem raises).
+            if (read) stored = StoreItem(store, category, path, *item, reason);
+            if (stored)
+                ++result.stored;
+            else
+                result.failed << ElementLine(tag, item->GetName(), reason);
+        } else if (tag == QLatin1String("HydraulicMakro")) {
+            THydraulicMakro makro(true);
+            QString path;  // macros always go to the top group
+            QString reason;
+            bool stored = false;
+            try {
+                makro.ReadXML(child, path);
+                const QString name = makro.GetName();
+                if (name.isEmpty())
+                    reason = LangText(QStringLiteral("IDS_XMLIMPORTNONAME"));
+                else if (!TDataModuleForm::NameFits(name))
+                    reason = LangFormat(QStringLiteral("IDS_NAMETOOLONG"), {name});
+                else {
+                    if (!store.FindTable(THydraulicMakro::ItemKind, -1, name))
+                        store.CreateTableItem(THydraulicMakro::ItemKind, -1, name);
+                    makro.SetNameAndId(name, store.CurrentId());
+                    makro.SetGroup(QString(), 0);
+                    stored = makro.SaveToProject(store);
+                }
+            } catch (const Exception& e) {
+                reason = e.Message();
+            }
+            if (stored)
+                ++result.stored;
+            else
+                result.failed << ElementLine(tag, makro.GetName(), reason);
+        } else if (tag == QLatin1String("Network")) {
+            TNetwork network;
+            network.ReadXML(child);
+            // A network record that cannot be stored ends the import.
+            if (!network.SaveToProject(&store))
+                throw Exception(ElementLine(tag, {}, LangText(QStringLiteral("IDS_XMLIMPORTNETWORKERROR"))));
+            ++result.stored;
+        } else if (tag == QLatin1String("GrafViewInfo")) {
+            if (!GraphViewXml().ReadOne) continue;  // stored views stay as they are
+            try {
+                GraphViewXml().ReadOne(store, child);
+                ++result.stored;
+            } catch (const Exception& e) {
+                result.failed << ElementLine(tag, child.attribute(QStringLiteral("Name")), e.Message());
+            }
+        }
+    }
+    step.End();
+    return result;
+}
+
+TProjectXmlImport ImportProjectXml(const QString& fileName, TDataModuleForm& store, TProjektData& data,
+                                   TProjektOptions& options) {
+    return ImportProjectXml(ReadWholeFile(fileName), store, data, options);
+}

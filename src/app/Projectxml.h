@@ -1,0 +1,59 @@
+// The whole project as one XML document, and reading such a document back into an open project.
+//
+// Document (UTF-8):
+//   <Vistrel32Project>
+//     <ProjektData>...</ProjektData>                 the project data
+//     <ProjektOptions ...>...</ProjektOptions>       the options, whole (pressure, standard temperatures,
+//                                                    modes with their temperatures)
+//     <NormalSection>...</NormalSection> ...         every section, its ItemHeader naming its group path
+//     <Point>...</Point> ...                         every point, likewise
+//     <HydraulicMakro>...</HydraulicMakro> ...       every hydraulic macro of the top group
+//     <Network ...>...</Network>                     the network settings (the defaults when none is stored)
+//     <GrafViewInfo>...</GrafViewInfo> ...           every stored graph view, when a writer is installed
+//   </Vistrel32Project>
+// Group paths are the group names from the root down, each followed by "\".
+// The import takes the children of any document element and skips those it does not know (names compared
+// exactly).
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDomElement;
+class QXmlStreamWriter;
+class TDataModuleForm;
+class TProjektData;
+class TProjektOptions;
+
+// The graph views' XML form, installed by the graph views: the writer writes one element per stored view,
+// the reader stores one GrafViewInfo element into the store (raising Exception when it cannot). Without them
+// graph views are neither exported nor imported, and stored views stay as they are.
+struct TGraphViewXml {
+    std::function<void(TDataModuleForm& store, QXmlStreamWriter& writer)> WriteAll;
+    std::function<void(TDataModuleForm& store, const QDomElement& element)> ReadOne;
+};
+TGraphViewXml& GraphViewXml();
+
+// The document of the project held by store, data and options.
+QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options);
+// Writes it safely (temporary file, then rename); raises Exception when the file cannot be written.
+void ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
+                      const TProjektOptions& options);
+
+struct TProjectXmlImport {
+    int stored = 0;          // items, macros, views and records stored
+    QStringList failed;      // one line per element that could not be read or stored
+};
+
+// Reads a project document into the open project, in one store step (IDS_SSIMPORTFROMFILE): the project
+// data and options are taken into data and options and written into the store within the step; sections
+// and points go into their group paths (created where missing), replacing an item of the same name in the
+// same group; macros and views go to the top group. An element that cannot be read or stored is listed in
+// the result and the others are imported. Raises Exception before the step when the document is not XML;
+// a failure that ends the import (a group path or the network record that cannot be stored) raises after
+// the step was closed with what was stored until then.
+TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& store, TProjektData& data,
+                                   TProjektOptions& options);
+TProjectXmlImport ImportProjectXml(const QString& fileName, TDataModuleForm& store, TProjektData& data,
+                                   TProjektOptions& options);

@@ -1,0 +1,176 @@
+// The project XML document: the sample project written out and read into a new project comes back entry by
+// entry; the import takes any document element, skips unknown elements, names what it could not store and
+// closes its step on every path.
+#include "app/Projectxml.h"
+
+#include "calc/Network.h"
+#include "foundation/Mymemorystream.h"
+#include "platform/Exception.h"
+#include "platform/Messagebox.h"
+#include "project/Myprojektdb.h"
+#include "project/Newprojekt.h"
+#include "project/Projektdata.h"
+#include "project/Projektoptions.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+// Every live entry of the kinds an export carries: (kind, group path, name) -> record bytes.
+using Entries = std::map<std::tuple<int, QString, QString>, QByteArray>;
+
+Entries EntriesOf(TDataModuleForm& store) {
+    Entries out;
+    const std::pair<int16_t, int16_t> kinds[] = {{51, 50}, {77, 76}, {101, 0}, {60, 0}};
+    for (auto [kind, groupKind] : kinds) {
+        std::vector<Reference> list;
+        store.ListTables(kind, list);
+        for (const Reference& r : list) {
+            EXPECT_TRUE(store.FindTable(kind, r.key, r.name));
+            MyMemoryStream s;
+            store.ReadTable(s);
+            const QString path = groupKind ? store.GetGroupPath(groupKind, r.key, QStringLiteral("\\")) : QString();
+            out[{kind, path, r.name}] = s.Data();
+        }
+    }
+    return out;
+}
+
+struct OpenStore {
+    std::unique_ptr<TDataModuleForm> store;
+    TProjektData data;
+    TProjektOptions options{false};
+};
+
+OpenStore Open(const QString& folder, const QString& name, bool create) {
+    OpenStore o;
+    o.store = std::make_unique<TDataModuleForm>(folder + QLatin1Char('/'), name, create, WriteNewProjectRecords);
+    EXPECT_TRUE(o.data.LoadFromProject(o.store.get()));
+    EXPECT_TRUE(o.options.LoadFromProject(o.store.get()));
+    return o;
+}
+
+class ProjectXml : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(SourceDir() + QStringLiteral("/examples/Minta.kvo"), dir.filePath("Minta.kvo")));
+        QFile::setPermissions(dir.filePath("Minta.kvo"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QTemporaryDir dir;
+    ScriptedMessageBoxes boxes;
+};
+}  // namespace
+
+TEST_F(ProjectXml, TheSampleComesBackEntryByEntryAndASecondImportReplaces) {
+    OpenStore sample = Open(dir.path(), QStringLiteral("Minta.kvo"), false);
+    const Entries expected = EntriesOf(*sample.store);
+    ASSERT_GT(expected.size(), 20u);
+    const QByteArray xml = ProjectXmlBytes(*sample.store, sample.data, sample.options);
+    EXPECT_TRUE(xml.contains("<Vistrel32Project>"));
+
+    OpenStore copy = Open(dir.path(), QStringLiteral("Copy.kvo"), true);
+    const size_t undoBefore = copy.store->UndoList().size();
+    TProjectXmlImport result = ImportProjectXml(xml, *copy.store, copy.data, copy.options);
+    EXPECT_TRUE(result.failed.isEmpty()) << result.failed.join('\n').toStdString();
+    EXPECT_FALSE(copy.store->IsStepOpen());
+    EXPECT_EQ(copy.store->UndoList().size(), undoBefore + 1);  // one step
+
+    EXPECT_EQ(EntriesOf(*copy.store), expected);
+    EXPECT_EQ(copy.data, sample.data);
+    EXPECT_EQ(copy.options.SaveToRecord(), sample.options.SaveToRecord());
+    // The project data and options are in the store, not only in memory.
+    TProjektData storedData;
+    TProjektOptions storedOptions(false);
+    ASSERT_TRUE(storedData.LoadFromProject(copy.store.get()));
+    ASSERT_TRUE(storedOptions.LoadFromProject(copy.store.get()));
+    EXPECT_EQ(storedData, sample.data);
+    EXPECT_EQ(storedOptions.SaveToRecord(), sample.options.SaveToRecord());
+
+    // A second import replaces every item and option instead of adding to them.
+    result = ImportProjectXml(xml, *copy.store, copy.data, copy.options);
+    EXPECT_TRUE(result.failed.isEmpty());
+    EXPECT_EQ(EntriesOf(*copy.store), expected);
+    EXPECT_EQ(copy.options.SaveToRecord(), sample.options.SaveToRecord());
+}
+
+TEST_F(ProjectXml, TheOptionsTravelWholeWhileTheSettingsFileStaysAsItWas) {
+    TProjektOptions options(false);
+    options.pOut = 98.5f;
+    options.tOut = -12.5f;
+    options.tTunnel = 7;
+    TOperatingMode mode;
+    mode.Name = QStringLiteral("Winter");
+    mode.ID = 3;
+    mode.AddTemperature(TTemperatureSymbol(TProjektOptions::StandardTemperatureModeName(0), -18));
+    options.OperatingModes.push_back(mode);
+    options.TemperatureSymbols.emplace_back(QStringLiteral("Attic"), 4.5f);
+
+    QTemporaryDir folder;
+    OpenStore target = Open(folder.path(), QStringLiteral("T.kvo"), true);
+    const QByteArray xml = ProjectXmlBytes(*target.store, target.data, options);
+    ImportProjectXml(xml, *target.store, target.data, target.options);
+    EXPECT_EQ(target.options.SaveToRecord(), options.SaveToRecord());
+
+    // The settings file keeps its form: no pressure, no standard temperatures, no mode temperatures.
+    const QByteArray settings = options.SettingsFileBytes();
+    EXPECT_FALSE(settings.contains("pOut"));
+    EXPECT_FALSE(settings.contains("tTunnel"));
+    EXPECT_EQ(settings.count("TemperatureSymbol"), 1);
+}
+
+TEST_F(ProjectXml, AnyDocumentElementUnknownElementsSkippedFailuresNamedInOneList) {
+    QTemporaryDir folder;
+    OpenStore target = Open(folder.path(), QStringLiteral("T.kvo"), true);
+    const QString longName(70, QLatin1Char('x'));
+    const QByteArray xml = QStringLiteral(
+        "<Other>"
+        "<Point x=\"1\" y=\"2\"><ItemHeader><ItemName>P1</ItemName><ItemPath>A\\B\\</ItemPath></ItemHeader></Point>"
+        "<point x=\"1\" y=\"2\"><ItemHeader><ItemName>lower</ItemName><ItemPath></ItemPath></ItemHeader></point>"
+        "<Point><ItemHeader><ItemName></ItemName><ItemPath></ItemPath></ItemHeader></Point>"
+        "<Point><ItemHeader><ItemName>%1</ItemName><ItemPath></ItemPath></ItemHeader></Point>"
+        "<HydraulicMakro><ItemHeader><ItemName></ItemName><ItemPath></ItemPath></ItemHeader></HydraulicMakro>"
+        "<Network PressureOrigin1=\"12.5\"/>"
+        "</Other>").arg(longName).toUtf8();
+    const TProjectXmlImport result = ImportProjectXml(xml, *target.store, target.data, target.options);
+    EXPECT_EQ(result.stored, 2);  // the point and the network
+    ASSERT_EQ(result.failed.size(), 3) << result.failed.join('\n').toStdString();
+    EXPECT_TRUE(result.failed[1].contains(longName));
+    EXPECT_FALSE(target.store->IsStepOpen());
+
+    const int32_t b = target.store->CreateGroupPath(76, QStringLiteral("A\\B\\"), QLatin1Char('\\'));
+    EXPECT_TRUE(target.store->FindTable(77, b, QStringLiteral("P1")));
+    std::vector<Reference> points;
+    target.store->ListTables(77, points);
+    EXPECT_EQ(points.size(), 1u);  // "point" is not "Point"
+    TNetwork network;
+    network.LoadFromProject(target.store.get());
+    EXPECT_FLOAT_EQ(network.PressureOrigin1, 12.5f);
+}
+
+TEST_F(ProjectXml, AMalformedDocumentChangesNothingAndOpensNoStep) {
+    QTemporaryDir folder;
+    OpenStore target = Open(folder.path(), QStringLiteral("T.kvo"), true);
+    const size_t undoBefore = target.store->UndoList().size();
+    EXPECT_THROW(ImportProjectXml(QByteArray("<Vistrel32Project><Point>"), *target.store, target.data,
+                                  target.options),
+                 Exception);
+    EXPECT_FALSE(target.store->IsStepOpen());
+    EXPECT_EQ(target.store->UndoList().size(), undoBefore);
+    EXPECT_THROW(ImportProjectXml(folder.filePath("missing.xml"), *target.store, target.data, target.options),
+                 Exception);
+}
+
+TEST_F(ProjectXml, WithoutAStoredNetworkTheDefaultsAreExported) {
+    QTemporaryDir folder;
+    OpenStore target = Open(folder.path(), QStringLiteral("T.kvo"), true);
+    const QByteArray xml = ProjectXmlBytes(*target.store, target.data, target.options);
+    EXPECT_TRUE(xml.contains("<Network "));
+    EXPECT_TRUE(xml.contains("<ProjektData"));
+}
