@@ -87,10 +87,7 @@ QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, QWidget
 }
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return NamedButton(parent, name, text);
 }
 
 // A row of the grid: label, field, unit.

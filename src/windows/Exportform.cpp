@@ -153,9 +153,7 @@ void TExportForm::Build(const QString& caption) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     auto button = [this, buttons](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = NamedButton(this, name, text);
         buttons->addWidget(b);
         return b;
     };

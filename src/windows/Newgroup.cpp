@@ -58,9 +58,7 @@ void TNewGroupForm::Build() {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
     auto button = [this, buttons](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = NamedButton(this, name, caption);
         buttons->addWidget(b);
         return b;
     };

@@ -35,9 +35,7 @@ TNewNetworkGrafForm::TNewNetworkGrafForm(QWidget* owner, TDataModuleForm* store,
     main->addLayout(left, 1);
     auto* buttons = new QVBoxLayout();
     const auto button = [this, buttons](QPushButton*& b, const char* name, const QString& text) {
-        b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        b = NamedButton(this, name, text);
         buttons->addWidget(b);
     };
     button(OK, "OK", QStringLiteral("Megnyit"));

@@ -3,6 +3,7 @@
 
 #include "foundation/Vqlanguages.h"
 #include "foundation/Wildcard.h"
+#include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
@@ -60,9 +61,7 @@ TSearchAndReplaceForm::TSearchAndReplaceForm(QWidget* owner, std::function<void(
     layout->addWidget(Label3);
     auto* buttons = new QHBoxLayout();
     auto button = [this, buttons](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        QPushButton* b = NamedButton(this, name, text);
         buttons->addWidget(b);
         return b;
     };

@@ -1,6 +1,8 @@
 // Small parts of the device database's dialogs (see Dialogparts.h).
 #include "devicedb/ui/Dialogparts.h"
 
+#include "foundation/ui/Baseui.h"
+
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -8,10 +10,7 @@
 #include "devicedb/ui/Devicedbtree.h"
 
 QPushButton* NewDialogButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return NamedButton(parent, name, text);
 }
 
 TShiftClickWatch::TShiftClickWatch(QTreeWidget* tree) : QObject(tree), tree_(tree) {

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRect>
 #include <QTreeWidgetItem>
 #include <QUrl>
@@ -271,4 +272,11 @@ bool ShowHelp(int context) {
     const QString page = HelpPageFor(context);
     if (page.isEmpty()) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
 }

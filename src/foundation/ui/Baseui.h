@@ -10,6 +10,8 @@
 // Qt reports them; reading uses the same convention as writing. A stored position or font entry that is
 // not well-formed is passed over and the defaults stay.
 #pragma once
+class QPushButton;
+
 #include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -89,3 +91,7 @@ QString HelpFolder();
 QString HelpPageFor(int context);
 // Opens the page; false when there is none or it could not be opened.
 bool ShowHelp(int context);
+
+// A push button with that object name (form translation finds it by it) and caption, which Enter does not
+// press unless it is made the default.
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);

@@ -15,13 +15,6 @@ namespace {
 const char* const RefusedProperty = "vistrelRefused";
 }
 
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& caption, QWidget* buddy) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));

@@ -2,6 +2,8 @@
 // component by its objectName), the one-panel status bar, marking a refused field, reading a typed number,
 // and a modal run with the dialog's stored placement.
 #pragma once
+#include "foundation/ui/Baseui.h"  // NamedButton
+
 #include <QString>
 
 class QDialog;
@@ -11,7 +13,6 @@ class QPushButton;
 class QStatusBar;
 class QWidget;
 
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& caption, QWidget* buddy = nullptr);
 QLineEdit* NamedEdit(QWidget* parent, const char* name);
 QStatusBar* NamedStatusBar(QWidget* parent, const char* name = "StatusBar");

@@ -108,11 +108,6 @@ void CheckAll(QTreeWidget* tree) {
     }
 }
 
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 }  // namespace
 
 void TPrintingForm::RegisterReport(int category, int tableKind, ReportMaker maker) {
