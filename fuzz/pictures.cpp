@@ -1,11 +1,8 @@
-// The metafile player and the RTF renderer on arbitrary bytes: a metafile is drawn or refused, an RTF text is
-// laid out, never a read outside the data, a crash or a hang.
+// The metafile player on arbitrary bytes: a metafile is drawn or refused, never a read outside the data, a
+// crash or a hang. (RTF has its own target, rtf.)
 #include "Fuzzsupport.h"
 
-#include "foundation/Mymemorystream.h"
-#include "foundation/Rtftext.h"
 #include "results/Metafileplayer.h"
-#include "results/Rtfprint.h"
 
 #include <QImage>
 #include <QPainter>
@@ -59,13 +56,7 @@ QByteArray SmallWmf() {
 void FuzzSeeds(const SeedSink& seed) {
     seed("emf", SmallEmf());
     seed("wmf", SmallWmf());
-    seed("rtf", "{\\pard\\plain\\f3\\fs24 \\tqr\\tx4000 " + RtfEscapedText(QStringLiteral("Fő {x}\\y")) +
-                    "\\tab 12\\par}{\\b\\super 2\\sub 3}\\u-3902?\\'f5\\par ");
 }
-
-// Fontconfig keeps the patterns of every font family it was asked for until the process ends; the face names
-// of fuzzed metafiles ask for many. Those are the library's caches, not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input = Fuzz::Bytes(data, size);
@@ -76,12 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text = QStringLiteral("K12");
         return true;
     });
-    TBPage page;
-    page.Canvas = &painter;
-    page.Dpi = 96;
-    RTFPrint renderer;
-    MemoryStream stream(input.left(4096));
-    QRect rect(0, 0, 64, 64);
-    renderer.PrintRtf(page, rect, stream, false);
     return 0;
 }

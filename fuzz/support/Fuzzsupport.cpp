@@ -1,6 +1,7 @@
 // Start-up shared by the fuzz targets and the seed writing (see Fuzzsupport.h).
 #include "Fuzzsupport.h"
 
+#include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "project/Projektoptions.h"
@@ -31,6 +32,10 @@ void WriteSeedsAndExit(const char* folder) {
 }
 }  // namespace
 
+// Fontconfig keeps the patterns of every font family it was asked for until the process ends; fuzzed
+// metafiles and RTF texts ask for many faces and sizes. Those are the library's caches, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gScratch = new QTemporaryDir();
@@ -42,6 +47,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     QDir().mkpath(home + "/runtime");
     QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_RUNTIME_DIR", qPrintable(home + "/runtime"), 1);
+    // Qt's warnings on odd input (a font without OpenType tables, a painter on an empty picture) come by the
+    // thousand and only slow the run; critical and fatal messages still reach the log.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     static int appArgc = 1;
     static char* appArgv[] = {(*argv)[0], nullptr};
     new QApplication(appArgc, appArgv);
@@ -53,6 +63,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     languages->LoadLanguages(document, QStringLiteral(VISTREL_SOURCE_DIR "/languages/English.xml"));
     if (!languages->Languages.empty()) languages->SetLanguage(languages->Languages.front().Id);
     CurrentProjektOptions = new TProjektOptions(false);
+    // Column formats come from the built-in templates with this program's columns, as in the program.
+    ColumnModuleMask = 2;
+    ListHeaderXMLDocument = new QDomDocument();
     if (const char* seeds = std::getenv("VISTREL_FUZZ_SEEDS")) WriteSeedsAndExit(seeds);
     return 0;
 }

@@ -1,6 +1,7 @@
 // What every fuzz target shares: the start-up of a headless program (a QApplication on the offscreen
 // platform, temporary XDG folders, the shipped English texts, message boxes answered by their default button
-// without a word), a scratch folder for readers that open files, and the seed corpus.
+// without a word, Qt's warnings dropped, the built-in column templates), a scratch folder for readers that
+// open files, and the seed corpus.
 //
 // A target is one file fuzz/NAME.cpp that defines LLVMFuzzerTestOneInput and FuzzSeeds. FuzzSeeds writes the
 // target's seed inputs with the program's own writers; it runs when the target is started with the

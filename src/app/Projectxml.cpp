@@ -2,6 +2,7 @@
 #include "app/Projectxml.h"
 
 #include "calc/Network.h"
+#include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
@@ -10,6 +11,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "results/Grafviewinfo.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -38,10 +40,8 @@ QString ElementLine(const QString& element, const QString& name, const QString& 
     return line;
 }
 
-// Stores one section or point into its group path, replacing an item of its name in that group.
-bool StoreItem(TDataModuleForm& store, const ItemCategoryXml& category, const QString& path, DBItem& item,
-               QString& reason) {
-    const QString name = item.GetName();
+// Whether an imported element's name can name a store entry; otherwise reason says why not.
+bool NameAccepted(const QString& name, QString& reason) {
     if (name.isEmpty()) {
         reason = LangText(QStringLiteral("IDS_XMLIMPORTNONAME"));
         return false;
@@ -50,6 +50,14 @@ bool StoreItem(TDataModuleForm& store, const ItemCategoryXml& category, const QS
         reason = LangFormat(QStringLiteral("IDS_NAMETOOLONG"), {name});
         return false;
     }
+    return true;
+}
+
+// Stores one section or point into its group path, replacing an item of its name in that group.
+bool StoreItem(TDataModuleForm& store, const ItemCategoryXml& category, const QString& path, DBItem& item,
+               QString& reason) {
+    const QString name = item.GetName();
+    if (!NameAccepted(name, reason)) return false;
     // A group path that cannot be made ends the import (raises).
     const int32_t owner = store.CreateGroupPath(category.groupKind, path, kPathSeparator.front());
     try {
@@ -62,12 +70,39 @@ bool StoreItem(TDataModuleForm& store, const ItemCategoryXml& category, const QS
         return false;
     }
 }
-}  // namespace
 
-TGraphViewXml& GraphViewXml() {
-    static TGraphViewXml xml;
-    return xml;
+// Writes every stored graph view, each loaded from its entry in the top group.
+void WriteGraphViews(TDataModuleForm& store, QXmlStreamWriter& writer) {
+    std::vector<Reference> views;
+    store.ListTables(TGrafViewInfo::RecordKind, views);
+    for (const Reference& entry : views) {
+        if (!store.FindTable(TGrafViewInfo::RecordKind, entry.key, entry.name)) continue;
+        TGrafViewInfo view;
+        view.ViewName = entry.name;
+        // A record that cannot be read has been reported by the load; it is not exported as defaults.
+        if (!view.LoadFromProject(&store)) continue;
+        view.WriteXml(writer);
+    }
 }
+
+// Reads one GrafViewInfo element and stores it in the top-group entry of its name, created when missing.
+bool StoreGraphView(TDataModuleForm& store, const QDomElement& element, QString& name, QString& reason) {
+    // The name is taken first, so that an element whose attributes cannot be read is still named.
+    name = UnescapeText(element.firstChildElement(QStringLiteral("ViewName")).text());
+    try {
+        TGrafViewInfo view;
+        view.ReadXml(element);
+        name = view.ViewName;
+        if (!NameAccepted(name, reason)) return false;
+        if (!store.FindTable(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, name))
+            store.CreateTableItem(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, name);
+        return view.SaveToProject(&store);
+    } catch (const Exception& e) {
+        reason = e.Message();
+        return false;
+    }
+}
+}  // namespace
 
 QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options) {
     QByteArray bytes;
@@ -110,7 +145,7 @@ QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, con
     network.LoadFromProject(&store);  // without a stored record the defaults are written
     network.WriteXML(writer);
 
-    if (GraphViewXml().WriteAll) GraphViewXml().WriteAll(store, writer);
+    WriteGraphViews(store, writer);
     writer.writeEndElement();
     writer.writeEndDocument();
     buffer.close();
@@ -188,11 +223,7 @@ TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& 
             try {
                 makro.ReadXML(child, path);
                 const QString name = makro.GetName();
-                if (name.isEmpty())
-                    reason = LangText(QStringLiteral("IDS_XMLIMPORTNONAME"));
-                else if (!TDataModuleForm::NameFits(name))
-                    reason = LangFormat(QStringLiteral("IDS_NAMETOOLONG"), {name});
-                else {
+                if (NameAccepted(name, reason)) {
                     if (!store.FindTable(THydraulicMakro::ItemKind, -1, name))
                         store.CreateTableItem(THydraulicMakro::ItemKind, -1, name);
                     makro.SetNameAndId(name, store.CurrentId());
@@ -214,13 +245,12 @@ TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& 
                 throw Exception(ElementLine(tag, {}, LangText(QStringLiteral("IDS_XMLIMPORTNETWORKERROR"))));
             ++result.stored;
         } else if (tag == QLatin1String("GrafViewInfo")) {
-            if (!GraphViewXml().ReadOne) continue;  // stored views stay as they are
-            try {
-                GraphViewXml().ReadOne(store, child);
+            QString name;
+            QString reason;
+            if (StoreGraphView(store, child, name, reason))
                 ++result.stored;
-            } catch (const Exception& e) {
-                result.failed << ElementLine(tag, child.attribute(QStringLiteral("Name")), e.Message());
-            }
+            else
+                result.failed << ElementLine(tag, name, reason);
         }
     }
     step.End();

@@ -9,7 +9,8 @@
 //     <Point>...</Point> ...                         every point, likewise
 //     <HydraulicMakro>...</HydraulicMakro> ...       every hydraulic macro of the top group
 //     <Network ...>...</Network>                     the network settings (the defaults when none is stored)
-//     <GrafViewInfo>...</GrafViewInfo> ...           every stored graph view, when a writer is installed
+//     <GrafViewInfo>...</GrafViewInfo> ...           every stored graph view, its ViewName child naming its
+//                                                    entry in the top group
 //   </Vistrel32Project>
 // Group paths are the group names from the root down, each followed by "\".
 // The import takes the children of any document element and skips those it does not know (names compared
@@ -18,22 +19,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
-class QDomElement;
-class QXmlStreamWriter;
 class TDataModuleForm;
 class TProjektData;
 class TProjektOptions;
-
-// The graph views' XML form, installed by the graph views: the writer writes one element per stored view,
-// the reader stores one GrafViewInfo element into the store (raising Exception when it cannot). Without them
-// graph views are neither exported nor imported, and stored views stay as they are.
-struct TGraphViewXml {
-    std::function<void(TDataModuleForm& store, QXmlStreamWriter& writer)> WriteAll;
-    std::function<void(TDataModuleForm& store, const QDomElement& element)> ReadOne;
-};
-TGraphViewXml& GraphViewXml();
 
 // The document of the project held by store, data and options.
 QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options);
@@ -49,7 +38,7 @@ struct TProjectXmlImport {
 // Reads a project document into the open project, in one store step (IDS_SSIMPORTFROMFILE): the project
 // data and options are taken into data and options and written into the store within the step; sections
 // and points go into their group paths (created where missing), replacing an item of the same name in the
-// same group; macros and views go to the top group. An element that cannot be read or stored is listed in
+// same group; macros and graph views go to the top group, replacing one of the same name. An element that cannot be read or stored is listed in
 // the result and the others are imported. Raises Exception before the step when the document is not XML;
 // a failure that ends the import (a group path or the network record that cannot be stored) raises after
 // the step was closed with what was stored until then.

@@ -184,7 +184,7 @@ bool TMakroForm::OKClick() {
 void TMakroForm::AddButtonClick() {
     if (!store_ || !item_) return;
     const QString name = Name->text();
-    const bool stored = StoreMakro(*store_, name, *item_, [this] {
+    const bool stored = StoreMakro(*store_, name, *item_, [] {
         return ShowMessageBox(LangText(QStringLiteral("IDS_OVERWRITEMACROITEM")), MessageBoxFlags::OkCancel) ==
                MessageBoxResult::Ok;
     }, this);

@@ -11,6 +11,7 @@
 #include "project/Newprojekt.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "results/Grafviewinfo.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -27,7 +29,7 @@ using Entries = std::map<std::tuple<int, QString, QString>, QByteArray>;
 
 Entries EntriesOf(TDataModuleForm& store) {
     Entries out;
-    const std::pair<int16_t, int16_t> kinds[] = {{51, 50}, {77, 76}, {101, 0}, {60, 0}};
+    const std::pair<int16_t, int16_t> kinds[] = {{51, 50}, {77, 76}, {101, 0}, {60, 0}, {TGrafViewInfo::RecordKind, 0}};
     for (auto [kind, groupKind] : kinds) {
         std::vector<Reference> list;
         store.ListTables(kind, list);
@@ -68,12 +70,46 @@ protected:
 };
 }  // namespace
 
+// Stores a graph view with labels and changed settings in the top group, as the view list creates one.
+void AddGraphView(TDataModuleForm& store, const QString& name) {
+    TGrafViewInfo view;
+    view.MetafileName = QStringLiteral("C:\\rajz\\alaprajz.emf");
+    view.SetEnlargementIndex(3);
+    view.FontSize = 14;
+    view.WithFrame = 1;
+    view.GetViewOptions(1).Enabled = 0;
+    view.GetViewOptions(0).Color = 0x0000FF;
+    TPictItem section;
+    section.ID = QString::fromUtf8("S1 # P1\u2014P2");
+    section.x = 120;
+    section.y = -4;
+    section.Angle = 90;
+    section.Options = 2;
+    view.AddLabel(section);
+    TPictItem point;
+    point.Type = 1;
+    point.ID = QStringLiteral("P1");
+    view.AddLabel(point);
+    store.CreateTableItem(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, name);
+    ASSERT_TRUE(store.FindTable(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, name));
+    ASSERT_TRUE(view.SaveToProject(&store));
+}
+
 TEST_F(ProjectXml, TheSampleComesBackEntryByEntryAndASecondImportReplaces) {
     OpenStore sample = Open(dir.path(), QStringLiteral("Minta.kvo"), false);
+    AddGraphView(*sample.store, QString::fromUtf8("Földszint"));
+    // A second view keeps the defaults.
+    sample.store->CreateTableItem(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, QStringLiteral("Empty"));
+    ASSERT_TRUE(sample.store->FindTable(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, QStringLiteral("Empty")));
+    ASSERT_TRUE(TGrafViewInfo().SaveToProject(sample.store.get()));
     const Entries expected = EntriesOf(*sample.store);
+    ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
+                            [](const auto& e) { return std::get<0>(e.first) == TGrafViewInfo::RecordKind; }),
+              2);
     ASSERT_GT(expected.size(), 20u);
     const QByteArray xml = ProjectXmlBytes(*sample.store, sample.data, sample.options);
     EXPECT_TRUE(xml.contains("<Vistrel32Project>"));
+    EXPECT_EQ(xml.count("<GrafViewInfo "), 2);
 
     OpenStore copy = Open(dir.path(), QStringLiteral("Copy.kvo"), true);
     const size_t undoBefore = copy.store->UndoList().size();
@@ -137,11 +173,17 @@ TEST_F(ProjectXml, AnyDocumentElementUnknownElementsSkippedFailuresNamedInOneLis
         "<Point><ItemHeader><ItemName>%1</ItemName><ItemPath></ItemPath></ItemHeader></Point>"
         "<HydraulicMakro><ItemHeader><ItemName></ItemName><ItemPath></ItemPath></ItemHeader></HydraulicMakro>"
         "<Network PressureOrigin1=\"12.5\"/>"
+        "<GrafViewInfo FontSize=\"12\"><ViewName>Good</ViewName><PictItem ID=\"P1\"/></GrafViewInfo>"
+        "<GrafViewInfo FontSize=\"big\"><ViewName>Damaged</ViewName></GrafViewInfo>"
+        "<GrafViewInfo/>"
         "</Other>").arg(longName).toUtf8();
     const TProjectXmlImport result = ImportProjectXml(xml, *target.store, target.data, target.options);
-    EXPECT_EQ(result.stored, 2);  // the point and the network
-    ASSERT_EQ(result.failed.size(), 3) << result.failed.join('\n').toStdString();
+    EXPECT_EQ(result.stored, 3);  // the point, the network and the good view
+    ASSERT_EQ(result.failed.size(), 5) << result.failed.join('\n').toStdString();
     EXPECT_TRUE(result.failed[1].contains(longName));
+    EXPECT_TRUE(result.failed[3].startsWith(QStringLiteral("GrafViewInfo \"Damaged\": ")))
+        << result.failed[3].toStdString();
+    EXPECT_TRUE(result.failed[4].startsWith(QStringLiteral("GrafViewInfo")));
     EXPECT_FALSE(target.store->IsStepOpen());
 
     const int32_t b = target.store->CreateGroupPath(76, QStringLiteral("A\\B\\"), QLatin1Char('\\'));
@@ -152,6 +194,15 @@ TEST_F(ProjectXml, AnyDocumentElementUnknownElementsSkippedFailuresNamedInOneLis
     TNetwork network;
     network.LoadFromProject(target.store.get());
     EXPECT_FLOAT_EQ(network.PressureOrigin1, 12.5f);
+    std::vector<Reference> views;
+    target.store->ListTables(TGrafViewInfo::RecordKind, views);
+    ASSERT_EQ(views.size(), 1u);  // the damaged and the nameless view are not stored
+    ASSERT_TRUE(target.store->FindTable(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, QStringLiteral("Good")));
+    TGrafViewInfo good;
+    ASSERT_TRUE(good.LoadFromProject(target.store.get()));
+    EXPECT_EQ(good.FontSize, 12);
+    ASSERT_EQ(good.LabelCount(), 1);
+    EXPECT_EQ(good.GetLabel(0)->ID, QStringLiteral("P1"));
 }
 
 TEST_F(ProjectXml, AMalformedDocumentChangesNothingAndOpensNoStep) {

@@ -394,7 +394,7 @@ void TDeviceDatabaseForm::ExportClick() {
     request.title = SaveDialog->Title();
     request.filter = SaveDialog->Filter();
     request.defaultExtension = QStringLiteral("xml");
-    request.canClose = [this](const QString& file, bool) {
+    request.canClose = [](const QString& file, bool) {
         if (!QFile::exists(file)) return true;
         // text keys: IDS_FILEEXISTS
         return ShowMessageBox(DeviceDBMessage(QStringLiteral("IDS_FILEEXISTS"), QStringLiteral("%s already exists. Replace it?"), {file}),

@@ -39,7 +39,7 @@ constexpr int kMaxWidth = 999;  // characters; wider columns are refused as a wr
 class ColumnItemDelegate : public QStyledItemDelegate {
 public:
     ColumnItemDelegate(TChangeHeaderForm* form, TListHeaderFormat* format)
-        : QStyledItemDelegate(form), form_(form), format_(format) {}
+        : QStyledItemDelegate(form), format_(format) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
@@ -63,7 +63,6 @@ public:
     }
 
 private:
-    TChangeHeaderForm* form_;
     TListHeaderFormat* format_;
 };
 
@@ -115,7 +114,7 @@ TChangeHeaderForm::~TChangeHeaderForm() = default;
 void TChangeHeaderForm::Build() {
     setObjectName(QStringLiteral("ChangeHeaderForm"));
     setWindowTitle(QStringLiteral("Lista fejléc átméretezés"));
-    auto named = [this](auto* w, const char* name) {
+    auto named = [](auto* w, const char* name) {
         w->setObjectName(QLatin1String(name));
         return w;
     };
