@@ -39,6 +39,7 @@
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 #include "results/ui/Usedmaterialsform.h"
+#include "results/ui/Usedmaterialsprinting.h"
 #include "windows/Brivolasection.h"
 #include "windows/Changehydraulics.h"
 #include "windows/Overwrite.h"
@@ -349,8 +350,10 @@ void TMainForm::CreateActions() {
     }
     DatabaseAction = MakeAction("DatabaseAction", QStringLiteral("A&datbázis..."), [this] { DatabaseActionExecute(); });
     DatabaseItem = DatabaseAction;
-    UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."));
-    UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."));
+    UsedMaterialsPrintAction = MakeAction("UsedMaterialsPrintAction", QStringLiteral("Nyomtatás..."),
+                                          [this] { UsedMaterialsPrintExecute(); });
+    UsedMaterialsExportAction = MakeAction("UsedMaterialsExportAction", QStringLiteral("Export..."),
+                                           [this] { UsedMaterialsExportExecute(); });
     UsedMaterialsExportToFileAction = MakeAction("UsedMaterialsExportToFileAction", QStringLiteral("Export fájlba..."),
                                                  [this] { UsedMaterialsExportToFileExecute(); });
     ListSection = MakeAction("ListSection", QStringLiteral("&Szakaszok"));
@@ -856,27 +859,41 @@ void TMainForm::DeleteProjektExecute() {
         throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDELETEERROR"), {shown, file.errorString()}));
 }
 
-void TMainForm::UsedMaterialsExportToFileExecute() {
+void TMainForm::RunUsedMaterialsCommand(const std::function<void(TUsedMaterial&)>& command) {
     TDataModuleForm* store = OpenProjectStore();
     if (!project_ || !store) return;
     try {
         std::unique_ptr<TUsedMaterial> list = NetworkMode && CurrentNetwork
                                                   ? std::make_unique<TUsedMaterial>(*CurrentNetwork)
                                                   : std::make_unique<TUsedMaterial>(*store);
-        TUsedMaterialsExportForm form(this, *list);
+        command(*list);
+    } catch (const Exception& e) {
+        statusBar()->showMessage(e.Message());
+    }
+}
+
+void TMainForm::UsedMaterialsPrintExecute() {
+    RunUsedMaterialsCommand([this](TUsedMaterial& list) { PrintUsedMaterials(this, list); });
+}
+
+void TMainForm::UsedMaterialsExportExecute() {
+    RunUsedMaterialsCommand([this](TUsedMaterial& list) { ExportUsedMaterialsToClipboard(this, list); });
+}
+
+void TMainForm::UsedMaterialsExportToFileExecute() {
+    RunUsedMaterialsCommand([this](TUsedMaterial& list) {
+        TUsedMaterialsExportForm form(this, list);
         ReadFormPlacement(&form);
         const bool ok = form.exec() == QDialog::Accepted;
         WriteFormPlacement(&form);
-        if (!ok || list->SelectedCount() == 0) return;
+        if (!ok || list.SelectedCount() == 0) return;
         SaveDialog1.mode = FileDialogRequest::Mode::Save;
         SaveDialog1.filter = LangText(QStringLiteral("IDS_USEDMATERIALSFILEFILTER"));
         SaveDialog1.defaultExtension = QStringLiteral("csv");
         if (SaveDialog1.fileName.isEmpty()) SaveDialog1.fileName = QFileInfo(project_->FileName()).absolutePath();
         if (!ChooseProjectFile(SaveDialog1)) return;
-        SafeWriteFile(SaveDialog1.fileName, list->SelectedTextFile());
-    } catch (const Exception& e) {
-        statusBar()->showMessage(e.Message());
-    }
+        SafeWriteFile(SaveDialog1.fileName, list.SelectedTextFile());
+    });
 }
 
 void TMainForm::ChangeHydraulicElementsExecute() {

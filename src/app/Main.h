@@ -40,6 +40,7 @@ class TLogoPictureForm;
 class TNetwork;
 class TProjectSession;
 class TStartupClock;
+class TUsedMaterial;
 
 // The splash while the main window's constructor waits for it; null afterwards.
 extern TLogoPictureForm* SplashForm;
@@ -135,8 +136,11 @@ public:
     void XMLExportItemClick();
     // The type-change wizard inside one store step (its menu entry stays hidden).
     void ChangeHydraulicElementsExecute();
-    // The used materials of the project (of the calculated network in network mode), chosen entries written
-    // to a semicolon-separated text file; a failure is shown in the status bar.
+    // The used materials of the project (of the calculated network in network mode): printed, copied to the
+    // clipboard, or the chosen entries written to a semicolon-separated text file; a failure is shown in the
+    // status bar. Their submenu stays hidden.
+    void UsedMaterialsPrintExecute();
+    void UsedMaterialsExportExecute();
     void UsedMaterialsExportToFileExecute();
     void XMLImportExecute();
     bool OpenDialogCanClose(const QString& fileName);
@@ -206,6 +210,9 @@ private:
     // Sets the open dialog up for choosing a project file (.kvo) under the title of titleKey, its accepting
     // button saying the text of buttonKey (empty: Qt's "Open").
     void PrepareOpenDialog(const QString& titleKey, bool mustExist, const QString& buttonKey = {});
+    // Builds the used materials of the project or of the calculated network for one command and frees them
+    // afterwards; a platform error is shown in the status bar.
+    void RunUsedMaterialsCommand(const std::function<void(TUsedMaterial&)>& command);
 
     std::unique_ptr<TProjectSession> project_;
     QHash<QAction*, std::function<void()>> handlers_;

@@ -3,6 +3,7 @@
 
 #include "calc/Network.h"
 #include "devicedb/Itemlistitem.h"
+#include "foundation/Clipboardstream.h"
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Numberformat.h"
@@ -130,4 +131,33 @@ QByteArray TUsedMaterial::SelectedTextFile() const {
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
+}
+
+void TUsedMaterial::WriteClipboardRow(const TUsedMaterialItem& entry, TClipboardStream& stream) {
+    if (stream.RtfHeaderPending) stream.WriteRtfHeader(QStringLiteral("UsedMaterialsRTFHeader"));
+    const QString quantity = FormatGeneral(entry.Quantity, 6);
+    stream.Rtf.WriteBytes("\\ql ");
+    stream.WriteRtfCell(entry.Name);
+    stream.WriteRtfCell(entry.EstimateCode);
+    stream.Rtf.WriteBytes("\\qr ");
+    stream.WriteRtfCell(quantity);
+    stream.Rtf.WriteBytes("\\ql ");
+    stream.WriteRtfCell(entry.Unit);
+    stream.WriteRtfRowEnd();
+    if (stream.Cells.isEmpty()) {
+        stream.ClearCells();
+        // text keys: IDS_USEDMATERIALSBIFFTITLE+0..3
+        for (int i = 0; i < 4; ++i) stream.AddTextCell(LangText(QStringLiteral("IDS_USEDMATERIALSBIFFTITLE+"), i));
+        stream.NextRow();
+    }
+    stream.AddTextCell(entry.Name);
+    stream.AddTextCell(entry.EstimateCode);
+    stream.AddNumberCell(entry.Quantity);
+    stream.AddTextCell(entry.Unit);
+    stream.NextRow();
+}
+
+void TUsedMaterial::WriteSelectedToClipboard(TClipboardStream& stream) const {
+    for (const TUsedMaterialItem& e : entries_)
+        if (e.Selected) WriteClipboardRow(e, stream);
 }

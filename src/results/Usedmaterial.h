@@ -9,6 +9,10 @@
 // The code (the text of IDS_KTETEL when empty) and the name are always in double quotes; the quantity has
 // six significant digits and the system's decimal separator. A field that holds a double quote, a ";" or a
 // line break is quoted with its double quotes doubled, so that it stays one field.
+//
+// Clipboard (the copy of the chosen entries): one transfer of RTF (the header "UsedMaterialsRTFHeader", then
+// one table row of name, code, quantity with six significant digits and unit per entry) and spreadsheet
+// cells (a title row, then name and code as text, the quantity as a number and the unit as text).
 #pragma once
 #include "devicedb/Usedmaterialitem.h"
 
@@ -16,6 +20,7 @@
 #include <QString>
 #include <vector>
 
+class TClipboardStream;
 class TDataModuleForm;
 class TNetwork;
 
@@ -46,6 +51,10 @@ public:
     QByteArray SelectedTextFile() const;
     // One line of it, as text (without the encoding).
     static QString TextLine(const TUsedMaterialItem& entry);
+    // One entry into the clipboard transfer (the RTF header and the title cells before the first one).
+    static void WriteClipboardRow(const TUsedMaterialItem& entry, TClipboardStream& stream);
+    // Every selected entry, in list order.
+    void WriteSelectedToClipboard(TClipboardStream& stream) const;
 
 private:
     static constexpr int kMaxDepth = 16;  // levels of piece lists inside piece lists

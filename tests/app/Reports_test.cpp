@@ -2,7 +2,8 @@
 // database, calculated from the main window, and then printed to PDF through the main window's print
 // command (the result tables) and the print dialog of the catalogues (the section and point reports, in
 // list and in detail form); the PDFs are read back with pdfinfo and pdftotext. Also the RTF export of the
-// section report, and a report whose item list names an item that is gone.
+// section report, a report whose item list names an item that is gone, and the used-materials print and
+// copy commands.
 #include "app/Main.h"
 
 #include "app/Apptest.h"
@@ -20,6 +21,8 @@
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 #include "results/ui/Sectionreport.h"
+#include "results/ui/Usedmaterialsform.h"
+#include "results/ui/Usedmaterialsprinting.h"
 #include "windows/Networkmodify.h"
 
 #include <QDir>
@@ -27,6 +30,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
@@ -333,4 +337,47 @@ TEST_F(SampleReportsTest, TheColumnsButtonEditsTheLayoutTheListReportReads) {
     stored.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QStringLiteral("SectionTableReport"));
     ASSERT_NE(stored.GetColumn(short(hidden)), nullptr);
     EXPECT_FALSE(stored.GetColumn(short(hidden))->Visible);
+}
+
+TEST_F(SampleReportsTest, UsedMaterialsPrintAndCopyFromTheMainWindow) {
+    // The sample's sections contribute no materials: the report is its title and table header, on page 1.
+    PrintSettings.FirstPageNumber = 5;
+    bool shown = false;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TUsedMaterialsPrintingForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        EXPECT_EQ(dialog->ItemView->topLevelItemCount(), 0);
+        dialog->OKClick();
+    });
+    const QString pdf = Pdf("used.pdf");
+    form->UsedMaterialsPrintAction->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(pdftext::Pages(pdf), 1);
+    const std::vector<Word> words = pdftext::Words(pdf);
+    const Word* title = pdftext::Find(words, QString::fromUtf8("Anyagkigyűjtés"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(OnLine(words, title, QStringLiteral("1")), nullptr);
+    EXPECT_NE(pdftext::Find(words, QString::fromUtf8("Megnevezés")), nullptr);
+    EXPECT_NE(pdftext::Find(words, QString::fromUtf8("Mennyiség")), nullptr);
+
+    // Copying an empty choice leaves the clipboard alone.
+    struct Clipboard : ClipboardAccess {
+        Clipboard() : previous(CurrentClipboardAccess()) { SetClipboardAccess(this); }
+        ~Clipboard() override { SetClipboardAccess(previous); }
+        void SetMimeData(QMimeData* d) override { data.reset(d); }
+        const QMimeData* MimeData() const override { return data.get(); }
+        ClipboardAccess* previous;
+        std::unique_ptr<QMimeData> data;
+    } clipboard;
+    shown = false;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TUsedMaterialsExportForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+    });
+    form->UsedMaterialsExportAction->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(clipboard.MimeData(), nullptr);
 }

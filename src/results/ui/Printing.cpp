@@ -224,11 +224,17 @@ void TPrintingForm::BuildForm() {
     connect(ItemView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int) { SelectedButton->setChecked(true); });
 }
 
-void TPrintingForm::ShowPrinterName() {
+QString ReportPrinterName() {
     const QPrinter& p = ReportPrinter();
-    PrinterName->setText(p.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF: ") + p.outputFileName()
-                                                                  : p.printerName());
+    return p.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF: ") + p.outputFileName() : p.printerName();
 }
+
+bool SetupReportPrinter(QWidget* parent) {
+    QPrintDialog dialog(&ReportPrinter(), parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void TPrintingForm::ShowPrinterName() { PrinterName->setText(ReportPrinterName()); }
 
 TPrintingForm::TPrintingForm(QWidget* owner, TDataModuleForm* store, int category)
     : QDialog(owner), owner_(owner), store_(store), category_(category) {
@@ -402,8 +408,7 @@ bool TPrintingForm::ExportToFile(const QString& fileName) {
 }
 
 void TPrintingForm::SetupClick() {
-    QPrintDialog dialog(&ReportPrinter(), this);
-    if (dialog.exec() == QDialog::Accepted) ShowPrinterName();
+    if (SetupReportPrinter(this)) ShowPrinterName();
 }
 
 // The printed list's column layout, edited in the column dialog and stored under the report's own layout name,

@@ -36,6 +36,10 @@ class TGroupPathDictionary;
 
 // The program's printer: the system's default printer, or a PDF file when the system has none.
 QPrinter& ReportPrinter();
+// The program's printer as the print dialogs show it ("PDF: " and the file when it prints to a file).
+QString ReportPrinterName();
+// The system's printer dialog for the program's printer; true when the user accepted it.
+bool SetupReportPrinter(QWidget* parent);
 
 class TPrintingForm : public QDialog {
     Q_OBJECT

@@ -46,7 +46,7 @@ struct TPrintSettings {
     bool WithGroupNames = true;
     int16_t DetailMode = 0;  // 0 list, 1 detail
     int Category = 0;        // 0 result window, 10 sections, 15 points
-    int TableKind = 0;       // 0 points, 1 sections, 2 consumers, 3 graph view
+    int TableKind = 0;       // 0 points, 1 sections, 2 consumers, 3 graph view, 4 used materials
     const void* Network = nullptr;  // the calculated network of a result window's dialog (for closing texts)
 };
 extern TPrintSettings PrintSettings;

@@ -1,0 +1,182 @@
+// The print dialog of the used materials.
+#include "results/ui/Usedmaterialsprinting.h"
+
+#include "foundation/Listheaderformat.h"
+#include "foundation/ui/Baseui.h"
+#include "foundation/ui/Changeheader.h"
+#include "foundation/ui/Formtranslation.h"
+#include "platform/Guard.h"
+#include "results/Usedmaterial.h"
+#include "results/ui/Printing.h"
+#include "results/ui/Report.h"
+#include "results/ui/Usedmaterialreport.h"
+#include "results/ui/Usedmaterialsform.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kUsedMaterialsTableKind = 4;
+
+QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, bool checked) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(checked);
+    return box;
+}
+}  // namespace
+
+TUsedMaterialsPrintingForm::TUsedMaterialsPrintingForm(QWidget* owner, TUsedMaterial& list)
+    : QDialog(owner), list_(list) {
+    setObjectName(QStringLiteral("UsedMaterialsPrintingForm"));
+    setWindowTitle(QStringLiteral("Nyomtatás"));
+    auto* grid = new QGridLayout(this);
+    ItemView = new QTreeWidget(this);
+    ItemView->setObjectName(QStringLiteral("ItemView"));
+    ItemView->setHeaderHidden(true);
+    ItemView->setMinimumSize(260, 320);
+    QFont font = ItemView->font();
+    ListFontAttributes(0, true).ApplyToFont(font, false);
+    ItemView->setFont(font);
+    grid->addWidget(ItemView, 0, 0);
+
+    auto* right = new QVBoxLayout;
+    auto* choice = new QHBoxLayout;
+    AllButton = new QRadioButton(QStringLiteral("Mind"), this);
+    AllButton->setObjectName(QStringLiteral("AllButton"));
+    SelectedButton = new QRadioButton(QStringLiteral("Csak a kijelöltek"), this);
+    SelectedButton->setObjectName(QStringLiteral("SelectedButton"));
+    choice->addWidget(AllButton);
+    choice->addWidget(SelectedButton);
+    choice->addStretch();
+    right->addLayout(choice);
+
+    auto* header = new QGridLayout;
+    auto* titleLabel = new QLabel(QStringLiteral("Cím:"), this);
+    titleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    Title = new QLineEdit(QStringLiteral("Anyagkigyűjtés"), this);
+    Title->setObjectName(QStringLiteral("Title"));
+    Title->setMaxLength(60);
+    header->addWidget(titleLabel, 0, 0);
+    header->addWidget(Title, 0, 1, 1, 3);
+    ProjektDataCheckBox = NamedCheckBox(this, "ProjektDataCheckBox", QStringLiteral("Projekt adatok"), ReportPrintOptions & 1);
+    ProjektNameCheckBox = NamedCheckBox(this, "ProjektNameCheckBox", QStringLiteral("Projekt fájlnév"), ReportPrintOptions & 2);
+    PageNumberCheckBox = NamedCheckBox(this, "PageNumberCheckBox", QStringLiteral("Lapszámozás"), ReportPrintOptions & 4);
+    DateCheckBox = NamedCheckBox(this, "DateCheckBox", QStringLiteral("Nyomtatási dátum"), ReportPrintOptions & 8);
+    header->addWidget(ProjektDataCheckBox, 1, 0, 1, 2);
+    header->addWidget(ProjektNameCheckBox, 1, 2, 1, 2);
+    header->addWidget(PageNumberCheckBox, 2, 0, 1, 2);
+    header->addWidget(DateCheckBox, 2, 2, 1, 2);
+    right->addLayout(header);
+
+    TableColumns = NamedButton(this, "TableColumns", QStringLiteral("Táblázat oszlopai..."));
+    auto* columnsRow = new QHBoxLayout;
+    columnsRow->addWidget(TableColumns);
+    columnsRow->addStretch();
+    right->addLayout(columnsRow);
+
+    auto* printerRow = new QHBoxLayout;
+    PrinterName = new QLabel(this);
+    PrinterName->setObjectName(QStringLiteral("PrinterName"));
+    Setup = NamedButton(this, "Setup", QStringLiteral("Beállít..."));
+    printerRow->addWidget(PrinterName, 1);
+    printerRow->addWidget(Setup);
+    right->addLayout(printerRow);
+    right->addStretch();
+    grid->addLayout(right, 0, 1);
+
+    auto* buttons = new QHBoxLayout;
+    OK = NamedButton(this, "OK", QStringLiteral("Nyomtat"));
+    Preview = NamedButton(this, "Preview", QStringLiteral("Megtekint..."));
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Vissza"));
+    Help = NamedButton(this, "Help", QStringLiteral("Súgó"));
+    buttons->addStretch();
+    for (QPushButton* b : {OK, Preview, Cancel, Help}) buttons->addWidget(b);
+    OK->setDefault(true);
+    grid->addLayout(buttons, 1, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+
+    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    connect(Preview, &QPushButton::clicked, this, [this] { Guarded([this] { PreviewClick(); }); });
+    connect(TableColumns, &QPushButton::clicked, this, [this] { Guarded([this] { TableColumnsClick(); }); });
+    connect(Setup, &QPushButton::clicked, this, [this] { Guarded([this] { SetupClick(); }); });
+    connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    ConnectUsedMaterialsTree(ItemView, SelectedButton);
+
+    TranslateForm(this);
+    PrinterName->setText(ReportPrinterName());
+    BuildUsedMaterialsTree(ItemView, list_);
+    AllButton->setChecked(true);
+    // The report is a table of its own kind, never taken for the graph view's.
+    PrintSettings.TableKind = kUsedMaterialsTableKind;
+}
+
+void TUsedMaterialsPrintingForm::ReadSettings() {
+    PrintSettings.Title = Title->text();
+    PrintSettings.DetailMode = 0;
+    PrintSettings.TableKind = kUsedMaterialsTableKind;
+    // This dialog has no page numbering of its own: its report starts at page 1 and prints every page,
+    // whatever the item print dialog was last given.
+    PrintSettings.FirstPageNumber = 1;
+    PrintSettings.PageRange.clear();
+    ReportPrintOptions = (ReportPrintOptions & ~0x0Fu) | (ProjektDataCheckBox->isChecked() ? 1u : 0u) |
+                         (ProjektNameCheckBox->isChecked() ? 2u : 0u) | (PageNumberCheckBox->isChecked() ? 4u : 0u) |
+                         (DateCheckBox->isChecked() ? 8u : 0u);
+    ApplyUsedMaterialsSelection(ItemView, list_, AllButton->isChecked());
+}
+
+void TUsedMaterialsPrintingForm::OKClick() {
+    ReadSettings();
+    {
+        TUsedMaterialReport report(list_, ReportOptions().Margins());
+        report.Print(nullptr);
+    }
+    accept();
+}
+
+void TUsedMaterialsPrintingForm::PreviewClick() {
+    ReadSettings();
+    TUsedMaterialReport report(list_, ReportOptions().Margins());
+    report.Preview(nullptr);
+    if (report.PageCount() == 0) return;
+    TPrintPreviewForm preview(this, &report);
+    ReadFormPlacement(&preview);
+    if (OnPreviewShown)
+        OnPreviewShown(preview);
+    else
+        preview.exec();
+    WriteFormPlacement(&preview);
+}
+
+void TUsedMaterialsPrintingForm::TableColumnsClick() {
+    TListHeaderFormat format;
+    format.LoadFormat(QStringLiteral("UsedMaterialsTableTitle"));
+    format.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QStringLiteral("UsedMaterialsTableReport"));
+    TChangeHeaderForm dialog(&format, this, font(), QStringLiteral("UsedMaterialsTableReport"), QStringLiteral("Pelmarindax"));
+    dialog.exec();
+}
+
+void TUsedMaterialsPrintingForm::SetupClick() {
+    if (SetupReportPrinter(this)) PrinterName->setText(ReportPrinterName());
+}
+
+void PrintUsedMaterials(QWidget* owner, TUsedMaterial& list) {
+    TUsedMaterialsPrintingForm form(owner, list);
+    ReadFormPlacement(&form);
+    form.exec();
+    WriteFormPlacement(&form);
+}
