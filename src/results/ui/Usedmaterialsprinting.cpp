@@ -25,12 +25,6 @@
 namespace {
 constexpr int kUsedMaterialsTableKind = 4;
 
-QPushButton* NamedButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, bool checked) {
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(QString::fromLatin1(name));
