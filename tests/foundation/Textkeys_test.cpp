@@ -257,8 +257,8 @@ TEST(TextKeys, ShippedFilesHoldTheSameKeysAndForms) {
     }
 }
 
-// A key written twice in one file is not an error to the loader (one of the two silently wins), so two
-// helpers adding the same key with different texts would go unnoticed.
+// A key, form or column title written twice in one file is not an error to the loader (one of the two silently
+// wins), so the same key added twice with different texts would go unnoticed.
 TEST(TextKeys, NoShippedFileHoldsAKeyTwice) {
     for (const char* shipped : kShipped) {
         QFile f(SourceDir() + QLatin1Char('/') + shipped);
@@ -273,6 +273,16 @@ TEST(TextKeys, NoShippedFileHoldsAKeyTwice) {
             const QString id = items.at(i).toElement().attribute(QStringLiteral("id"));
             if (seen.contains(id)) twice << id;
             seen.insert(id);
+        }
+        // Forms and column titles likewise: the later one of a name silently replaces the earlier.
+        for (const char* tag : {"form", "title"}) {
+            QSet<QString> names;
+            for (QDomElement e = doc.documentElement().firstChildElement(QLatin1String(tag)); !e.isNull();
+                 e = e.nextSiblingElement(QLatin1String(tag))) {
+                const QString name = QLatin1String(tag) + QLatin1Char(' ') + e.attribute(QStringLiteral("name"));
+                if (names.contains(name)) twice << name;
+                names.insert(name);
+            }
         }
         EXPECT_TRUE(twice.isEmpty()) << shipped << " holds these keys twice:\n  " << twice.join("\n  ").toStdString();
     }
