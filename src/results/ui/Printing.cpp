@@ -110,6 +110,41 @@ void CheckAll(QTreeWidget* tree) {
 
 }  // namespace
 
+ReportHeaderControls AddReportHeaderControls(QWidget* owner, QGridLayout* header) {
+    ReportHeaderControls c;
+    auto* titleLabel = new QLabel(QStringLiteral("Cím:"), owner);
+    titleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    c.Title = new QLineEdit(owner);
+    c.Title->setObjectName(QStringLiteral("Title"));
+    c.Title->setMaxLength(60);
+    header->addWidget(titleLabel, 0, 0);
+    header->addWidget(c.Title, 0, 1, 1, 3);
+    const auto box = [owner](const char* name, const QString& text) {
+        auto* b = new QCheckBox(text, owner);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    c.ProjektData = box("ProjektDataCheckBox", QStringLiteral("Projekt adatok"));
+    c.ProjektName = box("ProjektNameCheckBox", QStringLiteral("Projekt fájlnév"));
+    c.PageNumber = box("PageNumberCheckBox", QStringLiteral("Lapszámozás"));
+    c.Date = box("DateCheckBox", QStringLiteral("Nyomtatási dátum"));
+    header->addWidget(c.ProjektData, 1, 0, 1, 2);
+    header->addWidget(c.ProjektName, 1, 2, 1, 2);
+    header->addWidget(c.PageNumber, 2, 0, 1, 2);
+    header->addWidget(c.Date, 2, 2, 1, 2);
+    return c;
+}
+
+void AddPrinterRow(QWidget* owner, QBoxLayout* layout, QLabel*& printerName, QPushButton*& setup) {
+    auto* row = new QHBoxLayout;
+    printerName = new QLabel(owner);
+    printerName->setObjectName(QStringLiteral("PrinterName"));
+    setup = NamedButton(owner, "Setup", QStringLiteral("Beállít..."));
+    row->addWidget(printerName, 1);
+    row->addWidget(setup);
+    layout->addLayout(row);
+}
+
 void TPrintingForm::RegisterReport(int category, int tableKind, ReportMaker maker) {
     Makers()[{category, category == 0 ? tableKind : 0}] = std::move(maker);
 }
@@ -140,25 +175,12 @@ void TPrintingForm::BuildForm() {
     right->addLayout(choice);
 
     auto* header = new QGridLayout;
-    auto* titleLabel = new QLabel(QStringLiteral("Cím:"), this);
-    titleLabel->setObjectName(QStringLiteral("TitleLabel"));
-    Title = new QLineEdit(this);
-    Title->setObjectName(QStringLiteral("Title"));
-    Title->setMaxLength(60);
-    header->addWidget(titleLabel, 0, 0);
-    header->addWidget(Title, 0, 1, 1, 3);
-    ProjektDataCheckBox = new QCheckBox(QStringLiteral("Projekt adatok"), this);
-    ProjektDataCheckBox->setObjectName(QStringLiteral("ProjektDataCheckBox"));
-    ProjektNameCheckBox = new QCheckBox(QStringLiteral("Projekt fájlnév"), this);
-    ProjektNameCheckBox->setObjectName(QStringLiteral("ProjektNameCheckBox"));
-    PageNumberCheckBox = new QCheckBox(QStringLiteral("Lapszámozás"), this);
-    PageNumberCheckBox->setObjectName(QStringLiteral("PageNumberCheckBox"));
-    DateCheckBox = new QCheckBox(QStringLiteral("Nyomtatási dátum"), this);
-    DateCheckBox->setObjectName(QStringLiteral("DateCheckBox"));
-    header->addWidget(ProjektDataCheckBox, 1, 0, 1, 2);
-    header->addWidget(ProjektNameCheckBox, 1, 2, 1, 2);
-    header->addWidget(PageNumberCheckBox, 2, 0, 1, 2);
-    header->addWidget(DateCheckBox, 2, 2, 1, 2);
+    const ReportHeaderControls controls = AddReportHeaderControls(this, header);
+    Title = controls.Title;
+    ProjektDataCheckBox = controls.ProjektData;
+    ProjektNameCheckBox = controls.ProjektName;
+    PageNumberCheckBox = controls.PageNumber;
+    DateCheckBox = controls.Date;
     auto* firstLabel = new QLabel(QStringLiteral("Első lapszám:"), this);
     firstLabel->setObjectName(QStringLiteral("FirstPageLabel"));
     FirstPageNumber = new QLineEdit(QStringLiteral("1"), this);
@@ -178,13 +200,7 @@ void TPrintingForm::BuildForm() {
     ListFormGroup->setMinimumHeight(120);
     right->addWidget(ListFormGroup);
 
-    auto* printerRow = new QHBoxLayout;
-    PrinterName = new QLabel(this);
-    PrinterName->setObjectName(QStringLiteral("PrinterName"));
-    Setup = NamedButton(this, "Setup", QStringLiteral("Beállít..."));
-    printerRow->addWidget(PrinterName, 1);
-    printerRow->addWidget(Setup);
-    right->addLayout(printerRow);
+    AddPrinterRow(this, right, PrinterName, Setup);
     right->addStretch();
     grid->addLayout(right, 0, 1);
 

@@ -17,7 +17,9 @@
 #include <vector>
 
 class QCheckBox;
+class QBoxLayout;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,16 @@ QPrinter& ReportPrinter();
 QString ReportPrinterName();
 // The system's printer dialog for the program's printer; true when the user accepted it.
 bool SetupReportPrinter(QWidget* parent);
+
+// The controls both print dialogs share, named for form translation: the title field (at most 60 characters)
+// and the four report-header check boxes in rows 0 to 2 of header, and the printer's name beside its setup
+// button as one row of layout.
+struct ReportHeaderControls {
+    QLineEdit* Title;
+    QCheckBox *ProjektData, *ProjektName, *PageNumber, *Date;
+};
+ReportHeaderControls AddReportHeaderControls(QWidget* owner, QGridLayout* header);
+void AddPrinterRow(QWidget* owner, QBoxLayout* layout, QLabel*& printerName, QPushButton*& setup);
 
 class TPrintingForm : public QDialog {
     Q_OBJECT

@@ -25,12 +25,6 @@
 namespace {
 constexpr int kUsedMaterialsTableKind = 4;
 
-QCheckBox* NamedCheckBox(QWidget* parent, const char* name, const QString& text, bool checked) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(checked);
-    return box;
-}
 }  // namespace
 
 TUsedMaterialsPrintingForm::TUsedMaterialsPrintingForm(QWidget* owner, TUsedMaterial& list)
@@ -59,21 +53,17 @@ TUsedMaterialsPrintingForm::TUsedMaterialsPrintingForm(QWidget* owner, TUsedMate
     right->addLayout(choice);
 
     auto* header = new QGridLayout;
-    auto* titleLabel = new QLabel(QStringLiteral("Cím:"), this);
-    titleLabel->setObjectName(QStringLiteral("TitleLabel"));
-    Title = new QLineEdit(QStringLiteral("Anyagkigyűjtés"), this);
-    Title->setObjectName(QStringLiteral("Title"));
-    Title->setMaxLength(60);
-    header->addWidget(titleLabel, 0, 0);
-    header->addWidget(Title, 0, 1, 1, 3);
-    ProjektDataCheckBox = NamedCheckBox(this, "ProjektDataCheckBox", QStringLiteral("Projekt adatok"), ReportPrintOptions & 1);
-    ProjektNameCheckBox = NamedCheckBox(this, "ProjektNameCheckBox", QStringLiteral("Projekt fájlnév"), ReportPrintOptions & 2);
-    PageNumberCheckBox = NamedCheckBox(this, "PageNumberCheckBox", QStringLiteral("Lapszámozás"), ReportPrintOptions & 4);
-    DateCheckBox = NamedCheckBox(this, "DateCheckBox", QStringLiteral("Nyomtatási dátum"), ReportPrintOptions & 8);
-    header->addWidget(ProjektDataCheckBox, 1, 0, 1, 2);
-    header->addWidget(ProjektNameCheckBox, 1, 2, 1, 2);
-    header->addWidget(PageNumberCheckBox, 2, 0, 1, 2);
-    header->addWidget(DateCheckBox, 2, 2, 1, 2);
+    const ReportHeaderControls controls = AddReportHeaderControls(this, header);
+    Title = controls.Title;
+    Title->setText(QStringLiteral("Anyagkigyűjtés"));
+    ProjektDataCheckBox = controls.ProjektData;
+    ProjektNameCheckBox = controls.ProjektName;
+    PageNumberCheckBox = controls.PageNumber;
+    DateCheckBox = controls.Date;
+    ProjektDataCheckBox->setChecked(ReportPrintOptions & 1);
+    ProjektNameCheckBox->setChecked(ReportPrintOptions & 2);
+    PageNumberCheckBox->setChecked(ReportPrintOptions & 4);
+    DateCheckBox->setChecked(ReportPrintOptions & 8);
     right->addLayout(header);
 
     TableColumns = NamedButton(this, "TableColumns", QStringLiteral("Táblázat oszlopai..."));
@@ -82,13 +72,7 @@ TUsedMaterialsPrintingForm::TUsedMaterialsPrintingForm(QWidget* owner, TUsedMate
     columnsRow->addStretch();
     right->addLayout(columnsRow);
 
-    auto* printerRow = new QHBoxLayout;
-    PrinterName = new QLabel(this);
-    PrinterName->setObjectName(QStringLiteral("PrinterName"));
-    Setup = NamedButton(this, "Setup", QStringLiteral("Beállít..."));
-    printerRow->addWidget(PrinterName, 1);
-    printerRow->addWidget(Setup);
-    right->addLayout(printerRow);
+    AddPrinterRow(this, right, PrinterName, Setup);
     right->addStretch();
     grid->addLayout(right, 0, 1);
 
