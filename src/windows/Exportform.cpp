@@ -150,18 +150,7 @@ void TExportForm::Build(const QString& caption) {
     HintLabel->setObjectName(QStringLiteral("HintLabel"));
     HintLabel->setWordWrap(true);
     layout->addWidget(HintLabel);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto button = [this, buttons](const char* name, const QString& text) {
-        QPushButton* b = NamedButton(this, name, text);
-        buttons->addWidget(b);
-        return b;
-    };
-    OK = button("OK", QStringLiteral("OK"));
-    OK->setDefault(true);
-    Cancel = button("Cancel", QStringLiteral("Mégsem"));
-    Help = button("Help", QStringLiteral("Súgó"));
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelHelpRow(this, OK, Cancel, Help));
     connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Help, &QPushButton::clicked, this, [this] { Guarded([this] { HelpClick(); }); });

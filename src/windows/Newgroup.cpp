@@ -55,18 +55,7 @@ void TNewGroupForm::Build() {
     row->addWidget(Label1);
     row->addWidget(Name, 1);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto button = [this, buttons](const char* name, const QString& caption) {
-        QPushButton* b = NamedButton(this, name, caption);
-        buttons->addWidget(b);
-        return b;
-    };
-    OK = button("OK", QStringLiteral("OK"));
-    OK->setDefault(true);
-    Cancel = button("Cancel", QStringLiteral("Mégsem"));
-    Help = button("Help", QStringLiteral("Súgó"));
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelHelpRow(this, OK, Cancel, Help));
     connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Help, &QPushButton::clicked, this, [this] { Guarded([this] { HelpClick(); }); });

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -279,4 +280,15 @@ QPushButton* NamedButton(QWidget* parent, const char* name, const QString& capti
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QHBoxLayout* OkCancelHelpRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help) {
+    auto* row = new QHBoxLayout();
+    row->addStretch();
+    ok = NamedButton(dialog, "OK", QStringLiteral("OK"));
+    ok->setDefault(true);
+    cancel = NamedButton(dialog, "Cancel", QStringLiteral("Mégsem"));
+    help = NamedButton(dialog, "Help", QStringLiteral("Súgó"));
+    for (QPushButton* button : {ok, cancel, help}) row->addWidget(button);
+    return row;
 }

@@ -229,16 +229,7 @@ void TChangeHeaderForm::Build() {
     right->addLayout(user);
     right->addStretch(1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    OK = named(new QPushButton(QStringLiteral("OK"), this), "OK");
-    Cancel = named(new QPushButton(QStringLiteral("Mégsem"), this), "Cancel");
-    Help = named(new QPushButton(QStringLiteral("Súgó"), this), "Help");
-    for (QPushButton* b : {OK, Cancel, Help}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    OK->setDefault(true);
+    QHBoxLayout* buttons = OkCancelHelpRow(this, OK, Cancel, Help);
     right->addLayout(buttons);
     top->addWidget(rightWidget);
     for (QPushButton* b : {MoveUpButton, MoveDownButton}) b->setAutoDefault(false);
