@@ -229,6 +229,26 @@ bool FlowSettled(double before, double after) {
     return std::fabs(after - before) <= SettledFlowFraction * std::fabs(after) + SettledFlowMargin;
 }
 
+// An opening's law, (|V| / k)^1.5 at the volume flow V, has the slope 1.5 dp / flow, the density
+// cancelling out; it is taken so while the flow is well above the smallest derivative step. Every other
+// law, and an opening near no flow, where that slope falls to 0, gets the forward difference over its
+// step: exact for linear laws, within about a quarter per cent for the others. The element is left
+// exactly as it was.
+double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air) {
+    const double flow = h.Volume;
+    if (h.Type == THydraulic::Opening && std::fabs(flow) >= ExactSlopeFlow) return 1.5 * loss / flow;
+    const double step = SectionFlowStep(flow);
+    const float total = h.TotalPressureLoss;
+    const int16_t errors = h.CalcErrors;
+    h.Volume = flow + step;
+    h.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), air);
+    const float ahead = h.GetPressureLoss();
+    h.Volume = flow;
+    h.TotalPressureLoss = total;
+    h.CalcErrors = errors;
+    return (static_cast<double>(ahead) - loss) / step;
+}
+
 namespace {
 class SubNetworkSolve {
 public:
@@ -241,7 +261,6 @@ private:
     void setEdgeFlows();
     void computeResiduals(std::vector<double>& r, bool log);
     void logResiduals(const std::vector<double>& r) const;
-    float lossAt(int e, double flow) const;
     void formMatrix(TSymmetricMatrix& m);
     void restore(const std::vector<double>& flows);
     void logMatrix(const TMatrixClass& m, const QString& title) const;
@@ -356,24 +375,8 @@ void SubNetworkSolve::logResiduals(const std::vector<double>& r) const {
     CalcLogWrite(text);
 }
 
-// The loss of edge e's section at the given flow, its element left exactly as it was.
-float SubNetworkSolve::lossAt(int e, double flow) const {
-    THydraulic& h = *h_[e];
-    const double volume = h.Volume;
-    const float total = h.TotalPressureLoss;
-    const int16_t errors = h.CalcErrors;
-    h.Volume = flow;
-    h.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
-    const float dp = h.GetPressureLoss();
-    h.Volume = volume;
-    h.TotalPressureLoss = total;
-    h.CalcErrors = errors;
-    return dp;
-}
-
 // The Newton matrix L diag(s) L^T: L holds +1 or -1 where a loop (row) passes an edge (column) forward
-// or backward, s each section's slope of its loss over its flow, by a forward difference with a step of
-// a hundredth of its flow (exact for linear laws, within about a quarter per cent for the others). The
+// or backward, s each section's slope of its loss over its flow (SectionSlope). The
 // element of loops i and k is the signed sum of the slopes of the sections they share, summed edge by
 // edge in position order; it is symmetric by construction, and positive definite when the laws rise with
 // the flow.
@@ -391,12 +394,8 @@ void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
             pairsAt_[e + 1] = pairs_.size();
         }
     }
-    for (int e = 0; e < count_; ++e) {
-        if (!h_[e] || pairsAt_[e] == pairsAt_[e + 1]) continue;
-        const double flow = h_[e]->Volume;
-        const double step = SectionFlowStep(flow);
-        slope_[e] = (static_cast<double>(lossAt(e, flow + step)) - loss_[e]) / step;
-    }
+    for (int e = 0; e < count_; ++e)
+        if (h_[e] && pairsAt_[e] != pairsAt_[e + 1]) slope_[e] = SectionSlope(*h_[e], loss_[e], run_.Air);
     m.SetZero();
     double* values = m.Values();
     for (int e = 0; e < count_; ++e) {

@@ -4,10 +4,10 @@
 // carries the signed sum of the flows of the loops it belongs to. The equations say that the signed
 // pressure losses around each loop add up to zero. A damped Newton iteration drives the loop residuals
 // (Pa) to zero. The matrix of the residuals' derivatives is L diag(s) L^T, L holding +1 or -1 where a
-// loop passes an edge forward or backward and s each section's own slope of its loss over its flow (one
-// extra evaluation of its law per update); it is symmetric, positive definite for laws that rise with the
-// flow, and factorised as L D L^T by a sparse factorisation whose order and symbolic analysis are found
-// once for the sub-network (Matrix.h). The flows move by the solution of the Newton system times the
+// loop passes an edge forward or backward and s each section's own slope of its loss over its flow (from
+// its law's derivative, or one extra evaluation of its law per update); it is symmetric, positive
+// definite for laws that rise with the flow, and factorised as L D L^T by a sparse factorisation whose
+// order and symbolic analysis are found once for the sub-network (Matrix.h). The flows move by the solution of the Newton system times the
 // relaxation factor. A sub-network counts as solved when the mean loop residual is at most 0.01 Pa and the
 // last update moved no loop flow by more than 1e-5 of its new value plus 1 g/h: low losses (doors, shafts)
 // meet the residual test long before the flows are right.
@@ -25,6 +25,7 @@
 
 class AirDensitySource;
 class TDataModuleForm;
+class THydraulic;
 class TCalcRun;
 
 using SubNetworkSolver = std::function<TSubNetworkResult(TLoopedSubNetwork& edges, int n, TCalcRun& run)>;
@@ -51,6 +52,10 @@ bool FlowSettled(double before, double after);
 constexpr double DerivativeStepFraction = 0.01;
 constexpr double MinimumDerivativeStep = 0.001;
 double SectionFlowStep(double flow);
+// The flow (kg/h) from which an opening's slope is taken from its law's derivative.
+constexpr double ExactSlopeFlow = 100 * MinimumDerivativeStep;
+// The slope of the element's loss over its mass flow (Pa per kg/h) at its flow, loss being its loss there.
+double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air);
 
 // Solves the sub-network whose first n edges close its loops; the flows stay in the sections' elements.
 TSubNetworkResult SolveSubNetwork(TLoopedSubNetwork& edges, int n, TCalcRun& run);

@@ -62,18 +62,11 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
-        // Each section's slope by a forward difference at its own flow; the element of loops i and k sums
-        // the slopes of their shared sections, + where both pass a section the same way, edge by edge.
+        // The element of loops i and k sums the slopes of their shared sections, + where both pass a
+        // section the same way, edge by edge.
         TSymmetricMatrix m(n, pattern);
         for (int e = 0; e < count; ++e) {
-            THydraulic& element = *h(e);
-            const double flow = element.Volume;
-            const float loss = element.GetPressureLoss();
-            const double step = SectionFlowStep(flow);
-            THydraulic probe = element;
-            probe.Volume = flow + step;
-            probe.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run.Air);
-            const double slope = (static_cast<double>(probe.GetPressureLoss()) - loss) / step;
+            const double slope = SectionSlope(*h(e), h(e)->GetPressureLoss(), run.Air);
             for (int i = 0; i < n; ++i)
                 for (int k = 0; k <= i; ++k)
                     if (IsLoopMember(edges[i], e) && IsLoopMember(edges[k], e)) {
