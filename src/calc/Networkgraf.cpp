@@ -204,6 +204,9 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<Reference> entries;
     store->ListTables(itemKind, entries);
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
+    // Most sections share a few temperature symbols: each is resolved once. A symbol that resolves to
+    // nothing is not kept and is reported again for every section that names it.
+    QHash<QString, float> temperatures;
 
     for (const Reference& ref : entries) {
         if (!store->FindTable(static_cast<int16_t>(ref.type), ref.key, ref.name)) continue;
@@ -216,7 +219,14 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         section->NormalizeConnectionNames();
         section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
         THydraulic* h = section->GetHydraulic();
-        if (options) h->ResolveTemperature(*options);
+        if (options) {
+            const auto known = temperatures.constFind(h->TemperatureSymbol);
+            float value = h->Temperature;
+            if (known != temperatures.constEnd())
+                h->Temperature = *known;
+            else if (options->ResolveTemperatureSymbol(h->TemperatureSymbol, &value))
+                h->Temperature = *temperatures.insert(h->TemperatureSymbol, value);
+        }
         QString end0, end1;
         h->GetEndPointNames(end0, end1);
 
