@@ -1,6 +1,8 @@
 // The main window: start-up and shut-down, menus, tool bar and their state rules, project commands.
 #include "app/Main.h"
 
+#include "calc/Globalerror.h"
+
 #include "app/About.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
@@ -715,6 +717,8 @@ void TMainForm::OpenProject(bool open) {
     } else {
         CloseAllChildren();
         if (NetworkMode) LeaveNetworkMode();
+        // The messages name sections of the project that closes.
+        TGlobalMessages::Instance().Clear();
         project_.reset();
         ProjectOpen = false;
     }
