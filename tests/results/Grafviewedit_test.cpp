@@ -383,6 +383,7 @@ TEST_F(GrafViewEdit, ALanguageSwitchReachesTheDataModeListsAndTheColourHint) {
     EXPECT_EQ(view->CategoryDataMode[GrafLabel::Points]->currentIndex(), 1);  // the choice is kept
     EXPECT_EQ(view->ViewInfo().GetViewOptions(GrafLabel::Points).DataIndex, 1);
     EXPECT_EQ(view->CategoryColor[GrafLabel::Points]->toolTip(), QStringLiteral("Double-click: choose a colour"));
+    EXPECT_NE(view->Magnifier->windowTitle(), QStringLiteral("Nagyító"));
 }
 
 }  // namespace

@@ -207,6 +207,32 @@ TEST_F(GrafViewSample, FlowArrowsPointTheWayTheAirFlows) {
     EXPECT_GE(checked, 10);
 }
 
+TEST_F(GrafViewSample, FlowArrowsGrowWithTheZoomLikeTheirText) {
+    // Printing draws at the page's zoom: an arrow drawn with a pen of one device pixel would be a hairline.
+    TPictItem label;
+    label.Type = GrafLabel::Sections;
+    label.ID = Tree().GetNode(1).Edge.DisplayName();
+    label.x = 60;
+    label.y = 40;
+    label.Options = 1;
+    TPictItem plain = label;
+    plain.Options = 0;
+    const TGrafViewInfo settings;
+    const auto arrowPixels = [&](double zoom) {
+        const QSize size(int(400 * zoom), int(100 * zoom));
+        const QImage with = RenderLabel(label, settings, Tree(), zoom, size);
+        const QImage without = RenderLabel(plain, settings, Tree(), zoom, size);
+        int n = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) n += qGray(with.pixel(x, y)) < 128 && qGray(without.pixel(x, y)) >= 128;
+        return n;
+    };
+    const int at1 = arrowPixels(1.0), at4 = arrowPixels(4.0);
+    ASSERT_GT(at1, 10);
+    // Four times as long and four times as wide: about sixteen times the ink (a hairline would give four).
+    EXPECT_GT(at4, 10 * at1) << at1 << " " << at4;
+}
+
 TEST_F(GrafViewSample, ExportIsAMetafileOfThePictureThatOurPlayerReads) {
     const auto view = GeneratedView(600);
     const QString file = dir.filePath(QStringLiteral("export.emf"));

@@ -334,6 +334,7 @@ void TNetworkGrafViewForm::Build() {
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(ScrollBox, 1);
+    ScrollBox->viewport()->installEventFilter(this);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -446,6 +447,8 @@ void TNetworkGrafViewForm::Build() {
 }
 
 bool TNetworkGrafViewForm::eventFilter(QObject* watched, QEvent* event) {
+    // Without a picture the hint takes the whole picture area, whatever its size.
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Resize && !picture_->IsLoaded()) ResizePaintBox();
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         for (int c = 0; c < GrafLabel::CategoryCount; ++c)
@@ -489,7 +492,10 @@ void TNetworkGrafViewForm::FillLanguageTexts() {
 void TNetworkGrafViewForm::RefreshChildWindow() {
     // After a change of the interface language the texts made from language keys are made again.
     const QString language = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
-    if (language != language_) FillLanguageTexts();
+    if (language != language_) {
+        FillLanguageTexts();
+        if (Magnifier) TranslateForm(Magnifier);  // a window of its own, which the view's translation misses
+    }
     Redraw();
 }
 
@@ -616,9 +622,11 @@ void TNetworkGrafViewForm::Export1Click() {
 }
 
 void TNetworkGrafViewForm::EnlargingCheckBoxClick() {
+    Magnifier->setVisible(EnlargingCheckBox->isChecked());
     if (EnlargingCheckBox->isChecked() && !magnifierPlaced_) {
         // The first time it opens inside the picture area's top right corner, not at the screen's corner
-        // over the main window's menu; afterwards it stays where the user put it.
+        // over the main window's menu; afterwards it stays where the user put it. (Placed once it is shown:
+        // a window moved before its first showing is not painted on some X servers.)
         const QWidget* area = ScrollBox->viewport();
         QPoint at = area->mapToGlobal(QPoint(std::max(0, area->width() - Magnifier->width() - 16), 16));
         if (const QScreen* screen = area->screen()) {
@@ -629,7 +637,6 @@ void TNetworkGrafViewForm::EnlargingCheckBoxClick() {
         Magnifier->move(at);
         magnifierPlaced_ = true;
     }
-    Magnifier->setVisible(EnlargingCheckBox->isChecked());
 }
 
 void TNetworkGrafViewForm::Enlargement2Change() {
