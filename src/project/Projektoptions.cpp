@@ -11,6 +11,7 @@
 #include "platform/Numberformat.h"
 #include "platform/Safefile.h"
 #include "foundation/Chunkreader.h"
+#include "devicedb/Mydevicedb.h"
 #include "project/Medium.h"
 #include "project/Myprojektdb.h"
 #include "project/Programsettings.h"
@@ -409,7 +410,7 @@ double TProjektOptions::AirDensity(double t) const {
     air.Name = QStringLiteral("IDS_AIR");
     air.Temperature = static_cast<float>(t);
     // Without the medium the properties would stay those of water: refuse instead of calculating with them.
-    if (!air.UpdateMediumProperties()) throw Exception(LangText(QStringLiteral("IDS_NOAIRMEDIUM")));
+    if (!air.UpdateMediumProperties()) throw Exception(NoAirMediumMessage());
     const double rho = static_cast<double>(air.Density) * pOut / 101.3;
     if (!(rho > 0) || !std::isfinite(rho)) {
         throw Exception(LangFormat(QStringLiteral("IDS_WRONGAIRDENSITY"), {FormatGeneral(t, 7), FormatGeneral(air.Density, 7)}));
