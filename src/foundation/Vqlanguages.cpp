@@ -13,6 +13,8 @@
 // after damage inside a nested record there is no telling where the next record starts.
 #include "foundation/Vqlanguages.h"
 
+#include "platform/Systemtext.h"
+
 #include "foundation/Compressing.h"
 #include "foundation/Qzkmemstream.h"
 #include "foundation/Stringtable.h"
@@ -430,7 +432,11 @@ const TLanguageForm* TLanguage::FindForm(const QString& formName) const {
 
 // ---- the manager ----
 
-TVQLanguages::TVQLanguages() : previous_(Instance) { Instance = this; }
+TVQLanguages::TVQLanguages() : previous_(Instance) {
+    Instance = this;
+    // The platform layer's messages (file errors, sizes) come from the language files too.
+    SetPlatformTextFormatter([](const QString& key, const QStringList& args) { return LangFormat(key, args); });
+}
 
 TVQLanguages::~TVQLanguages() {
     if (Instance == this) Instance = previous_;
