@@ -18,6 +18,7 @@
 #include "foundation/Compressing.h"
 #include "foundation/Qzkmemstream.h"
 #include "foundation/Stringtable.h"
+#include "foundation/Xmldepth.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
 #include "platform/Safefile.h"
@@ -456,7 +457,7 @@ QString TVQLanguages::DefaultLanguageMask() {
 bool TVQLanguages::LoadCompiledFile(const QString& fileName, TLanguage& language) {
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(fileName);
+        bytes = ReadWholeFile(fileName, MaxLanguageFileSize);
     } catch (const Exception& e) {
         problems_.append({fileName, LanguageLoadProblem::Unreadable, e.Message()});
         return false;
@@ -476,7 +477,7 @@ bool TVQLanguages::LoadXmlFile(const QString& fileName, QDomDocument& document, 
     if (ending != QLatin1String(".XML") && !packed) return false;
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(fileName);
+        bytes = ReadWholeFile(fileName, MaxLanguageFileSize);
     } catch (const Exception& e) {
         problems_.append({fileName, LanguageLoadProblem::Unreadable, e.Message()});
         return false;
@@ -488,6 +489,12 @@ bool TVQLanguages::LoadXmlFile(const QString& fileName, QDomDocument& document, 
             problems_.append({fileName, LanguageLoadProblem::PackedDamaged, e.Message()});
             return false;
         }
+    }
+    try {
+        CheckXmlNesting(bytes, fileName);
+    } catch (const Exception& e) {
+        problems_.append({fileName, LanguageLoadProblem::NotWellFormed, e.Message()});
+        return false;
     }
     QString message;
     int line = 0, column = 0;
