@@ -764,7 +764,7 @@ bool TMainForm::QuerySaveProject() {
                                           MessageBoxFlags::IconWarning | MessageBoxFlags::YesNoCancel);
         if (answer == MessageBoxResult::Yes) {
             // A failed save has been reported by the store: the project stays open and modified.
-            if (!project_->Save()) return false;
+            if (!SaveOrOfferSaveAs()) return false;
         } else if (answer == MessageBoxResult::No)
             project_->DiscardChanges();
         else
@@ -828,25 +828,39 @@ bool TMainForm::OpenDialogCanClose(const QString& fileName) {
 }
 
 void TMainForm::SaveProjektExecute() {
-    if (project_) project_->Save();
+    if (project_) SaveOrOfferSaveAs();
     UpdateActions();
     UpdateLastProjects();
 }
 
-void TMainForm::SaveAsProjektExecute() {
-    if (!project_) return;
+bool TMainForm::SaveOrOfferSaveAs() {
+    if (project_->Save()) return true;
+    if (!project_->IsWriteProtected()) return false;  // the store has said why
+    // text keys: IDS_PROJEKTREADONLYSAVE
+    const QString question =
+        LangFormat(QStringLiteral("IDS_PROJEKTREADONLYSAVE"), {QDir::toNativeSeparators(project_->FileName())});
+    if (ShowMessageBox(question, MessageBoxFlags::IconWarning | MessageBoxFlags::YesNo) != MessageBoxResult::Yes)
+        return false;
+    return SaveProjectUnderNewName();
+}
+
+void TMainForm::SaveAsProjektExecute() { SaveProjectUnderNewName(); }
+
+bool TMainForm::SaveProjectUnderNewName() {
+    if (!project_) return false;
     SaveDialog.mode = FileDialogRequest::Mode::Save;
     SaveDialog.title = LangText(QStringLiteral("IDS_COPYPROJEKTTITLE"));
     SaveDialog.defaultExtension = QStringLiteral("kvo");
     SaveDialog.canClose = [this](const QString& name, bool differs) { return SaveDialogCanClose(name, differs); };
     // The copy is offered in the project's own folder.
     SaveDialog.fileName = QFileInfo(project_->FileName()).absolutePath();
-    if (!ChooseProjectFile(SaveDialog)) return;
-    if (!project_->SaveAs(SaveDialog.fileName)) return;  // reported by the store; the old name stays
+    if (!ChooseProjectFile(SaveDialog)) return false;
+    if (!project_->SaveAs(SaveDialog.fileName)) return false;  // reported by the store; the old name stays
     OpenDialog.fileName = SaveDialog.fileName;
     UpdateTitle();
     UpdateActions();
     UpdateLastProjects();
+    return true;
 }
 
 bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffers) {

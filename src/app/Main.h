@@ -107,6 +107,10 @@ public:
     void OpenProjektExecute();
     void SaveProjektExecute();
     void SaveAsProjektExecute();
+    // Save; for a write-protected project file the question whether to save it under another name.
+    bool SaveOrOfferSaveAs();
+    // Save As with the file dialog; true when the project was written under the chosen name.
+    bool SaveProjectUnderNewName();
     void CloseProjektExecute();
     void DeleteProjektExecute();
     void ExitApplicationExecute();

@@ -1,6 +1,7 @@
 // The project options: record, XML form, settings files, air density and temperature symbols (see
 // Projektoptions.h for the layouts).
 #include "project/Projektoptions.h"
+#include "foundation/Xmldepth.h"
 
 #include "foundation/Arithmetic.h"
 #include "foundation/Base.h"
@@ -372,7 +373,8 @@ void TProjektOptions::WriteXML(QXmlStreamWriter& writer, bool whole) const {
 }
 
 void TProjektOptions::ReadSettingsFile(const QString& fileName) {
-    const QByteArray bytes = ReadWholeFile(fileName);
+    const QByteArray bytes = ReadWholeFile(fileName, MaxSettingsFileSize);
+    CheckXmlNesting(bytes, fileName);
     QDomDocument doc;
     QString error;
     int line = 0;
