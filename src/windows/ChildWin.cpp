@@ -61,7 +61,7 @@ struct CategorySetup {
 CategorySetup SetupOf(int16_t category) {
     if (category == ItemCategory::Point)
         return {TDataModuleForm::KindPointGroup, TDataModuleForm::KindPoint, 511, 512, "PointItemsTitle", "PointList", 15};
-    return {TDataModuleForm::KindSectionGroup, TDataModuleForm::KindSection, 501, 502, "SectionsListTitle", "SectionList",
+    return {TDataModuleForm::KindSectionGroup, TDataModuleForm::KindSection, 501, 502, "SectionItemsTitle", "SectionList",
             10};
 }
 
@@ -211,6 +211,10 @@ TChildWinForm::TChildWinForm(QWidget* owner, TDataModuleForm* store, int16_t cat
             w->setFont(f);
         }
     }
+    // Earlier builds listed sections under the duct-piece template with this layout name; such a layout
+    // would put the section values under foreign titles, so it goes and the template's own layout shows.
+    if (category == ItemCategory::Section)
+        ListHeader1->Format()->DropLayoutOfOtherColumns(QStringLiteral("Pelmarindax"), ListHeader1->RegistryName());
     ListHeader1->LoadFromRegistry(QStringLiteral("Pelmarindax"));
 
     connect(ListHeader1, &TListHeader::clicked, this, [this] { Guarded([this] { ChangeColumnExecute(); }); });
