@@ -584,3 +584,38 @@ TEST_F(CatalogueTest, SectionCellsStandUnderTheirOwnTitlesBeforeAndAfterACalcula
     EXPECT_NE(after, before);  // the calculated flows are what the rows show now
     CurrentProjektOptions = &options;
 }
+
+TEST_F(CatalogueTest, ComplexDeleteAsksOnceNamingHowManyGo) {
+    lang.SetTextForTest("IDS_WANTCOMPLEXDELETE+10", "Delete %s sections?");
+    lang.SetTextForTest("IDS_SSCOMPLEXDELETE", "Complex delete");
+    const int32_t g = a->CreateTableItem(50, 0, "G");
+    a->CreateTableItem(51, 0, "r");
+    a->CreateTableItem(51, g, "x");
+    a->CreateTableItem(51, g, "y");
+    auto w = Window(*a);
+    const size_t steps = a->UndoList().size();
+    // The dialog offers every item; No keeps them all and opens no step.
+    Select([](TExportForm& f) { EXPECT_TRUE(f.AllButton->isChecked()); });
+    boxes.Answer(MessageBoxResult::No);
+    w->ComplexDeleteActionExecute();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("Delete 3 sections?"));
+    EXPECT_EQ(boxes.Messages()[0].flags,
+              MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion | MessageBoxFlags::DefButton2);
+    EXPECT_EQ(a->UndoList().size(), steps);
+    EXPECT_EQ(Places(*a).size(), 4u);
+    // Nothing ticked: nothing to ask about.
+    boxes.Clear();
+    Select([](TExportForm& f) { f.SelectedButton->setChecked(true); });
+    w->ComplexDeleteActionExecute();
+    EXPECT_TRUE(boxes.Messages().empty());
+    // Yes: every item goes in one step, the group stays.
+    Select([](TExportForm&) {});
+    boxes.Answer(MessageBoxResult::Yes);
+    w->ComplexDeleteActionExecute();
+    const std::vector<std::pair<int16_t, QString>> left = {{50, "G"}};
+    EXPECT_EQ(Places(*a), left);
+    ASSERT_EQ(a->UndoList().size(), steps + 1);
+    EXPECT_EQ(a->UndoList().front().caption, QStringLiteral("Complex delete"));
+    EXPECT_EQ(w->RowCount(), 0);
+}
