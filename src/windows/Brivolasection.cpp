@@ -114,7 +114,8 @@ std::unique_ptr<BrivolaDBItem> LoadBrivolaItemForTree(const QString& name, const
 void SwapSubTypes(SectionSubType& first, SectionSubType& second) { std::swap(first, second); }
 
 TBrivolaSectionModifyForm::TBrivolaSectionModifyForm(TNormalSection* section, QWidget* owner)
-    : QDialog(owner), section_(section), listFormat_(std::make_unique<TListHeaderFormat>()) {
+    : QDialog(owner), section_(section), flowAtOpen_(section->Hydraulic.Volume),
+      listFormat_(std::make_unique<TListHeaderFormat>()) {
     Build();
     TranslateForm(this);
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -127,7 +128,10 @@ TBrivolaSectionModifyForm::TBrivolaSectionModifyForm(TNormalSection* section, QW
     built_ = true;
 }
 
-TBrivolaSectionModifyForm::~TBrivolaSectionModifyForm() = default;
+TBrivolaSectionModifyForm::~TBrivolaSectionModifyForm() {
+    // A field that loses the focus while the dialog goes would run the handlers on controls already gone.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void TBrivolaSectionModifyForm::Build() {
     setObjectName(QStringLiteral("BrivolaSectionModifyForm"));
@@ -431,54 +435,64 @@ void TBrivolaSectionModifyForm::Fill() {
     binding_.AttachDialog(h, *this);
     Closed->setChecked(h.Closed != 0);
     NameEdit->setText(h.Name);
-    switch (h.Type) {
-        case THydraulic::Opening:
-            a->setText(Digits(h.a12, 4));
-            Openeda->setText(Digits(h.Openeda12, 4));
-            l->setText(Digits(h.l, 4));
-            IsOpened->setChecked(h.IsOpened != 0);
-            break;
-        case THydraulic::Chimney:
-            TunnelHeight->setText(Digits(h.h, 4));
-            TunnelV0->setText(Digits(h.V0, 4));
-            FillSectionsList(true);
-            break;
-        default:
-            for (int i = 0; i < 7; ++i) c[i]->setText(Digits(h.c[i], 5));
-            Limit->setText(Digits(h.Limit, 5));
-            break;
-    }
+    // Every type's fields, not only the current type's: the element keeps the values of the other types, and
+    // a switch of the type reads them back from these fields.
+    a->setText(Digits(h.a12, 4));
+    Openeda->setText(Digits(h.Openeda12, 4));
+    l->setText(Digits(h.l, 4));
+    IsOpened->setChecked(h.IsOpened != 0);
+    TunnelHeight->setText(Digits(h.h, 4));
+    TunnelV0->setText(Digits(h.V0, 4));
+    for (int i = 0; i < 7; ++i) c[i]->setText(Digits(h.c[i], 5));
+    Limit->setText(Digits(h.Limit, 5));
     InitialVolume->setText(Digits(h.InitialVolumeFlow, 4));
     QStringList symbols;
     if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
     Temperature->addItems(symbols);
     Temperature->setCurrentText(h.TemperatureSymbol);
+    FillSectionsList(true);
+    CheckElementInDatabase();
+    DrawCharacteristic();  // also the computed loss and flow
+    UpdateListButtons();
+    if (NetworkMode()) Closed->setEnabled(false);
+}
+
+void TBrivolaSectionModifyForm::CheckElementInDatabase() {
+    missingElement_.clear();
+    const QString name = section_->Hydraulic.Name;
+    if (name.isEmpty() || !DeviceStore) return;
+    QString item, size;
+    if (!FindAirPathSize(name, item, size)) missingElement_ = name;
+}
+
+void TBrivolaSectionModifyForm::PrepareLossCalculation() {
+    THydraulic& h = section_->Hydraulic;
+    // The temperature the calculation takes: the symbol resolved by the project's options.
+    ResolveTemperatureQuietly(h);
+    // The loss at the section's calculated flow; without one, at the starting flow of the data as they are
+    // now (the loss computation leaves the starting flow in the element).
+    h.Volume = flowAtOpen_;
+}
+
+void TBrivolaSectionModifyForm::ShowResults() {
+    TNormalSection& s = *section_;
+    PrepareLossCalculation();
     QString problem;
     try {
         s.CalcPressureLoss();
     } catch (...) {
         problem = DescribeCurrentException();
     }
-    binding_.ShowResultsInDialog();
+    binding_.ShowResultsInDialog();  // also the element's calculation error, or an empty status line
     if (!problem.isEmpty()) ShowStatus(problem);
-    if (h.Type == THydraulic::Chimney) FillSectionsList(false);  // with the losses just computed
-    CheckElementInDatabase();
-    DrawCharacteristic();
-    UpdateListButtons();
-    if (NetworkMode()) Closed->setEnabled(false);
-}
-
-void TBrivolaSectionModifyForm::CheckElementInDatabase() {
-    const QString name = section_->Hydraulic.Name;
-    if (name.isEmpty() || !DeviceStore) return;
-    QString item, size;
-    if (FindAirPathSize(name, item, size)) return;
-    missingElement_ = name;
-    const QString note = DeviceDBMessage(QStringLiteral("IDS_ELEMENTNOTINDATABASE"),
-                                         QStringLiteral("The device database holds no element \"%s\"; the section keeps its own data."),
-                                         {name});
-    const QString shown = StatusBar->currentMessage();
-    ShowStatus(shown.isEmpty() ? note : shown + QStringLiteral("  ") + note);
+    if (s.Hydraulic.Type == THydraulic::Chimney) FillSectionsList(false);  // with the losses just computed
+    if (!missingElement_.isEmpty()) {
+        const QString note = DeviceDBMessage(QStringLiteral("IDS_ELEMENTNOTINDATABASE"),
+                                             QStringLiteral("The device database holds no element \"%s\"; the section keeps its own data."),
+                                             {missingElement_});
+        const QString shown = StatusBar->currentMessage();
+        ShowStatus(shown.isEmpty() ? note : shown + QStringLiteral("  ") + note);
+    }
 }
 
 void TBrivolaSectionModifyForm::ConnectHandlers() {
@@ -588,6 +602,8 @@ bool TBrivolaSectionModifyForm::ReadControls() {
 }
 
 void TBrivolaSectionModifyForm::DrawCharacteristic() {
+    // The computed loss and flow follow the chart: the same element at the same temperature.
+    ShowResults();
     Chart1->Clear();
     try {
         float vmin = ControlToValue(Vmin, ValueMode::Any);
@@ -656,12 +672,9 @@ void TBrivolaSectionModifyForm::DatabaseTreeDblClick(QTreeWidgetItem* node) {
         }
     }
     if (ReadControls()) {
+        if (t != BrivolaDBItem::Tunnel) missingElement_.clear();
         DrawCharacteristic();
         ShowTypePanels();
-        if (t != BrivolaDBItem::Tunnel) {
-            missingElement_.clear();
-            ShowStatus(GetErrorText(section_->Hydraulic));
-        }
     }
 }
 
@@ -820,6 +833,7 @@ void TBrivolaSectionModifyForm::FillSectionsList(bool rebuild) {
 
 void TBrivolaSectionModifyForm::OKClick() {
     if (!ReadControls()) return;
+    PrepareLossCalculation();
     section_->CalcPressureLoss();  // a failure is shown by the guard and keeps the dialog open
     accept();
 }

@@ -150,9 +150,13 @@ private:
     void ReadPieceFields(SectionSubType& piece);
     void ShowPieceFields(const SectionSubType& piece);
     void CheckElementInDatabase();
+    // Computes the section's loss at the resolved temperature and shows it, the flow and the status line.
+    void ShowResults();
+    void PrepareLossCalculation();
 
     TNormalSection* section_;
     bool built_ = false;
+    double flowAtOpen_ = 0;  // the section's calculated flow (0: none)
     DeviceDBHierarchy* catalogue_ = nullptr;
     THydraulicDialogBinding binding_;
     QButtonGroup* typeButtons_ = nullptr;
