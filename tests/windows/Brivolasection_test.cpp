@@ -11,7 +11,11 @@
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/ui/Changeheader.h"
 #include "foundation/ui/Linechart.h"
+#include "foundation/ui/Listheader.h"
+#include "foundation/ui/Listrowmodel.h"
+#include "foundation/ui/Listviewwithheader.h"
 #include "platform/Messagebox.h"
 #include "platform/Numberformat.h"
 #include "project/Myprojektdb.h"
@@ -29,6 +33,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -279,11 +285,16 @@ TEST_F(SectionEditor, DuctPiecesAreAddedMovedAndDeleted) {
         return out;
     };
     ASSERT_EQ(names(), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(form.SectionsList->topLevelItemCount(), 3);
-    EXPECT_EQ(form.SectionsList->topLevelItem(0)->text(0), "A");
+    TListRowModel& rows = *form.SectionsList->RowModel();
+    const auto select = [&](int row) {
+        form.SectionsList->selectionModel()->select(rows.index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    EXPECT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.CellText(0, 0), "A");
     EXPECT_EQ(form.PageControl->currentWidget(), form.SectionsListTabSheet);
 
-    form.SectionsList->topLevelItem(2)->setSelected(true);
+    select(2);
     EXPECT_TRUE(form.MoveUpButton->isEnabled());
     EXPECT_FALSE(form.MoveDownButton->isEnabled());
     form.MoveUpButtonClick();
@@ -297,16 +308,15 @@ TEST_F(SectionEditor, DuctPiecesAreAddedMovedAndDeleted) {
     boxes.Answer(MessageBoxResult::Yes);
     form.DeleteButtonClick();
     EXPECT_EQ(names(), (QStringList{"A", "B"}));
-    ASSERT_EQ(form.SectionsList->selectedItems().size(), 1);
-    EXPECT_EQ(form.SectionsList->selectedItems()[0]->text(0), "B");  // the new last row
-    form.SectionsList->clearSelection();
-    form.SectionsList->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(form.SectionsList->SelectedRows(), QList<int>{1});
+    EXPECT_EQ(rows.CellText(1, 0), "B");  // the new last row
+    select(0);
     boxes.Answer(MessageBoxResult::Yes);
     form.DeleteButtonClick();
     boxes.Answer(MessageBoxResult::Yes);
     form.DeleteButtonClick();
     EXPECT_TRUE(section.Hydraulic.SubElements.empty());
-    EXPECT_TRUE(form.SectionsList->selectedItems().isEmpty());
+    EXPECT_TRUE(form.SectionsList->SelectedRows().isEmpty());
     EXPECT_FALSE(form.DeleteButton->isEnabled());
 }
 
@@ -444,4 +454,40 @@ TEST_F(SectionEditor, ResultsFollowEveryEditAtTheTemperatureOfTheCalculation) {
     // Not calculated yet: the flow shown is the fan's starting flow (200 m³/h), in the flow unit.
     EXPECT_EQ(form.CalculatedVolume->text(),
               FormatGeneral(options.AirDensity(30) * 200 * ProjectProgramSettings().VolumeUnitFactor, 4));
+}
+
+TEST_F(SectionEditor, TheDuctPieceHeaderOpensTheColumnDialog) {
+    ClearRegistry();
+    TNormalSection section = Shaft();
+    SectionSubType piece;
+    piece.FullName = "Falazott kürtő";
+    piece.SizeName = "25x25";
+    piece.CrossType = SectionSubType::Square;
+    piece.A = piece.B = 0.25f;
+    piece.Length = 4.5f;
+    section.Hydraulic.SubElements = {piece, piece};
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    TListRowModel& rows = *form.SectionsList->RowModel();
+    ASSERT_EQ(rows.columnCount(), 6);
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.ColumnAt(1)->ID, 1);  // the size
+    // A click on the header: the size column unticked in the dialog, then OK.
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TChangeHeaderForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ColumnsList->item(1)->setCheckState(Qt::Unchecked);
+        dialog->OKClick();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.SectionsListHeader, &press);
+    QApplication::sendEvent(form.SectionsListHeader, &release);
+    EXPECT_EQ(rows.columnCount(), 5);
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.CellText(1, 0), "Falazott kürtő");
+    EXPECT_EQ(rows.ColumnAt(1)->ID, 2);  // the length now follows the name
+    // The layout is the user's from now on.
+    TBrivolaSectionModifyForm again(&section, nullptr);
+    EXPECT_EQ(again.SectionsList->RowModel()->columnCount(), 5);
+    ClearRegistry();
 }
