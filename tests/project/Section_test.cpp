@@ -361,6 +361,12 @@ TEST_F(SectionTest, RtfTitleAndElementBlock) {
         EXPECT_EQ(rtf.Data().count("c0="), 1);
         EXPECT_EQ(rtf.Data().count("; c"), k.entries - 1) << rtf.Data().constData();
     }
+    // The starting flow is a volume flow, as the section editor takes it.
+    THydraulic window;
+    window.InitialVolumeFlow = 24;
+    TPrintfStringStream rtf;
+    WriteRtfDetails(window, rtf);
+    EXPECT_TRUE(rtf.Data().contains(":\\tab 24\\tab m{\\up 3}/h\\par")) << rtf.Data().constData();
 }
 
 TEST_F(SectionTest, ClipboardCopyAndPaste) {
