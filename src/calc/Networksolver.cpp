@@ -494,7 +494,9 @@ TSubNetworkResult SubNetworkSolve::Run() {
         settled = true;
         for (int u = 0; u < n_; ++u) {
             x_[u] -= update[u] * run_.Relaxation;
-            if (!FlowSettled(previous[u], x_[u])) settled = false;
+            // The full Newton step is measured, not the damped move: a small relaxation value must not
+            // make an unsettled flow look settled.
+            if (!FlowSettled(previous[u], previous[u] - update[u])) settled = false;
             if (h_[u]) h_[u]->Volume = x_[u];
         }
         if (!solved || !AllFinite(x_)) {

@@ -79,7 +79,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         for (int u = 0; u < n; ++u) {
             const double before = x[u];
             x[u] -= update[u] * run.Relaxation;
-            settled = settled && FlowSettled(before, x[u]);
+            settled = settled && FlowSettled(before, before - update[u]);
             h(u)->Volume = x[u];
         }
         setFlows();
