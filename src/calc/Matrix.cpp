@@ -128,15 +128,40 @@ bool TMatrixClass::InvertMatrix() {
 // The lower triangle lives in an Eigen column-major sparse matrix whose structure is built once from the
 // pattern; the values are written into that structure and never change it. The factorisation is a
 // simplicial L D L^T: its fill-reducing order (minimum degree) and symbolic analysis are found at the first
-// factorisation and hold for every later one, so each later one is numeric only.
+// factorisation and hold for every later one, so each later one copies the values into the reordered
+// matrix and is numeric only.
 
 struct TSymmetricMatrix::Impl {
     using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
+    using Permutation = Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int>;
     int n = 0;
     Sparse lower;  // the places with row >= col
-    Eigen::SimplicialLDLT<Sparse, Eigen::Lower, Eigen::AMDOrdering<int>> ldlt;
+    // The matrix in the fill-reducing order, P A P^T, as its upper triangle, and the place in lower of
+    // each of its values: the factorisation reads it as it stands, without a reordered copy each time.
+    Permutation p;
+    Sparse ordered;
+    std::vector<int> from;
+    Eigen::SimplicialLDLT<Sparse, Eigen::Upper, Eigen::NaturalOrdering<int>> ldlt;
     bool analysed = false;
     bool factorised = false;
+
+    void analyse() {
+        // Minimum degree on the whole pattern, as the factorisation would find it.
+        const Sparse full = lower.selfadjointView<Eigen::Lower>();
+        Permutation inverse;
+        Eigen::AMDOrdering<int>()(full, inverse);
+        p = inverse.inverse();
+        // Each place of the reordered matrix learns its place in lower by carrying that number through.
+        Sparse numbers = lower;
+        for (Eigen::Index i = 0; i < numbers.nonZeros(); ++i) numbers.valuePtr()[i] = static_cast<double>(i);
+        ordered.resize(n, n);
+        ordered.selfadjointView<Eigen::Upper>() = numbers.selfadjointView<Eigen::Lower>().twistedBy(p);
+        ordered.makeCompressed();
+        from.resize(static_cast<size_t>(ordered.nonZeros()));
+        for (Eigen::Index i = 0; i < ordered.nonZeros(); ++i) from[static_cast<size_t>(i)] = static_cast<int>(ordered.valuePtr()[i]);
+        ldlt.analyzePattern(ordered);
+        analysed = true;
+    }
 };
 
 TSymmetricMatrix::TSymmetricMatrix(int n, const std::vector<std::vector<int32_t>>& rowsOfColumn)
@@ -208,11 +233,10 @@ bool TSymmetricMatrix::Factorize() {
         d_->factorised = true;
         return true;
     }
-    if (!d_->analysed) {
-        d_->ldlt.analyzePattern(d_->lower);
-        d_->analysed = true;
-    }
-    d_->ldlt.factorize(d_->lower);
+    if (!d_->analysed) d_->analyse();
+    double* ordered = d_->ordered.valuePtr();
+    for (size_t i = 0; i < d_->from.size(); ++i) ordered[i] = v[d_->from[i]];
+    d_->ldlt.factorize(d_->ordered);
     // A zero pivot ends the factorisation with a numerical issue; a negative or non-finite one means the
     // matrix is not positive definite, which the matrices of monotone laws always are.
     if (d_->ldlt.info() != Eigen::Success) return false;
@@ -227,9 +251,11 @@ bool TSymmetricMatrix::Solve(const std::vector<double>& b, std::vector<double>& 
     x.assign(static_cast<size_t>(d_->n), 0.0);
     if (!d_->factorised || b.size() != static_cast<size_t>(d_->n)) return false;
     if (d_->n == 0) return true;
+    // A x = b is (P A P^T)(P x) = P b.
     const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), d_->n);
     Eigen::Map<Eigen::VectorXd> solution(x.data(), d_->n);
-    solution = d_->ldlt.solve(rhs);
+    const Eigen::VectorXd ordered = d_->ldlt.solve(d_->p * rhs);
+    solution = d_->p.transpose() * ordered;
     for (const double v : x)
         if (!std::isfinite(v)) return false;
     return true;
