@@ -1,6 +1,7 @@
 // The project options: record, XML form, settings files, air density and temperature symbols (see
 // Projektoptions.h for the layouts).
 #include "project/Projektoptions.h"
+#include "foundation/Xmldepth.h"
 
 #include "foundation/Arithmetic.h"
 #include "foundation/Base.h"
@@ -11,6 +12,7 @@
 #include "platform/Numberformat.h"
 #include "platform/Safefile.h"
 #include "foundation/Chunkreader.h"
+#include "devicedb/Mydevicedb.h"
 #include "project/Medium.h"
 #include "project/Myprojektdb.h"
 #include "project/Programsettings.h"
@@ -371,7 +373,8 @@ void TProjektOptions::WriteXML(QXmlStreamWriter& writer, bool whole) const {
 }
 
 void TProjektOptions::ReadSettingsFile(const QString& fileName) {
-    const QByteArray bytes = ReadWholeFile(fileName);
+    const QByteArray bytes = ReadWholeFile(fileName, MaxSettingsFileSize);
+    CheckXmlNesting(bytes, fileName);
     QDomDocument doc;
     QString error;
     int line = 0;
@@ -409,7 +412,7 @@ double TProjektOptions::AirDensity(double t) const {
     air.Name = QStringLiteral("IDS_AIR");
     air.Temperature = static_cast<float>(t);
     // Without the medium the properties would stay those of water: refuse instead of calculating with them.
-    if (!air.UpdateMediumProperties()) throw Exception(LangText(QStringLiteral("IDS_NOAIRMEDIUM")));
+    if (!air.UpdateMediumProperties()) throw Exception(NoAirMediumMessage());
     const double rho = static_cast<double>(air.Density) * pOut / 101.3;
     if (!(rho > 0) || !std::isfinite(rho)) {
         throw Exception(LangFormat(QStringLiteral("IDS_WRONGAIRDENSITY"), {FormatGeneral(t, 7), FormatGeneral(air.Density, 7)}));

@@ -156,6 +156,8 @@ public:
     void WriteXML(QXmlStreamWriter& writer, bool whole = false) const;
     // Project settings files. Reading adds the file's modes and symbols to those present; a missing or
     // malformed file raises Exception. Writing is a safe write (temporary file, then rename).
+    // Settings files are a few kilobytes; a larger file is refused before it is read.
+    static constexpr qint64 MaxSettingsFileSize = 16ll << 20;
     void ReadSettingsFile(const QString& fileName);
     void WriteSettingsFile(const QString& fileName) const;
     QByteArray SettingsFileBytes() const;

@@ -251,17 +251,46 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
         f.dpAction->trigger();
         QLocale::setDefault(previousLocale);
 
-        // The point table's export: a title row and one row of four cells per point, whatever is shown.
+        // Both tables export what they show: the title lines, then every row in the window's order, each
+        // line holding the shown columns' cells (a dash, a zero, left empty) in the window's units and
+        // digits, in every form.
         if (c.mode == Sample::Winter) {
-            PlainClipboard clipboard;
-            Windows<TNetworkPointsTableViewForm>()[0]->ExportClick();
-            ASSERT_NE(clipboard.MimeData(), nullptr);
-            const QStringList lines = clipboard.MimeData()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            ASSERT_EQ(lines.size(), int(Sample::Points().size()) + 1);
-            for (const QString& line : lines) EXPECT_EQ(line.split(QLatin1Char('\t'), Qt::SkipEmptyParts).size(), 4) << line.toStdString();
-            const QByteArray rtf = clipboard.MimeData()->data(QStringLiteral("text/rtf"));
-            EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
-            EXPECT_TRUE(rtf.contains("Nappali"));
+            const QList<TNetworkTableViewBase*> tables = {Windows<TNetworkPointsTableViewForm>()[0],
+                                                          Windows<TNetworkSectionsTableViewForm>()[0]};
+            for (TNetworkTableViewBase* table : tables) {
+                SCOPED_TRACE(table->objectName().toStdString());
+                const TFormatTable& view = *table->ItemsView;
+                int shown = 0;
+                for (short pos = 0; pos < view.Format().ColumnCount; ++pos)
+                    if (const TListHeaderFormatCol* col = view.Format().GetColumn(pos); col && col->Visible) ++shown;
+                PlainClipboard clipboard;
+                table->ExportClick();
+                ASSERT_NE(clipboard.MimeData(), nullptr);
+                const QStringList lines = clipboard.MimeData()->text().split(QStringLiteral("\r\n"));
+                const int titles = view.Format().TitleRows;
+                ASSERT_EQ(lines.size(), titles + view.RowCount() + 1);  // the last line end leaves an empty rest
+                EXPECT_TRUE(lines.last().isEmpty());
+                const QString html = QString::fromUtf8(clipboard.MimeData()->data(QStringLiteral("text/html")));
+                EXPECT_EQ(html.count(QStringLiteral("<tr>")), titles + view.RowCount());
+                const QByteArray rtf = clipboard.MimeData()->data(QStringLiteral("text/rtf"));
+                EXPECT_EQ(rtf.count("\\row"), titles + view.RowCount());
+                for (int row = 0; row < view.RowCount(); ++row) {
+                    QStringList cells;
+                    for (int k = 0; k < shown; ++k) {
+                        const QString cell = view.CellText(row, k);
+                        cells << (k > 0 && cell == QLatin1String("-") ? QString() : cell);
+                    }
+                    EXPECT_EQ(lines[titles + row], cells.join(QLatin1Char('\t')));
+                    for (const QString& cell : cells)
+                        if (!cell.isEmpty() && cell.at(0).isDigit()) {
+                            EXPECT_TRUE(html.contains(QStringLiteral(">") + cell + QStringLiteral("</td>"))) << cell.toStdString();
+                            EXPECT_TRUE(rtf.contains((cell + QStringLiteral("\\cell ")).toLatin1())) << cell.toStdString();
+                        }
+                }
+                const QByteArray xml =
+                    clipboard.MimeData()->data(ClipboardMimeType(SpreadsheetClipboardFormat()));
+                EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?><Workbook")) << xml.left(40).toStdString();
+            }
         }
 
         // Editing a section from the sections table stores it with the results, recalculated or not.
@@ -543,17 +572,21 @@ TEST_F(NetworkModeTest, TheGraphCommandCreatesAndOpensAViewThatIsStoredWhenTheMo
     label.ID = QStringLiteral("Nappali");
     view.ViewInfo().AddLabel(label);
 
-    // Listed again: the open view can be neither renamed nor deleted.
+    // Listed again: the open view can be neither renamed nor deleted; opened again, its one window comes
+    // to the front instead of a second copy whose stale labels would be stored over these.
+    f.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(Windows<TNetworkSectionsTableViewForm>()[0]->parentWidget()));
+    ASSERT_NE(f.MdiArea->currentSubWindow()->widget(), &view);
     WhenModal([](QWidget* w) {
         auto* list = qobject_cast<TNewNetworkGrafForm*>(w);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->SelectedName(), QStringLiteral("Ház"));
         EXPECT_FALSE(list->RenameButton->isEnabled());
         EXPECT_FALSE(list->DeleteButton->isEnabled());
-        list->reject();
+        list->OKClick();
     });
     f.NetworkGraf->trigger();
-    EXPECT_EQ(Windows<TNetworkGrafViewForm>().size(), 1);
+    ASSERT_EQ(Windows<TNetworkGrafViewForm>().size(), 1);
+    EXPECT_EQ(f.MdiArea->currentSubWindow()->widget(), &view);
 
     f.CalculateAction->trigger();  // network mode ends: the view window closes and stores its view
     EXPECT_TRUE(Windows<TNetworkGrafViewForm>().isEmpty());

@@ -42,12 +42,13 @@ protected:
     }
 };
 
-// Elements whose loop residual never reaches zero: 10 + x² against -x², so Newton walks without end.
+// Elements whose loop residual never reaches zero, so Newton walks without end.
 void AddHopelessLoop(NetworkTest& t, const QString& a, const QString& b, const QString& prefix) {
-    THydraulic up = Linear(10, 0, THydraulic::Other);
-    up.c[2] = 1;
-    THydraulic down = Linear(0, 0, THydraulic::Other);
-    down.c[2] = -1;
+    // An air inlet of 10 + V, odd in the flow, jumps from -10 to +10 Pa at no flow; with a plain 1 Pa per
+    // m³/h the loop's residual never crosses zero, and each Newton step, with slopes that stay positive,
+    // only jumps across the gap to the other side.
+    const THydraulic up = Linear(10, 1, THydraulic::AirInlet);
+    const THydraulic down = Linear(0, 1, THydraulic::Other);
     SectionData s1{prefix + "1", a, b, up};
     SectionData s2{prefix + "2", a, b, down};
     struct Access : NetworkTest {
@@ -350,6 +351,25 @@ TEST_F(CalcTest, ASingularMatrixIsReportedAndTheLastFlowsAreKept) {
     EXPECT_NE(LiveGrafEdge(m.Extra), nullptr);
     EXPECT_EQ(std::fabs(Flow("F1")), 100);
     EXPECT_EQ(Flow("F1"), -Flow("F2"));
+}
+
+TEST_F(CalcTest, ALawThatFallsWithTheFlowMakesTheMatrixSingular) {
+    // 10 + V² against -V²: where the loop's flow runs against the first both slopes are negative, the
+    // Newton matrix is not positive definite, and the solve stops on the singular-matrix path with its
+    // flows kept.
+    THydraulic up = Linear(10, 0, THydraulic::Other);
+    up.c[2] = 1;
+    THydraulic down = Linear(0, 0, THydraulic::Other);
+    down.c[2] = -1;
+    Add("Up", "R", "A", up);
+    Add("Down", "R", "A", down);
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_EQ(Tree().Solved[0].Result, TSubNetworkResult::Singular);
+    EXPECT_EQ(Codes(), std::vector<int>({CalcMessageCode::SingularMatrix}));
+    EXPECT_EQ(std::fabs(Flow("Up")), 30);
+    EXPECT_EQ(Flow("Up"), -Flow("Down"));
 }
 
 TEST_F(CalcTest, TheBudgetGrowsWithTheRootOfTheLoopCountAndASpentBudgetIsReported) {
