@@ -45,9 +45,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QVBoxLayout>
 
 namespace {
 const QString kListTitle = QStringLiteral("SectionsListTitle");
