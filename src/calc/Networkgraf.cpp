@@ -281,11 +281,12 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour.
-    if (ConvertPointName(end0).isEmpty() || ConvertPointName(end1).isEmpty()) {
+    const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
+    if (key0.isEmpty() || key1.isEmpty()) {
         // A section without both end points joins nothing: it is named, and the check fails.
         AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
-    } else if (ConvertPointName(end0) == ConvertPointName(end1)) {
+    } else if (key0 == key1) {
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {
