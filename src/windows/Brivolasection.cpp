@@ -451,8 +451,8 @@ void TBrivolaSectionModifyForm::Fill() {
     if (catalogue_) {
         QTreeWidgetItem* root = AddGroupsToTree(DatabaseTree, *catalogue_, false);
         AddItemsToTree(DatabaseTree, root, *catalogue_, false, &LoadBrivolaItemForTree);
+        SortTreeKeepingSizes(DatabaseTree);
         root->setExpanded(true);
-        DatabaseTree->sortItems(0, Qt::AscendingOrder);
     }
     Comment->setText(s.Comment);
     binding_.AttachDialog(h, *this);
