@@ -498,3 +498,13 @@ TEST_F(SectionEditor, TheDuctPieceHeaderOpensTheColumnDialog) {
     EXPECT_EQ(again.SectionsList->RowModel()->columnCount(), 5);
     ClearRegistry();
 }
+
+TEST_F(SectionEditor, FitsAScreenOf768Pixels) {
+    // The tallest case: a shaft, whose panel holds the duct-piece entry; room is left for a title bar and a
+    // task bar.
+    TNormalSection section = Shaft();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.show();
+    EXPECT_LE(form.minimumSizeHint().height(), 768 - 60);
+    EXPECT_LE(form.minimumSizeHint().width(), 1024);
+}
