@@ -44,13 +44,6 @@ char16_t SymbolChar(char16_t c) {
     return u ? u : c;
 }
 
-// The formatter writes "."; tables show the user's decimal separator.
-QString LocaleDecimals(QString text) {
-    const QString point = QLocale().decimalPoint();
-    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
-    return text;
-}
-
 short Clamp(short v, short lo, short hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
 

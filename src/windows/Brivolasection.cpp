@@ -27,6 +27,7 @@
 #include "project/Projecthost.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
+#include "project/ui/Dialogparts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,6 +45,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,25 +57,33 @@ bool NetworkMode() { return ProjectHost() && ProjectHost()->IsNetworkMode(); }
 
 QString Digits(float v, int digits) { return FormatGeneral(v, digits); }
 
-// The temperature text is a symbol of the project or a number; an unknown symbol is a bad field here, so
-// that the element never asks about it while the user types.
-bool TemperatureTextResolves(const QString& text) {
-    if (CurrentProjektOptions) {
-        QStringList symbols;
-        CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
-        if (symbols.contains(text)) return true;
-    }
+// The value of a temperature text: a symbol of the project (a standard temperature's name in any loaded
+// language, a user symbol) or a number. An unknown symbol is a bad field here, so that the element never
+// asks about it while the user types.
+bool TemperatureValue(const QString& text, float& value) {
+    if (CurrentProjektOptions) return CurrentProjektOptions->FindTemperatureSymbol(text, &value);
     try {
-        StrToValue(text, ValueMode::Any, false);
+        value = StrToValue(text, ValueMode::Any, false);
         return true;
     } catch (const Exception&) {
         return false;
     }
 }
 
+// A length or height typed into edit; one beyond any building is refused, naming the field.
+float ReadLength(QLineEdit* edit, int mode) {
+    const float value = ControlToValue(edit, mode);
+    if (!(std::fabs(value) <= MaxBuildingLength)) {
+        edit->setFocus();
+        CheckBuildingLength(value, FieldCaption(edit));
+    }
+    return value;
+}
+
 void ResolveTemperatureQuietly(THydraulic& element) {
-    if (CurrentProjektOptions && TemperatureTextResolves(element.TemperatureSymbol))
-        element.ResolveTemperature(*CurrentProjektOptions);
+    float value = element.Temperature;
+    if (CurrentProjektOptions && CurrentProjektOptions->FindTemperatureSymbol(element.TemperatureSymbol, &value))
+        element.Temperature = value;
 }
 
 QLineEdit* NewEdit(QWidget* parent, const char* name, int minWidth = 80) {
@@ -604,11 +615,11 @@ bool TBrivolaSectionModifyForm::ReadControls() {
                 // A negative gap coefficient or length has no loss (its power is not defined).
                 h.a12 = ControlToValue(a, ValueMode::NonNegative);
                 h.Openeda12 = ControlToValue(Openeda, ValueMode::NonNegative);
-                h.l = ControlToValue(l, ValueMode::NonNegative);
+                h.l = ReadLength(l, ValueMode::NonNegative);
                 h.IsOpened = IsOpened->isChecked() ? 1 : 0;
                 break;
             case THydraulic::Chimney:
-                h.h = ControlToValue(TunnelHeight, ValueMode::Any);
+                h.h = ReadLength(TunnelHeight, ValueMode::Any);
                 h.V0 = ControlToValue(TunnelV0, ValueMode::Any);
                 break;
             default:
@@ -618,9 +629,14 @@ bool TBrivolaSectionModifyForm::ReadControls() {
         }
         h.InitialVolumeFlow = ControlToValue(InitialVolume, ValueMode::Any);
         const QString symbol = Temperature->currentText();
-        if (!TemperatureTextResolves(symbol)) {
+        float t = 0;
+        if (!TemperatureValue(symbol, t)) {
             Temperature->setFocus();
             throw Exception(LangText(QStringLiteral("IDS_TEMPERATURESYMBOLERROR")) + symbol);
+        }
+        if (t < AbsoluteZero) {
+            Temperature->setFocus();
+            CheckTemperatureValue(t, FieldCaption(Temperature));
         }
         h.TemperatureSymbol = symbol;
         ResolveTemperatureQuietly(h);
@@ -642,6 +658,11 @@ void TBrivolaSectionModifyForm::DrawCharacteristic() {
         const double span = static_cast<double>(vmax) - vmin;
         if (!(span > 0)) return;
         THydraulic copy(section_->Hydraulic);
+        if (copy.IsSealed()) {
+            // No air passes at any pressure: there is no characteristic to draw.
+            ShowStatus(LangText(QStringLiteral("IDS_SEALEDOPENING")));
+            return;
+        }
         ResolveTemperatureQuietly(copy);
         // Each flow is computed from its index, so every one of the points is distinct and the last is vmax.
         for (int i = 0; i < kChartPoints; ++i) {
@@ -729,12 +750,12 @@ void TBrivolaSectionModifyForm::ReadPieceFields(SectionSubType& piece) {
     piece.FullName = SectionName->text();
     piece.CrossType = IsCircle->isChecked() ? SectionSubType::Circle : SectionSubType::Square;
     if (piece.CrossType == SectionSubType::Circle) {
-        piece.d = ControlToValue(SectionD, ValueMode::Positive);
+        piece.d = ReadLength(SectionD, ValueMode::Positive);
     } else {
-        piece.A = ControlToValue(SectionA, ValueMode::Positive);
-        piece.B = ControlToValue(SectionB, ValueMode::Positive);
+        piece.A = ReadLength(SectionA, ValueMode::Positive);
+        piece.B = ReadLength(SectionB, ValueMode::Positive);
     }
-    piece.Length = ControlToValue(SectionLength, ValueMode::Any);
+    piece.Length = ReadLength(SectionLength, ValueMode::Any);
     piece.Roughness = ControlToValue(SectionRoughness, ValueMode::Positive);
     piece.ResistValue = ControlToValue(SectionResistValue, ValueMode::Any);
 }
@@ -849,6 +870,16 @@ void TBrivolaSectionModifyForm::FillSectionsList(bool rebuild) {
 
 void TBrivolaSectionModifyForm::OKClick() {
     if (!ReadControls()) return;
+    if (!NetworkMode()) {
+        // A section joins two points: without both it would join nothing.
+        for (QLineEdit* end : {NodeName1, NodaName2}) {
+            if (!end->text().trimmed().isEmpty()) continue;
+            end->setFocus();
+            MarkRefused(end);
+            ShowStatus(LangText(QStringLiteral("IDS_NOENDPOINT")));
+            return;
+        }
+    }
     PrepareLossCalculation();
     section_->CalcPressureLoss();  // a failure is shown by the guard and keeps the dialog open
     accept();

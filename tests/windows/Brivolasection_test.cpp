@@ -232,6 +232,78 @@ TEST_F(SectionEditor, FieldsAreTakenAndBadValuesRefusedWithTheFocusKept) {
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+TEST_F(SectionEditor, ValuesNoBuildingHasAreRefusedNamingTheField) {
+    languages.SetTextForTest("IDS_BELOWABSOLUTEZERO", "%1: %2 °C below absolute zero");
+    languages.SetTextForTest("IDS_LENGTHOUTOFRANGE", "%1: %2 m beyond %3 m");
+    TNormalSection window = Window(), shaft = Shaft();
+    struct Case {
+        TNormalSection* section;
+        QLineEdit* TBrivolaSectionModifyForm::*field;  // null: the temperature
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&window, nullptr, "-300", "Hőmérséklet: -300 °C below absolute zero"},
+        {&window, &TBrivolaSectionModifyForm::l, "1e30", "Résméret: 1E30 m beyond 10000 m"},
+        {&shaft, &TBrivolaSectionModifyForm::TunnelHeight, "-20000", "Magasság: -20000 m beyond 10000 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TNormalSection before = *c.section;
+        TBrivolaSectionModifyForm form(c.section, nullptr);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QWidget* field = c.field ? static_cast<QWidget*>(form.*c.field) : form.Temperature;
+        if (c.field)
+            (form.*c.field)->setText(c.text);
+        else
+            form.Temperature->setCurrentText(c.text);
+        EXPECT_FALSE(form.ReadControls());
+        EXPECT_EQ(form.StatusBar->currentMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        form.OKClick();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(c.section->Hydraulic.l, before.Hydraulic.l);
+        EXPECT_EQ(c.section->Hydraulic.h, before.Hydraulic.h);
+        EXPECT_EQ(c.section->Hydraulic.TemperatureSymbol, before.Hydraulic.TemperatureSymbol);
+    }
+    // Absolute zero itself and a tall building are accepted.
+    TBrivolaSectionModifyForm form(&shaft, nullptr);
+    form.Temperature->setCurrentText("-273.15");
+    form.TunnelHeight->setText("828");
+    EXPECT_TRUE(form.ReadControls());
+    EXPECT_FLOAT_EQ(shaft.Hydraulic.h, 828);
+}
+
+TEST_F(SectionEditor, OkRefusesASectionWithoutBothEndPoints) {
+    languages.SetTextForTest("IDS_NOENDPOINT", "both end points");
+    for (int end = 0; end < 2; ++end) {
+        TNormalSection section = Window();
+        TBrivolaSectionModifyForm form(&section, nullptr);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QLineEdit* edit = end == 0 ? form.NodeName1 : form.NodaName2;
+        edit->setText("  ");
+        form.OKClick();
+        EXPECT_NE(form.result(), QDialog::Accepted) << end;
+        EXPECT_EQ(form.StatusBar->currentMessage(), "both end points");
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+}
+
+TEST_F(SectionEditor, ASealedOpeningDrawsNoCurveAndSaysItIsSealed) {
+    languages.SetTextForTest("IDS_SEALEDOPENING", "sealed");
+    TNormalSection section = Window();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.DrawCharacteristic();
+    EXPECT_EQ(form.Chart1->Points().size(), TBrivolaSectionModifyForm::kChartPoints);
+    Leave(form.a, "0");  // closed, and the closed gap passes nothing
+    EXPECT_TRUE(form.Chart1->Points().isEmpty());
+    EXPECT_EQ(form.StatusBar->currentMessage(), "sealed");
+    form.IsOpened->click();  // opened, it passes air again
+    EXPECT_EQ(form.Chart1->Points().size(), TBrivolaSectionModifyForm::kChartPoints);
+}
+
 TEST_F(SectionEditor, DoubleClickOnASizeCopiesItsData) {
     TNormalSection section = Window();
     TBrivolaSectionModifyForm form(&section, nullptr);
