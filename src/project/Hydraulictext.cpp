@@ -62,7 +62,8 @@ void GetColumnText(const THydraulic& h, const TListHeaderFormatCol* column, QStr
         if (h.Kind == 2) text += EndPointSeparator + h.ExpandedPointName(1);
         break;
     case 24: value(h.PowerLoss * 0.001); break;
-    case 26: text = h.Closed != 0 ? QStringLiteral("x") : QStringLiteral("-"); break;
+    // Left out of the calculation: closed in the current mode, or a sealed opening.
+    case 26: text = h.Closed != 0 || h.IsSealed() ? QStringLiteral("x") : QStringLiteral("-"); break;
     case 27: value(h.Volume / 1000); break;
     case 28: text = TypeName(h); break;
     case 29: {

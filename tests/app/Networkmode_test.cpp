@@ -42,10 +42,13 @@
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -222,18 +225,31 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
             }
         }
 
-        // The pressure difference of two points in kPa with 4 significant digits.
-        WhenModal([](QWidget* w) {
+        // The pressure difference of two points in kPa with 4 significant digits, written with the decimal
+        // separator of the user's locale as the tables write it.
+        const float living = f.CurrentNetwork->PressureDifference(Sample::ConnectionPoint, QStringLiteral("Nappali"));
+        ASSERT_GT(living, 0.001f);
+        const QLocale previousLocale;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        WhenModal([living](QWidget* w) {
             auto* dp = qobject_cast<TDpDispForm*>(w);
             ASSERT_NE(dp, nullptr);
             dp->PointName1->setCurrentText(Sample::ConnectionPoint);
             EXPECT_TRUE(dp->Pressure->text().isEmpty());
             dp->PointName2->setCurrentText(QStringLiteral("Nappali"));
-            EXPECT_FALSE(dp->Pressure->text().isEmpty());
+            const QString shown = dp->Pressure->text();
+            EXPECT_FALSE(shown.contains(QLatin1Char('.'))) << shown.toStdString();
+            const double kPa = living * 0.001;
+            const double unit = std::pow(10.0, std::floor(std::log10(kPa)) - 3);  // the 4th significant digit
+            EXPECT_NEAR(Number(shown), kPa, unit / 2 + 1e-12) << shown.toStdString();
+            const QString mantissa = shown.section(QLatin1Char('E'), 0, 0);
+            EXPECT_LE(QString(mantissa).remove(QRegularExpression(QStringLiteral("[^0-9]"))).remove(QRegularExpression(QStringLiteral("^0+"))).size(), 4)
+                << shown.toStdString();
             EXPECT_EQ(dp->PressureUnit->text(), QStringLiteral("kPa"));
             dp->OK->click();
         });
         f.dpAction->trigger();
+        QLocale::setDefault(previousLocale);
 
         // Both tables export what they show: the title lines, then every row in the window's order, each
         // line holding the shown columns' cells (a dash, a zero, left empty) in the window's units and
@@ -318,6 +334,52 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
     }
 }
 
+TEST_F(NetworkModeTest, TheEnglishInterfaceGivesTheSameFlowsAndAcceptsTheStoredSymbols) {
+    // The sample's sections name their temperatures in Hungarian, as they were written.
+    const Flows winter = DirectFlows(Sample::Winter), summer = DirectFlows(Sample::Summer);
+    TMainForm& f = Start();
+    languages->SetLanguage(QStringLiteral("English"));
+    f.ApplyProgramOptions();
+    ASSERT_EQ(LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+1")), QStringLiteral("Heated room"));
+    for (const auto& [mode, direct] : {std::pair<QString, const Flows&>{Sample::Winter, winter},
+                                       std::pair<QString, const Flows&>{Sample::Summer, summer}}) {
+        SCOPED_TRACE(mode.toStdString());
+        if (mode != Sample::Winter) {
+            ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, *OpenProjectStore(), mode));
+        }
+        Calculate();
+        for (const auto& m : boxes.Messages()) ADD_FAILURE() << m.text.toStdString();
+        ASSERT_TRUE(f.NetworkMode);
+        EXPECT_TRUE(Windows<TErrorMDIForm>().isEmpty());
+        ASSERT_EQ(Windows<TNetworkSectionsTableViewForm>().size(), 1);
+        EXPECT_EQ(ShownFlows(*Windows<TNetworkSectionsTableViewForm>()[0]), direct);
+        f.CalculateAction->trigger();  // off
+    }
+
+    // OK on an unchanged sample section in the English editor keeps its Hungarian symbol.
+    TDataModuleForm& store = *OpenProjectStore();
+    std::vector<Reference> refs;
+    store.ListTables(TNormalSection::ItemKind, refs);
+    ASSERT_FALSE(refs.empty());
+    ASSERT_TRUE(store.FindTable(TNormalSection::ItemKind, refs[0].key, refs[0].name));
+    TNormalSection section;
+    section.SetNameAndId(store.CurrentName(), store.CurrentId());
+    ASSERT_TRUE(section.LoadFromProject(store));
+    const QString symbol = section.Hydraulic.TemperatureSymbol;
+    ASSERT_EQ(TProjektOptions::StandardTemperatureIndex(symbol) >= 0, true) << symbol.toStdString();
+    ASSERT_NE(symbol, TProjektOptions::StandardTemperatureName(TProjektOptions::StandardTemperatureIndex(symbol)));
+    InstallSectionEditor();
+    QString status;
+    WhenModal([&status](QWidget* w) {
+        auto* editor = qobject_cast<TBrivolaSectionModifyForm*>(w);
+        ASSERT_NE(editor, nullptr);
+        editor->OK->click();
+        status = editor->StatusBar->currentMessage();
+    });
+    EXPECT_TRUE(section.Modify(nullptr)) << status.toStdString();
+    EXPECT_EQ(section.Hydraulic.TemperatureSymbol, symbol);
+}
+
 TEST_F(NetworkModeTest, CancelLeavesTheModeOffAndTheWindowsOpen) {
     TMainForm& f = Start();
     f.ErrorAction->trigger();
@@ -327,6 +389,45 @@ TEST_F(NetworkModeTest, CancelLeavesTheModeOffAndTheWindowsOpen) {
     EXPECT_EQ(f.CurrentNetwork, nullptr);
     EXPECT_FALSE(f.CalculateAction->isChecked());
     EXPECT_EQ(Windows<TErrorMDIForm>().size(), 1);
+}
+
+TEST_F(NetworkModeTest, ACancelledOrFailedCalculationClosesItsStoreStep) {
+    TMainForm& f = Start();
+    TDataModuleForm& store = *OpenProjectStore();
+    auto mode = [] { return CurrentProjektOptions->tOut == Sample::ModeTemperatures(Sample::Summer)[0]; };  // summer
+    ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, store, Sample::Summer));
+    ASSERT_TRUE(mode());
+
+    Calculate([](TNetworkModifyForm&) { return false; });
+    EXPECT_FALSE(store.IsStepOpen());
+    // The step before the calculation can be undone at once.
+    ASSERT_TRUE(store.UndoStep());
+    EXPECT_FALSE(mode());
+    ASSERT_TRUE(store.RedoStep());
+
+    {
+        Registry reg;
+        ASSERT_TRUE(OpenProgramSubKey(reg, QStringLiteral("DEBUG")));
+        reg.WriteString(QStringLiteral("RelaxationValue"), QStringLiteral("half"));  // the calculation raises
+        reg.Flush();
+    }
+    Calculate();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("half"))) << boxes.Messages()[0].text.toStdString();
+    EXPECT_FALSE(f.NetworkMode);
+    EXPECT_EQ(f.CurrentNetwork, nullptr);
+    EXPECT_FALSE(store.IsStepOpen());
+    ASSERT_TRUE(store.UndoStep());
+    QString redo;
+    ASSERT_TRUE(store.GetRedoCaption(redo));
+    // A later edit is a step of its own, not part of the calculation's.
+    ASSERT_TRUE(store.RedoStep());
+    ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, store, Sample::Winter));
+    QString undo;
+    ASSERT_TRUE(store.GetUndoCaption(undo));
+    EXPECT_NE(undo, LangText(QStringLiteral("IDS_SSNETWORKCALCULATION")));
+    ASSERT_TRUE(store.UndoStep());
+    EXPECT_TRUE(mode());
 }
 
 TEST_F(NetworkModeTest, ARefusedNetworkOpensTheErrorWindowAndStoresNothing) {
@@ -353,10 +454,49 @@ TEST_F(NetworkModeTest, ARefusedNetworkOpensTheErrorWindowAndStoresNothing) {
     f.RecalcEnabled->trigger();
     for (const TGrafDBItem& e : GrafDBItems()) EXPECT_EQ(e.Item->GetHydraulic()->Volume, 0);
 
+    // A double-click on the check's message opens its section; the edit is stored though nothing was
+    // calculated.
+    auto comment = [](const QString& name) {
+        TDataModuleForm* store = OpenProjectStore();
+        std::vector<Reference> refs;
+        store->ListTables(TNormalSection::ItemKind, refs);
+        for (const Reference& r : refs) {
+            if (r.name != name || !store->FindTable(TNormalSection::ItemKind, r.key, r.name)) continue;
+            TNormalSection s;
+            s.SetNameAndId(store->CurrentName(), store->CurrentId());
+            EXPECT_TRUE(s.LoadFromProject(*store));
+            return s.Comment;
+        }
+        return QStringLiteral("(none)");
+    };
+    static QStringList edited;
+    edited.clear();
+    SetSectionDialogHook([](TNormalSection& s, QObject*) {
+        edited << s.GetName();
+        s.Comment = QStringLiteral("Zsákutca ") + QString::number(edited.size());
+        return true;
+    });
+    ASSERT_TRUE(errors.ItemsView->SelectData(errors.ItemsView->RowData(0)));
+    errors.ItemModify();
+    EXPECT_EQ(edited, QStringList({"Konyha ablak"}));
+    EXPECT_EQ(comment(QStringLiteral("Konyha ablak")), QStringLiteral("Zsákutca 1"));
+
     f.CalculateAction->trigger();  // off: no dialog
     EXPECT_FALSE(f.NetworkMode);
     EXPECT_TRUE(f.MdiArea->subWindowList().isEmpty());
-    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    // The messages stay and still lead to their sections, now through the project store.
+    ASSERT_FALSE(TGlobalMessages::Instance().Items.empty());
+    for (const TGlobalErrorItem& m : TGlobalMessages::Instance().Items) EXPECT_EQ(m.Extra, nullptr);
+    f.ErrorAction->trigger();
+    ASSERT_EQ(Windows<TErrorMDIForm>().size(), 1);
+    TErrorMDIForm& again = *Windows<TErrorMDIForm>()[0];
+    ASSERT_TRUE(again.SelectCode(GlobalErrorCode::DeadEnd));
+    ASSERT_EQ(again.ItemsView->RowCount(), 1);
+    ASSERT_TRUE(again.ItemsView->SelectData(again.ItemsView->RowData(0)));
+    again.ItemModify();
+    EXPECT_EQ(edited, QStringList({"Konyha ablak", "Konyha ablak"}));
+    EXPECT_EQ(comment(QStringLiteral("Konyha ablak")), QStringLiteral("Zsákutca 2"));
+    InstallSectionEditor();
     // The store holds no results of the refused network.
     TNormalSection shaft;
     TDataModuleForm* store = OpenProjectStore();

@@ -306,6 +306,20 @@ TEST_F(SectionTest, ListCellsAndElementTexts) {
     s.Hydraulic.CalcErrors = 0;
     EXPECT_EQ(GetErrorText(s.Hydraulic), "");
 
+    // The left-out column marks a sealed opening as it marks a closed element; one that passes air is not.
+    const TListHeaderFormat leftOut = Format({0, 26});
+    s.Hydraulic.Closed = 0;
+    s.Hydraulic.Type = THydraulic::Opening;
+    s.Hydraulic.a12 = 0;
+    s.Hydraulic.Openeda12 = 25;
+    s.Hydraulic.l = 2;
+    for (const auto& [opened, mark] : {std::pair<int16_t, const char*>{0, "x"}, {1, "-"}}) {
+        s.Hydraulic.IsOpened = opened;
+        TListRow sealedRow;
+        s.FillListItem(sealedRow, &leftOut);
+        EXPECT_EQ(sealedRow.SubItems, QStringList({mark})) << opened;
+    }
+
     // Path macros reach the end points through the element's macro values.
     s.Hydraulic.Points[1].SetName("$P-1");
     s.SetPathMacros("HouseA", "House");
@@ -347,6 +361,12 @@ TEST_F(SectionTest, RtfTitleAndElementBlock) {
         EXPECT_EQ(rtf.Data().count("c0="), 1);
         EXPECT_EQ(rtf.Data().count("; c"), k.entries - 1) << rtf.Data().constData();
     }
+    // The starting flow is a volume flow, as the section editor takes it.
+    THydraulic window;
+    window.InitialVolumeFlow = 24;
+    TPrintfStringStream rtf;
+    WriteRtfDetails(window, rtf);
+    EXPECT_TRUE(rtf.Data().contains(":\\tab 24\\tab m{\\up 3}/h\\par")) << rtf.Data().constData();
 }
 
 TEST_F(SectionTest, ClipboardCopyAndPaste) {

@@ -33,6 +33,7 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
       layoutName_(layoutName) {
     setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("HelpContext", kHelpContext);
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -231,7 +232,7 @@ TNewNetworkTableForm::TNewNetworkTableForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    connect(help, &QPushButton::clicked, this, [] { Guarded([] { ShowHelp(kHelpContext); }); });
     TranslateForm(this);
     ForwardPointsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKPOINTSPART+0")));
     ForwardSectionsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0")));

@@ -22,6 +22,7 @@ class TNetworkTree;
 class TNetworkTableViewBase : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 241;  // the page F1 opens while a result table is active
     TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network, const char* objectName,
                           const QString& formatName, const QString& layoutName, const QString& captionKey);
 
@@ -81,6 +82,7 @@ protected:
 class TNewNetworkTableForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 240;
     explicit TNewNetworkTableForm(QWidget* owner);
     QRadioButton *ForwardPointsTable = nullptr, *ForwardSectionsTable = nullptr, *BackwardPointsTable = nullptr,
                  *BackwardSectionsTable = nullptr, *ConsumersTable = nullptr;
