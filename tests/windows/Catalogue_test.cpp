@@ -505,10 +505,6 @@ TEST_F(CatalogueTest, SectionCellsStandUnderTheirOwnTitlesBeforeAndAfterACalcula
     ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_SOURCE_DIR "/examples/Minta.kvo"), file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     TDataModuleForm store(dir.path(), "Minta.kvo", false);
-    // The sample's sections name the standard temperatures in Hungarian, as the shipped language file does.
-    const char* const standardNames[] = {"Külső", "Fűtött helyiség", "Fűtetlen helyiség", "Lépcsőház", "Kémény", "Akna"};
-    for (int k = 0; k < 6; ++k)
-        lang.SetTextForTest(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+%1").arg(k), QString::fromUtf8(standardNames[k]));
     // The air of the house is lighter where it is warm, so the calculation has flows to show.
     struct GasOptions : TProjektOptions {
         GasOptions() : TProjektOptions(false) {}
