@@ -13,6 +13,8 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 
+#include <optional>
+
 namespace {
 int errorLevel = 0;
 
@@ -221,9 +223,8 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<Reference> entries;
     store->ListTables(itemKind, entries);
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
-    // Most sections share a few temperature symbols: each is resolved once. A symbol that resolves to
-    // nothing is not kept and is named again for every section that has it.
-    QHash<QString, float> temperatures;
+    // The sections of a building share a few temperature symbols: each is resolved once per check.
+    QHash<QString, std::optional<float>> temperatures;
 
     for (const Reference& ref : entries) {
         if (!store->FindTable(static_cast<int16_t>(ref.type), ref.key, ref.name)) continue;
@@ -238,12 +239,15 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         THydraulic* h = section->GetHydraulic();
         bool temperatureKnown = true;
         if (options) {
-            const auto known = temperatures.constFind(h->TemperatureSymbol);
-            float value = h->Temperature;
-            if (known != temperatures.constEnd())
-                h->Temperature = *known;
-            else if ((temperatureKnown = options->FindTemperatureSymbol(h->TemperatureSymbol, &value)))
-                h->Temperature = *temperatures.insert(h->TemperatureSymbol, value);
+            auto known = temperatures.constFind(h->TemperatureSymbol);
+            if (known == temperatures.constEnd()) {
+                float value = 0;
+                std::optional<float> found;
+                if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
+                known = temperatures.insert(h->TemperatureSymbol, found);
+            }
+            temperatureKnown = known->has_value();
+            if (temperatureKnown) h->Temperature = **known;
         }
         QString end0, end1;
         h->GetEndPointNames(end0, end1);
@@ -277,11 +281,12 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour.
-    if (ConvertPointName(end0).isEmpty() || ConvertPointName(end1).isEmpty()) {
+    const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
+    if (key0.isEmpty() || key1.isEmpty()) {
         // A section without both end points joins nothing: it is named, and the check fails.
         AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
-    } else if (ConvertPointName(end0) == ConvertPointName(end1)) {
+    } else if (key0 == key1) {
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {

@@ -14,8 +14,8 @@
 //                     xmlns:html=...><Worksheet ss:Name="Export"><Table><Row><Cell><Data ss:Type="String">..
 //                     with <Sub>/<Sup> in a cell text kept as real elements.
 // On this system the clipboard carries MIME data: a registered format named N travels as
-// application/x-qt-windows-mime;value="N" (bytes with the NUL), RTF as text/rtf, HTML as text/html and text as text/plain (the
-// cells' Unicode text when there are cells, else the text stream).
+// application/x-qt-windows-mime;value="N" (bytes with the NUL), RTF as text/rtf, HTML as text/html and text
+// as text/plain (the cells' Unicode text when there are cells, else the text stream).
 //
 // Multi-item records of exports (little-endian, item strings as in Mymemorystream.h):
 //   group path: item string (groups joined by LF) | name: item string | end: int32 | data ...

@@ -134,9 +134,11 @@ QByteArray TQZKClipboardStream::Html() const {
             if (c.kind == Cell::Rich) {
                 for (const auto& r : c.runs) {
                     const QString text = r.text.toHtmlEscaped();
-                    if (r.kind == TListHeaderFormatCol::TitleRun::Sup) html += QStringLiteral("<sup>") + text + QStringLiteral("</sup>");
-                    else if (r.kind == TListHeaderFormatCol::TitleRun::Sub) html += QStringLiteral("<sub>") + text + QStringLiteral("</sub>");
-                    else html += text;
+                    switch (r.kind) {
+                    case TListHeaderFormatCol::TitleRun::Sup: html += QStringLiteral("<sup>%1</sup>").arg(text); break;
+                    case TListHeaderFormatCol::TitleRun::Sub: html += QStringLiteral("<sub>%1</sub>").arg(text); break;
+                    default: html += text; break;
+                    }
                 }
             } else {
                 html += c.text.toHtmlEscaped();

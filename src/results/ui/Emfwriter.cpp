@@ -4,8 +4,8 @@
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
 
-#include <QImage>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QTextItem>
