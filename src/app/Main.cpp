@@ -137,6 +137,8 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     InstallNewProjectRecordWriter();
     InstallPointDialog();
     InstallReports();
+    // Where a print went (a PDF file) is said in the status line.
+    SetReportStatusNotifier([this](const QString& text) { statusBar()->showMessage(text); });
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -177,6 +179,11 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // display name, which the window system would append to every caption a second time.
     ProgramTitle = LangText(QStringLiteral("IDS_PRGTITLEBrivola"));
     SetMessageBoxCaption(ProgramTitle);
+    // Every save dialog asks before it replaces a file, in the language the user reads the dialogs in.
+    SetOverwriteQuestion([](const QString& file) {
+        const InterfaceLanguageGuard interfaceLanguage;
+        return LangFormat(QStringLiteral("IDS_FILEEXISTS"), {file});
+    });
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     // Damaged language files are reported once, now that the texts of the chosen language are there.
@@ -257,6 +264,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    SetReportStatusNotifier({});
     {
         Registry reg;
         if (OpenProgramKey(reg)) {
@@ -917,6 +925,19 @@ void TMainForm::XMLExportItemClick() {
     SaveDialog2.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
     SaveDialog2.defaultExtension = QStringLiteral("xml");
     if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
+    // The export must never replace the open project's own file or its working copy.
+    SaveDialog2.canClose = [this, store](const QString& name, bool) {
+        const QString chosen = AbsoluteName(name);
+        QString message;
+        if (chosen == AbsoluteName(project_->FileName()))
+            message = LangText(QStringLiteral("IDS_PROJEKTNAMEERROR"));
+        else if (!store->WorkingCopyName().isEmpty() && chosen == AbsoluteName(store->WorkingCopyName()))
+            message = LangText(QStringLiteral("IDS_WORKINGCOPYNAMEERROR"));
+        else
+            return true;
+        ShowMessageBox(message, MessageBoxFlags::IconWarning);
+        return false;
+    };
     if (!ChooseProjectFile(SaveDialog2)) return;
     ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
 }

@@ -41,6 +41,8 @@ FileDialogRequest RuleFileRequest(FileDialogRequest::Mode mode) {
     if (request.filter.isEmpty()) request.filter = QStringLiteral("Termaxo szabály fájlok (*.tzk)|*.tzk|Minden fájl (*.*)|*.*");
     request.defaultExtension = QStringLiteral("tzk");
     request.mustExist = mode == FileDialogRequest::Mode::Open;
+    // Saving into an existing rule file merges into it, after a question of its own.
+    request.confirmOverwrite = false;
     return request;
 }
 }  // namespace

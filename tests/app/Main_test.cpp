@@ -496,6 +496,37 @@ TEST_F(MainFormTest, XmlExportAndImportThroughTheFileMenuImportRefusedInNetworkM
     EXPECT_EQ(boxes.Messages().size(), 1u);  // nothing failed, nothing said
 }
 
+TEST_F(MainFormTest, XmlExportNeverReplacesTheProjectAndAsksBeforeReplacingAFile) {
+    const QString file = MakeProject("own.kvo");
+    TMainForm& f = Start({"-N"});
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    const QByteArray project = Bytes(file);
+    const QString workingCopy = OpenProjectStore()->WorkingCopyName();
+    ASSERT_FALSE(workingCopy.isEmpty());
+    const QString xml = dir.filePath("own.xml");
+    {
+        QFile old(xml);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ScriptedFileChooser files;
+    files.Answer(file);         // the open project: refused
+    files.Answer(workingCopy);  // its working copy: refused
+    files.Answer(xml);          // an existing file: asked, No
+    files.Answer(xml);          // asked again, Yes
+    for (int answer : {MessageBoxResult::Ok, MessageBoxResult::Ok, MessageBoxResult::No, MessageBoxResult::Yes})
+        boxes.Answer(answer);
+    f.XMLExport->trigger();
+    EXPECT_EQ(files.Refused(), 3);
+    EXPECT_EQ(Texts(boxes), (QStringList{QStringLiteral("Ez a megnyitott projekt saját neve, adjon meg másikat."),
+                                         QStringLiteral("Ez a megnyitott projekt munkapéldánya, adjon meg más nevet."),
+                                         QDir::toNativeSeparators(xml) + QStringLiteral(" már létezik. Felülírja?"),
+                                         QDir::toNativeSeparators(xml) + QStringLiteral(" már létezik. Felülírja?")}));
+    EXPECT_EQ(Bytes(file), project);
+    EXPECT_TRUE(Bytes(xml).contains("Vistrel32Project"));
+}
+
 TEST_F(MainFormTest, AFailingHandlerIsAMessageNotTheEnd) {
     TMainForm& f = Start({"-N"});
     f.WireCommand(f.ProgramOptions, [] { throw Exception("Nem sikerült."); });
