@@ -136,6 +136,29 @@ TEST_F(SectionReportTest, DetailBlocksWithPieceTablesAcrossPages) {
     EXPECT_TRUE(boxes.Messages().empty());
 }
 
+TEST_F(SectionReportTest, AHeadingStaysWithItsBlockAtThePageFoot) {
+    ReportOptions().ForceNewPage = false;
+    refs.clear();
+    for (int i = 1; i <= 30; ++i) Add(QStringLiteral("Blokk%1").arg(i), 0, QString());
+    // Pages of several heights, so that a page ends at each place of a block.
+    for (const int bottom : {20, 26, 32, 38, 44}) {
+        ReportOptions().BottomMargin = bottom;
+        const QString pdf = Print("together.pdf");
+        const std::vector<pdftext::Word> words = pdftext::Words(pdf);
+        ASSERT_GT(pdftext::Pages(pdf), 1);
+        // Each heading has the first line of its block right below it, on its own page.
+        for (int i = 1; i <= 30; ++i) {
+            const pdftext::Word* heading = pdftext::Find(words, QStringLiteral("Blokk%1").arg(i));
+            ASSERT_NE(heading, nullptr) << i;
+            const bool followed = std::any_of(words.begin(), words.end(), [heading](const pdftext::Word& w) {
+                return w.page == heading->page && w.text == QStringLiteral("Csatlakozási") && w.y > heading->y &&
+                       w.y - heading->y < 30;
+            });
+            EXPECT_TRUE(followed) << "Blokk" << i << " on page " << heading->page << ", bottom margin " << bottom;
+        }
+    }
+}
+
 TEST_F(SectionReportTest, RtfExportEscapesNamesAndAddsNoPageBreaks) {
     TSectionReport report(refs, store.get(), ReportOptions().Margins());
     const QByteArray rtf = report.ExportRtf(nullptr);
