@@ -27,7 +27,9 @@
 #include "results/ui/Usedmaterialsprinting.h"
 #include "windows/Networkmodify.h"
 
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QDomDocument>
 #include <QFile>
 #include <QLineEdit>
@@ -430,9 +432,16 @@ TEST_F(SampleReportsTest, PrintedTablesKeepEveryColumnOfTheirDefaultLayoutOnTheP
     const QString list = Pdf("section-list.pdf");
     PrintCatalogue(10, false);
     ExpectColumnTitlesInside(list, "SectionItemsTitle", "SectionTableReport");
-    // The result tables name the operating mode their values belong to.
-    for (const QString& pdf : {sections, points})
-        EXPECT_EQ(PagesOf(pdftext::Words(pdf), Sample::Winter), std::vector<int>{1}) << pdf.toStdString();
+    // The result tables name the operating mode their values belong to; the footer's date is written as
+    // the report's language writes dates, as the product line beside it.
+    const QStringList date = QLocale(QStringLiteral("hu")).toString(QDate::currentDate(), QLocale::ShortFormat).split(QLatin1Char(' '));
+    for (const QString& pdf : {sections, points}) {
+        const std::vector<Word> words = pdftext::Words(pdf);
+        EXPECT_EQ(PagesOf(words, Sample::Winter), std::vector<int>{1}) << pdf.toStdString();
+        const Word* first = pdftext::Find(words, date.first());
+        ASSERT_NE(first, nullptr) << date.join(' ').toStdString();
+        for (const QString& part : date) EXPECT_NE(OnLine(words, first, part), nullptr) << part.toStdString();
+    }
 }
 
 TEST_F(SampleReportsTest, APrintAsksForItsPdfFileInTheProjectFolderAndTellsWhereItWent) {

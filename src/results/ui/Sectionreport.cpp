@@ -68,7 +68,7 @@ void TSectionReport::EnterStage(int stage) {
     ItemRtf->Clear();
     if (stage_ == Description) {
         try {
-            WriteRtfDetails(section_->Hydraulic, *ItemRtf, nullptr, HasStoredResult(section_->Hydraulic));
+            WriteRtfDetails(section_->Hydraulic, *ItemRtf, nullptr, true, HasStoredResult(section_->Hydraulic));
         } catch (...) {
             // The block says why the element's values are missing and the report goes on.
             ItemRtf->Clear();
@@ -101,7 +101,7 @@ int TSectionReport::HeadingBlockHeight(const QRect& rect) {
     const int heading = MeasureRtf(rect, *ItemRtf);
     TPrintfStringStream details;
     try {
-        WriteRtfDetails(section_->Hydraulic, details, nullptr, HasStoredResult(section_->Hydraulic));
+        WriteRtfDetails(section_->Hydraulic, details, nullptr, true, HasStoredResult(section_->Hydraulic));
     } catch (...) {
         return heading;
     }
