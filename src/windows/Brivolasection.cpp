@@ -24,6 +24,7 @@
 #include "project/Projecthost.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
+#include "windows/Makroform.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -199,6 +200,9 @@ void TBrivolaSectionModifyForm::Build() {
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);
     buttons->addWidget(Help);
+    MakroButton = NewButton(this, "MakroButton", QStringLiteral("Makró..."));
+    buttons->addSpacing(8);
+    buttons->addWidget(MakroButton);
     buttons->addStretch();
     top->addLayout(buttons);
     layout->addLayout(top);
@@ -430,6 +434,28 @@ void TBrivolaSectionModifyForm::Fill() {
     Comment->setText(s.Comment);
     binding_.AttachDialog(h, *this);
     Closed->setChecked(h.Closed != 0);
+    FillElementFields();
+    QStringList symbols;
+    if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
+    Temperature->addItems(symbols);
+    Temperature->setCurrentText(h.TemperatureSymbol);
+    QString problem;
+    try {
+        s.CalcPressureLoss();
+    } catch (...) {
+        problem = DescribeCurrentException();
+    }
+    binding_.ShowResultsInDialog();
+    if (!problem.isEmpty()) ShowStatus(problem);
+    if (h.Type == THydraulic::Chimney) FillSectionsList(false);  // with the losses just computed
+    CheckElementInDatabase();
+    DrawCharacteristic();
+    UpdateListButtons();
+    if (NetworkMode()) Closed->setEnabled(false);
+}
+
+void TBrivolaSectionModifyForm::FillElementFields() {
+    const THydraulic& h = section_->Hydraulic;
     NameEdit->setText(h.Name);
     switch (h.Type) {
         case THydraulic::Opening:
@@ -449,23 +475,6 @@ void TBrivolaSectionModifyForm::Fill() {
             break;
     }
     InitialVolume->setText(Digits(h.InitialVolumeFlow, 4));
-    QStringList symbols;
-    if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
-    Temperature->addItems(symbols);
-    Temperature->setCurrentText(h.TemperatureSymbol);
-    QString problem;
-    try {
-        s.CalcPressureLoss();
-    } catch (...) {
-        problem = DescribeCurrentException();
-    }
-    binding_.ShowResultsInDialog();
-    if (!problem.isEmpty()) ShowStatus(problem);
-    if (h.Type == THydraulic::Chimney) FillSectionsList(false);  // with the losses just computed
-    CheckElementInDatabase();
-    DrawCharacteristic();
-    UpdateListButtons();
-    if (NetworkMode()) Closed->setEnabled(false);
 }
 
 void TBrivolaSectionModifyForm::CheckElementInDatabase() {
@@ -488,6 +497,7 @@ void TBrivolaSectionModifyForm::ConnectHandlers() {
     connect(OK, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::OKClick));
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Help, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::HelpClick));
+    connect(MakroButton, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::MakroButtonClick));
     for (QLineEdit* e : {a, l, Openeda, TunnelHeight, TunnelV0, Vmin, Vmax})
         connect(e, &QLineEdit::editingFinished, this, guarded(&TBrivolaSectionModifyForm::ValueChanged));
     for (QLineEdit* e : c) connect(e, &QLineEdit::editingFinished, this, guarded(&TBrivolaSectionModifyForm::ValueChanged));
@@ -825,6 +835,30 @@ void TBrivolaSectionModifyForm::OKClick() {
 }
 
 void TBrivolaSectionModifyForm::HelpClick() { ShowHelp(kHelpContext); }
+
+// ---- macros ----
+
+void TBrivolaSectionModifyForm::MakroButtonClick() {
+    // "Megjegyez" in the macro dialog stores the element as the fields show it.
+    if (!ReadControls()) return;
+    if (!ShowMakroDialog(this, section_->Hydraulic, OpenProjectStore())) return;
+    THydraulic& h = section_->Hydraulic;
+    if (QAbstractButton* b = typeButtons_->button(h.Type)) b->setChecked(true);
+    FillElementFields();
+    Temperature->setCurrentText(h.TemperatureSymbol);
+    ResolveTemperatureQuietly(h);
+    try {
+        section_->CalcPressureLoss();
+        ShowStatus(QString());
+    } catch (...) {
+        ShowStatus(DescribeCurrentException());
+    }
+    binding_.ShowResultsInDialog();
+    FillSectionsList(true);
+    UpdateListButtons();
+    DrawCharacteristic();
+    ShowTypePanels();
+}
 
 // ---- entry points ----
 
