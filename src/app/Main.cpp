@@ -670,6 +670,11 @@ void TMainForm::ResetChildWindows() {
             *CurrentProjektOptions = fresh;
         }
     }
+    // So does the project data that reports and the project-data dialog show (kept in the same object too).
+    if (project_ && CurrentProjektData && OpenProjectStore()) {
+        TProjektData fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektData = fresh;
+    }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
 }
@@ -909,6 +914,15 @@ void TMainForm::ChangeHydraulicElementsExecute() {
     UpdateActions();
 }
 
+namespace {
+// One warning: the text, then the named elements (the first 30 of them).
+void ShowElementList(const QString& text, const QStringList& lines) {
+    ShowMessageBox(text + QStringLiteral("\n\n") + lines.mid(0, 30).join(QLatin1Char('\n')) +
+                       (lines.size() > 30 ? QStringLiteral("\n...") : QString()),
+                   MessageBoxFlags::IconWarning);
+}
+}  // namespace
+
 void TMainForm::XMLExportItemClick() {
     TDataModuleForm* store = OpenProjectStore();
     if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
@@ -918,7 +932,8 @@ void TMainForm::XMLExportItemClick() {
     SaveDialog2.defaultExtension = QStringLiteral("xml");
     if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
     if (!ChooseProjectFile(SaveDialog2)) return;
-    ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    const QStringList skipped = ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    if (!skipped.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLEXPORTSKIPPED")), skipped);
 }
 
 void TMainForm::XMLImportExecute() {
@@ -941,17 +956,19 @@ void TMainForm::XMLImportExecute() {
         result = ImportProjectXml(OpenDialog1.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
     } catch (...) {
         // What was stored before the failure is in the project: the windows show it, then the failure is shown.
-        RefreshChildWindows();
-        UpdateActions();
+        ShowImportedProject();
         throw;
     }
+    ShowImportedProject();
+    if (!result.failed.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")), result.failed);
+}
+
+void TMainForm::ShowImportedProject() {
+    // The import may have made groups: the catalogue windows rebuild their trees, then show their items.
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
     RefreshChildWindows();
     UpdateActions();
-    if (!result.failed.isEmpty())
-        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")) + QStringLiteral("\n\n") +
-                           result.failed.mid(0, 30).join(QLatin1Char('\n')) +
-                           (result.failed.size() > 30 ? QStringLiteral("\n...") : QString()),
-                       MessageBoxFlags::IconWarning);
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
@@ -1074,9 +1091,10 @@ void TMainForm::DatabaseActionExecute() {
     if (!DeviceStore) return;
     TDeviceDatabaseServices services;
     services.MaintainerMode = MaintainerMode;
-    // text keys: IDS_OVERWRITEITEM
+    // text keys: IDS_OVERWRITEITEM (group path, then name; a top-level item has no path, as a macro has none)
     services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
-        return AskOverwrite(owner, path, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
+        const QString shownPath = path.isEmpty() ? path : path + QLatin1Char('\\');
+        return AskOverwrite(owner, shownPath, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
     };
     services.ResetAnswers = &ResetOverwriteAnswers;
     if (TheProgramOptions) services.ServerAddress = TheProgramOptions->ServerAddress;

@@ -35,6 +35,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -612,6 +613,54 @@ TEST_F(MainFormTest, UndoAndRedoReloadTheLiveProjectOptions) {
     ASSERT_TRUE(OpenProjectStore()->RedoStep());
     EXPECT_FLOAT_EQ(live->pOut, 95.5f);
     EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
+    boxes.Answer(MessageBoxResult::No);
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(MainFormTest, AnXmlImportShowsItsGroupsAndItsUndoTakesBackTheLiveDataAndOptions) {
+    const QString source = MakeProject("source.kvo");
+    const QString target = MakeProject("target.kvo");
+    const QString xml = dir.filePath("source.xml");
+    TMainForm& f = Start({source, "-N"});
+    ASSERT_TRUE(f.ProjectOpen);
+    CurrentProjektData->Lists[TProjektData::Building] = QStringList{"Iskola"};
+    CurrentProjektOptions->pOut = 95.5f;
+    TDataModuleForm* store = OpenProjectStore();
+    const int32_t group = store->CreateGroupPath(TDataModuleForm::KindSectionGroup, "Emelet", QLatin1Char('\\'));
+    store->CreateTableItem(TDataModuleForm::KindSection, group, "S1");
+    ScriptedFileChooser files;
+    files.Answer(xml);
+    f.XMLExport->trigger();
+    ASSERT_TRUE(QFileInfo::exists(xml));
+    boxes.Answer(MessageBoxResult::No);
+    f.OpenProject(false);
+
+    f.OpenDialog.fileName = target;
+    f.OpenProject(true);
+    ASSERT_TRUE(f.ProjectOpen);
+    const TProjektData dataBefore = *CurrentProjektData;
+    const float pOutBefore = CurrentProjektOptions->pOut;
+    ASSERT_NE(pOutBefore, 95.5f);
+    f.ListSection->trigger();
+    ASSERT_EQ(f.MdiArea->subWindowList().size(), 1);
+    auto* tree = f.MdiArea->subWindowList().first()->widget()->findChild<QTreeWidget*>("TreeView");
+    ASSERT_NE(tree, nullptr);
+    const auto groupShown = [tree] { return !tree->findItems("Emelet", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); };
+    EXPECT_FALSE(groupShown());
+
+    files.Answer(xml);
+    f.XMLImport->trigger();
+    EXPECT_EQ(CurrentProjektData->Lists[TProjektData::Building], QStringList{"Iskola"});
+    EXPECT_FLOAT_EQ(CurrentProjektOptions->pOut, 95.5f);
+    EXPECT_TRUE(groupShown());  // the open catalogue window shows the group the import made
+
+    // Undo takes back what reports and the project-data dialog show, not only the stored records.
+    ASSERT_TRUE(OpenProjectStore()->UndoStep());
+    EXPECT_EQ(*CurrentProjektData, dataBefore);
+    EXPECT_FLOAT_EQ(CurrentProjektOptions->pOut, pOutBefore);
+    EXPECT_FALSE(groupShown());
+    ASSERT_TRUE(OpenProjectStore()->RedoStep());
+    EXPECT_EQ(CurrentProjektData->Lists[TProjektData::Building], QStringList{"Iskola"});
     boxes.Answer(MessageBoxResult::No);
     EXPECT_TRUE(f.close());
 }
