@@ -1091,7 +1091,8 @@ void TMainForm::DatabaseActionExecute() {
     if (!DeviceStore) return;
     TDeviceDatabaseServices services;
     services.MaintainerMode = MaintainerMode;
-    // text keys: IDS_OVERWRITEITEM (group path, then name; a top-level item has no path, as a macro has none)
+    // text keys: IDS_OVERWRITEITEM
+    // Its two placeholders take the group path and the name; a top-level item shows its name alone.
     services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
         const QString shownPath = path.isEmpty() ? path : path + QLatin1Char('\\');
         return AskOverwrite(owner, shownPath, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);

@@ -274,10 +274,15 @@ float StoredTextToValue(const QString& text, int mode) {
 double StoredTextToDouble(const QString& text) {
     double value = 0;
     if (NonFiniteText(text, value)) return value;
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = QLocale::c().toDouble(t, &ok);
-    if (ok && std::isfinite(value)) return value;
-    return StrToValue(text, ValueMode::Any, false);
+    try {
+        return StrToValue(text, ValueMode::Any, false);
+    } catch (const Exception&) {
+        // A plain number beyond single precision is kept as it stands; anything else is refused as before.
+        QString t = text.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        value = QLocale::c().toDouble(t, &ok);
+        if (ok && std::isfinite(value)) return value;
+        throw;
+    }
 }

@@ -44,6 +44,6 @@ float StrToValue(const QString& text, int mode, bool allowEmpty = false);
 // that whatever an export writes reads back to the same value. Those three pass only in the modes Any and
 // PlainNumber; every other text is StrToValue's.
 float StoredTextToValue(const QString& text, int mode);
-// The same for a double field: a plain number keeps double precision, also beyond single precision (a mass
-// flow of a diverged calculation); expressions and the three texts as StoredTextToValue.
+// The same for a double field; a plain number beyond single precision (a mass flow of a diverged
+// calculation) is not refused but kept in double precision.
 double StoredTextToDouble(const QString& text);

@@ -32,6 +32,8 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -97,6 +99,15 @@ bool ParseDrag(const QMimeData* data, DragData& out) {
 }  // namespace
 
 QList<TChildWinForm*> CatalogueWindows() { return Windows(); }
+
+TChildWinForm* ActiveCatalogueWindow() {
+    for (TChildWinForm* w : Windows()) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        // The current sub-window stays current while another top-level window (the search dialog) is active.
+        if (frame && frame->mdiArea() && frame->mdiArea()->currentSubWindow() == frame) return w;
+    }
+    return nullptr;
+}
 
 void RefreshCatalogueWindow(int category) {
     for (TChildWinForm* w : Windows())
@@ -736,12 +747,8 @@ void TChildWinForm::Keress1Click() {
                 if (TSearchAndReplaceForm* f = TSearchAndReplaceForm::Instance()) f->hide();
                 return;
             }
-            // The active catalogue window: the one whose frame is active, else the last one used.
-            TChildWinForm* target = nullptr;
-            for (TChildWinForm* w : CatalogueWindows())
-                if (w->isActiveWindow() || (w->parentWidget() && w->parentWidget()->isActiveWindow())) target = w;
-            if (!target && !CatalogueWindows().isEmpty()) target = CatalogueWindows().constLast();
-            if (target) target->SearchAndReplace(code);
+            // Only the active MDI child is searched, and only when it is a catalogue window.
+            if (TChildWinForm* target = ActiveCatalogueWindow()) target->SearchAndReplace(code);
         });
     }
     form->show();

@@ -175,3 +175,5 @@ void RefreshCatalogueWindow(int category);
 void RebuildCatalogueWindow(int category);
 // The open catalogue windows, in creation order.
 QList<TChildWinForm*> CatalogueWindows();
+// The catalogue window that is the current child of its MDI area; null when the current child is none.
+TChildWinForm* ActiveCatalogueWindow();
