@@ -33,6 +33,7 @@ class TGroupPathDictionary;
 class THierarchy;
 class TListHeader;
 class TListViewWithHeader;
+class QKeyEvent;
 class TSearchAndReplaceForm;
 class TChildWinForm;
 
@@ -138,6 +139,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter, F2 and Del in the list; true when the key was one of them.
+    bool ListKeyPress(QKeyEvent* event);
     void closeEvent(QCloseEvent* event) override;
 
 private:

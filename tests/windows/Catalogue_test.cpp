@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -372,6 +373,51 @@ TEST_F(CatalogueTest, RenamesCheckTheirNames) {
     w->ItemCaptionEdited(Row(*w, "s1"), "s9 ");
     EXPECT_GE(Row(*w, "s9"), 0);
     EXPECT_TRUE(a->FindTable(51, g, "s9"));
+}
+
+TEST_F(CatalogueTest, EnterF2AndDelWorkOnTheSelectedRowAndARenamedRowTakesItsPlace) {
+    for (const char* name : {"b", "c", "d"}) a->CreateTableItem(51, 0, name);
+    auto w = Window(*a);
+    Choose(*w, "Sections");
+    ASSERT_EQ(w->RowCount(), 3);
+    const auto press = [&w](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w->ItemsView, &event);
+    };
+    // Enter opens the item in its editor and stores the edit.
+    w->SelectRow(Row(*w, "c"));
+    press(Qt::Key_Return);
+    TNormalSection read;
+    ASSERT_TRUE(ReadRecord(read, BlobOf(*a, "c")));
+    EXPECT_EQ(read.Comment, QStringLiteral("comment of c"));
+
+    // F2 opens the name editor; the renamed row moves to its place among the names and stays selected.
+    w->SelectRow(Row(*w, "d"));
+    press(Qt::Key_F2);
+    auto* edit = w->ItemsView->findChild<QLineEdit*>("InPlaceEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText("a");
+    emit edit->editingFinished();
+    EXPECT_TRUE(a->FindTable(51, 0, "a"));
+    QStringList rows;
+    for (int r = 0; r < w->RowCount(); ++r) rows << w->RowCaption(r);
+    EXPECT_EQ(rows, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(w->SelectedRow(), 0);
+
+    // Del asks first: No keeps the item, Yes deletes it.
+    boxes.Clear();
+    boxes.Answer(MessageBoxResult::No);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(a->FindTable(51, 0, "a"));
+    boxes.Answer(MessageBoxResult::Yes);
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(a->FindTable(51, 0, "a"));
+    EXPECT_EQ(w->RowCount(), 2);
+    // Without a selected row the keys do nothing.
+    w->ItemsView->clearSelection();
+    press(Qt::Key_Delete);
+    EXPECT_EQ(boxes.Messages().size(), 2u);
 }
 
 TEST_F(CatalogueTest, SearchActsOnTheActiveCatalogueWindowOnlyAndItsEndIsSaidAboveTheDialog) {
