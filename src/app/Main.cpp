@@ -855,6 +855,11 @@ void TMainForm::DeleteProjektExecute() {
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
     const QString shown = QDir::toNativeSeparators(OpenDialog.fileName);
+    // Another instance working on the file would write it again at its next save.
+    if (TDataModuleForm::IsOpenElsewhere(QFileInfo(OpenDialog.fileName).absoluteFilePath())) {
+        ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEINUSE"), {shown}), MessageBoxFlags::IconWarning);
+        return;
+    }
     if (ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEQUESTION"), {shown}),
                        MessageBoxFlags::IconQuestion | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) !=
         MessageBoxResult::Yes)
@@ -982,7 +987,16 @@ void TMainForm::LastProjektActionExecute(QAction* action) {
     if (name.isEmpty()) return;
     OpenDialog.fileName = name;
     CreateNewProject = false;
-    OpenProject(true);
+    try {
+        OpenProject(true);
+    } catch (...) {
+        // A file that is gone cannot come back through the list: its entry goes once the open has failed.
+        if (!QFileInfo::exists(name)) {
+            RemoveFromLastProjects(name);
+            UpdateLastProjects();
+        }
+        throw;
+    }
 }
 
 void TMainForm::UpdateLastProjects() {

@@ -12,6 +12,7 @@
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"
 #include "app/Splash.h"
+#include "app/Startup.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
@@ -806,6 +807,22 @@ TEST_F(MainFormTest, DeleteAsksWithNoAsDefaultAndDeletesOnYes) {
     boxes.Answer(MessageBoxResult::Yes);
     f.DeleteProjekt->trigger();
     EXPECT_EQ(boxes.Messages().size(), 3u);
+
+    // A project that another instance holds is not deleted: that instance would write it again.
+    const QString held = MakeProject("held.kvo");
+    auto other = std::make_unique<TDataModuleForm>(dir.path(), "held.kvo", false);
+    boxes.Clear();
+    files.Answer(held);
+    boxes.Answer(MessageBoxResult::Yes);
+    f.DeleteProjekt->trigger();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, LangFormat("IDS_PROJEKTDELETEINUSE", {held}));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    other.reset();
+    files.Answer(held);
+    boxes.Answer(MessageBoxResult::Yes);
+    f.DeleteProjekt->trigger();
+    EXPECT_FALSE(QFileInfo::exists(held));
 }
 
 TEST_F(MainFormTest, RecentProjectsHoldTheLastFourAndOpenByTheirName) {
@@ -834,6 +851,18 @@ TEST_F(MainFormTest, RecentProjectsHoldTheLastFourAndOpenByTheirName) {
     f.FileGroupClick();
     EXPECT_FALSE(f.N9->isVisible());
     EXPECT_TRUE(f.XMLExportItem->isVisible());
+
+    // An entry whose file is gone is dropped once its open has failed; the others stay in their order.
+    f.OpenProject(false);
+    ASSERT_TRUE(QFile::remove(files[4]));
+    boxes.Clear();
+    ASSERT_EQ(f.LastProjektAction2->data().toString(), files[4]);
+    f.LastProjektAction2->trigger();
+    EXPECT_FALSE(f.ProjectOpen);
+    EXPECT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(ReadLastProjects(), (QStringList{files[2], files[3], files[1]}));
+    EXPECT_EQ(f.LastProjektAction3->data().toString(), files[1]);
+    EXPECT_FALSE(f.LastProjektAction4->isVisible());
 }
 
 namespace {
