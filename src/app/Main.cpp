@@ -257,6 +257,10 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    // The MDI area and its child windows go after this body, when the window's own parts are gone: their
+    // last activation signals and events must not reach it any more.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     {
         Registry reg;
         if (OpenProgramKey(reg)) {

@@ -915,6 +915,21 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
 }
 
 
+TEST_F(MainFormTest, AShownWindowWithChildWindowsIsDestroyedCleanly) {
+    TMainForm& f = Start({"-N"});
+    f.show();
+    QStringList log;
+    for (const char* name : {"first", "second"}) {
+        auto* child = new Child(&log, name);
+        auto* menu = new QMenu("Szerkesztés", child);
+        menu->setProperty("GroupIndex", 2);
+        f.MdiArea->setActiveSubWindow(f.AddChildWindow(child));
+    }
+    ASSERT_EQ(f.MdiArea->subWindowList().size(), 2);
+    form.reset();  // the children go while the main window's own parts are already gone
+    SUCCEED();
+}
+
 TEST_F(MainFormTest, F1OpensThePageOfTheActiveWindowInTheInterfaceLanguage) {
     TMainForm& f = Start({"-N"});
     UrlRecorder recorder;
