@@ -1,6 +1,8 @@
 // The main window: start-up and shut-down, menus, tool bar and their state rules, project commands.
 #include "app/Main.h"
 
+#include "calc/Globalerror.h"
+
 #include "app/About.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
@@ -172,6 +174,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     TheProgramOptions = new TProgramOptions();
     InstallQtTranslations();
     TranslateForm(this);
+    UpdateToolBarTexts();
     if (DebugForm) TranslateForm(DebugForm);
     // The program's title goes into the window caption by UpdateTitle; it is not made Qt's application
     // display name, which the window system would append to every caption a second time.
@@ -447,9 +450,14 @@ void TMainForm::CreateMenus() {
     Lists->addActions({ListProducer, ListConsumer, ListSection, N7, NetworkGraf, NetworkTable, ErrorAction});
 
     ToolsMenuGroup = menu("ToolsMenuGroup", QStringLiteral("Esz&közök"), kOtherGroupIndex);
+    // The calculate command (a toggle: it also ends network mode) stands in both tools menus.
+    ToolsMenuGroup->addAction(CalculateAction);
+    ToolsMenuGroup->addSeparator();
     ToolsMenuGroup->addActions({ChangeHydraulicElementsMenuItem, OperationsModeAction, PointGenerateMenuItem,
                                 ImportTermaxoAction});
     NetworkToolsMenuGroup = menu("NetworkToolsMenuGroup", QStringLiteral("Esz&közök"), kOtherGroupIndex);
+    NetworkToolsMenuGroup->addAction(CalculateAction);
+    NetworkToolsMenuGroup->addSeparator();
     NetworkToolsMenuGroup->addActions({dpAction, SummaAction});
     DatabaseAction->setProperty("GroupIndex", kOtherGroupIndex);
     OptionsGroup = menu("OptionsGroup", QStringLiteral("&Beállítások"), kOtherGroupIndex);
@@ -489,6 +497,17 @@ void TMainForm::CreateToolBar() {
     if (RecalcButton) RecalcButton->setObjectName(QStringLiteral("RecalcButton"));
     ToolButton24 = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(CalculateAction));
     if (ToolButton24) ToolButton24->setObjectName(QStringLiteral("ToolButton24"));
+}
+
+void TMainForm::UpdateToolBarTexts() {
+    // The tool bar shows short texts (key "IDS_TOOLBAR_" + the action's name), so that every button fits the
+    // default window width in each language; menus keep the full texts, which the buttons show as tool tips.
+    for (QAction* a : ToolBar1->actions()) {
+        if (a->isSeparator()) continue;
+        // text key prefix: IDS_TOOLBAR_
+        const QString brief = LangText(QStringLiteral("IDS_TOOLBAR_") + a->objectName());
+        a->setIconText(brief.isEmpty() ? a->text() : brief);
+    }
 }
 
 void TMainForm::MergeChildMenus(QMdiSubWindow* window) {
@@ -724,6 +743,8 @@ void TMainForm::OpenProject(bool open) {
     } else {
         CloseAllChildren();
         if (NetworkMode) LeaveNetworkMode();
+        // The messages name sections of the project that closes.
+        TGlobalMessages::Instance().Clear();
         project_.reset();
         ProjectOpen = false;
     }
@@ -752,7 +773,7 @@ bool TMainForm::QuerySaveProject() {
                                           MessageBoxFlags::IconWarning | MessageBoxFlags::YesNoCancel);
         if (answer == MessageBoxResult::Yes) {
             // A failed save has been reported by the store: the project stays open and modified.
-            if (!project_->Save()) return false;
+            if (!SaveOrOfferSaveAs()) return false;
         } else if (answer == MessageBoxResult::No)
             project_->DiscardChanges();
         else
@@ -816,25 +837,39 @@ bool TMainForm::OpenDialogCanClose(const QString& fileName) {
 }
 
 void TMainForm::SaveProjektExecute() {
-    if (project_) project_->Save();
+    if (project_) SaveOrOfferSaveAs();
     UpdateActions();
     UpdateLastProjects();
 }
 
-void TMainForm::SaveAsProjektExecute() {
-    if (!project_) return;
+bool TMainForm::SaveOrOfferSaveAs() {
+    if (project_->Save()) return true;
+    if (!project_->IsWriteProtected()) return false;  // the store has said why
+    // text keys: IDS_PROJEKTREADONLYSAVE
+    const QString question =
+        LangFormat(QStringLiteral("IDS_PROJEKTREADONLYSAVE"), {QDir::toNativeSeparators(project_->FileName())});
+    if (ShowMessageBox(question, MessageBoxFlags::IconWarning | MessageBoxFlags::YesNo) != MessageBoxResult::Yes)
+        return false;
+    return SaveProjectUnderNewName();
+}
+
+void TMainForm::SaveAsProjektExecute() { SaveProjectUnderNewName(); }
+
+bool TMainForm::SaveProjectUnderNewName() {
+    if (!project_) return false;
     SaveDialog.mode = FileDialogRequest::Mode::Save;
     SaveDialog.title = LangText(QStringLiteral("IDS_COPYPROJEKTTITLE"));
     SaveDialog.defaultExtension = QStringLiteral("kvo");
     SaveDialog.canClose = [this](const QString& name, bool differs) { return SaveDialogCanClose(name, differs); };
     // The copy is offered in the project's own folder.
     SaveDialog.fileName = QFileInfo(project_->FileName()).absolutePath();
-    if (!ChooseProjectFile(SaveDialog)) return;
-    if (!project_->SaveAs(SaveDialog.fileName)) return;  // reported by the store; the old name stays
+    if (!ChooseProjectFile(SaveDialog)) return false;
+    if (!project_->SaveAs(SaveDialog.fileName)) return false;  // reported by the store; the old name stays
     OpenDialog.fileName = SaveDialog.fileName;
     UpdateTitle();
     UpdateActions();
     UpdateLastProjects();
+    return true;
 }
 
 bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffers) {
@@ -1084,6 +1119,7 @@ void TMainForm::TestMenuItemClick() {
 void TMainForm::ApplyProgramOptions() {
     InstallQtTranslations();
     TranslateForm(this);
+    UpdateToolBarTexts();
     if (DebugForm) TranslateForm(DebugForm);
     UpdateTitle();
     // text key prefix: IDS_HELPFILENAME

@@ -107,6 +107,10 @@ public:
     void OpenProjektExecute();
     void SaveProjektExecute();
     void SaveAsProjektExecute();
+    // Save; for a write-protected project file the question whether to save it under another name.
+    bool SaveOrOfferSaveAs();
+    // Save As with the file dialog; true when the project was written under the chosen name.
+    bool SaveProjectUnderNewName();
     void CloseProjektExecute();
     void DeleteProjektExecute();
     void ExitApplicationExecute();
@@ -198,6 +202,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    void UpdateToolBarTexts();
     QAction* MakeAction(const char* name, const QString& caption, std::function<void()> handler = {});
     void Run(QAction* action);
     void SetEnabled(QAction* action, bool enabled);

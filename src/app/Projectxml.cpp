@@ -1,6 +1,10 @@
 // The project XML document: export of the whole project and import into the open project.
 #include "app/Projectxml.h"
 
+#include "foundation/Xmldepth.h"
+
+#include <QDir>
+
 #include "calc/Network.h"
 #include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
@@ -174,7 +178,8 @@ QStringList ExportProjectXml(const QString& fileName, TDataModuleForm& store, co
 }
 
 TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& store, TProjektData& data,
-                                   TProjektOptions& options) {
+                                   TProjektOptions& options, const QString& sourceName) {
+    CheckXmlNesting(document, sourceName);
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -182,8 +187,9 @@ TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& 
     if (!doc.setContent(document, &message, &line, &column)) {
         QString text = LangText(QStringLiteral("IDS_XMLFORMATERROR"));
         if (text.isEmpty()) text = QStringLiteral("XML format error");
-        throw Exception(text + QStringLiteral(": ") + message + QStringLiteral(" (") + QString::number(line) +
-                        QLatin1Char(':') + QString::number(column) + QLatin1Char(')'));
+        const QString where = sourceName.isEmpty() ? QString() : QDir::toNativeSeparators(sourceName) + QLatin1Char(' ');
+        throw Exception(text + QStringLiteral(": ") + where + QStringLiteral("(") + QString::number(line) +
+                        QLatin1Char(':') + QString::number(column) + QStringLiteral("): ") + message);
     }
     TProjectXmlImport result;
     TStoreStep step(store, LangText(QStringLiteral("IDS_SSIMPORTFROMFILE")));
@@ -275,5 +281,5 @@ TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& 
 
 TProjectXmlImport ImportProjectXml(const QString& fileName, TDataModuleForm& store, TProjektData& data,
                                    TProjektOptions& options) {
-    return ImportProjectXml(ReadWholeFile(fileName), store, data, options);
+    return ImportProjectXml(ReadWholeFile(fileName, MaxProjectXmlSize), store, data, options, fileName);
 }

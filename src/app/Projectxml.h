@@ -44,8 +44,11 @@ struct TProjectXmlImport {
 // same group; macros and graph views go to the top group, replacing one of the same name. An element that cannot be read or stored is listed in
 // the result and the others are imported. Raises Exception before the step when the document is not XML;
 // a failure that ends the import (a group path or the network record that cannot be stored) raises after
-// the step was closed with what was stored until then.
+// the step was closed with what was stored until then. A document nested deeper than any export is refused
+// before it is parsed. sourceName names the document in the messages.
 TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& store, TProjektData& data,
-                                   TProjektOptions& options);
+                                   TProjektOptions& options, const QString& sourceName = {});
+// An export file larger than this is refused before it is read.
+constexpr qint64 MaxProjectXmlSize = 256ll << 20;
 TProjectXmlImport ImportProjectXml(const QString& fileName, TDataModuleForm& store, TProjektData& data,
                                    TProjektOptions& options);

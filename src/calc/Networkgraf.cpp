@@ -53,6 +53,14 @@ TGrafEdge* LiveGrafEdge(const void* extra) {
     return nullptr;
 }
 
+TGrafEdge* LoadedSectionEdge(int16_t type, int32_t key, const QString& name) {
+    for (TGrafDBItem& entry : GrafDBItems()) {
+        const Reference& ref = entry.MessageEdge.SectionRef;
+        if (entry.Item && ref.type == uint16_t(type) && ref.key == key && ref.name == name) return &entry.MessageEdge;
+    }
+    return nullptr;
+}
+
 int ErrorLevel() { return errorLevel; }
 
 void RaiseErrorLevel(int level) {
@@ -184,6 +192,15 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     BuildEdges(TNormalSection::GroupKind, TNormalSection::ItemKind, excluded, store, options);
     tree.BuildTree(Edges, 0, store);
 
+    // A connection point that no section ends at is one message naming it, not a dead end at the root
+    // and every section unreached.
+    if (tree.Points.size() == 1 && tree.Chords.empty()) {
+        TGlobalMessages::Instance().AddError(GlobalErrorCode::RootNotInNetwork, TDataModuleForm::KindPoint, 0,
+                                             rootName, QString(), QString(), 3, nullptr);
+        RaiseErrorLevel(1);
+        return true;
+    }
+
     // Dead ends: a childless point that ends no chord cannot carry a loop flow. The root is tested too.
     for (const TGrafNode& point : tree.Points) {
         if (!point.Children.empty()) continue;
@@ -216,12 +233,26 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         section->NormalizeConnectionNames();
         section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
         THydraulic* h = section->GetHydraulic();
-        if (options) h->ResolveTemperature(*options);
+        bool temperatureKnown = true;
+        if (options) {
+            float value = h->Temperature;
+            temperatureKnown = options->FindTemperatureSymbol(h->TemperatureSymbol, &value);
+            if (temperatureKnown) h->Temperature = value;
+        }
         QString end0, end1;
         h->GetEndPointNames(end0, end1);
 
-        if (h->Closed == 0 && AddEdge(section.get(), end0, end1, ref, excludedSet, store)) {
-            section.release();  // the loaded-section list owns it now
+        // A sealed opening passes no air: like a closed element it is no path of the network.
+        if (h->Closed == 0 && !h->IsSealed() && AddEdge(section.get(), end0, end1, ref, excludedSet, store)) {
+            DBItem* loaded = section.release();  // the loaded-section list owns it now
+            if (!temperatureKnown) {
+                // The calculation would go on with a stale temperature: the check fails instead, naming the
+                // section and its symbol.
+                const TGrafEdge& edge = GrafDBItems().back().MessageEdge;  // AddEdge appended the section
+                if (edge.Item() == loaded)
+                    AddSectionMessage(GlobalErrorCode::UnknownTemperature, edge, h->TemperatureSymbol, 3, store);
+                RaiseErrorLevel(1);
+            }
             continue;
         }
         ClearSectionResults(*section);
@@ -240,7 +271,11 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour.
-    if (ConvertPointName(end0) == ConvertPointName(end1)) {
+    if (ConvertPointName(end0).isEmpty() || ConvertPointName(end1).isEmpty()) {
+        // A section without both end points joins nothing: it is named, and the check fails.
+        AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
+        RaiseErrorLevel(1);
+    } else if (ConvertPointName(end0) == ConvertPointName(end1)) {
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {

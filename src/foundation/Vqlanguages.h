@@ -139,6 +139,8 @@ public:
     // The largest XML text a packed (.xmc) file may unpack to; a larger one is passed over with the
     // data-read error. A complete language is a few hundred kilobytes.
     static constexpr qint64 MaxPackedLanguageSize = 32 << 20;
+    // A language file on disk larger than this is passed over unread (the program's own are about 100 KB).
+    static constexpr qint64 MaxLanguageFileSize = 16 << 20;
 
     // The one manager of the run (the most recently constructed one that still exists).
     static TVQLanguages* Instance;

@@ -1,6 +1,7 @@
 // Hydraulic macros: record, text and XML forms, the export records of the clipboard format, the macro XML
 // file and the store operations of the macro dialog (layout in Makro.h).
 #include "project/Makro.h"
+#include "foundation/Xmldepth.h"
 
 #include "foundation/Clipboardstream.h"
 #include "foundation/Mymemorystream.h"
@@ -269,6 +270,7 @@ void WriteMakroFile(const QString& fileName, TDataModuleForm& store, const std::
 }
 
 int ImportMakroFile(const QByteArray& document, TDataModuleForm& store, const MakroOverwriteQuestion& overwrite) {
+    CheckXmlNesting(document, QString());
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -306,7 +308,7 @@ int ImportMakroFile(const QByteArray& document, TDataModuleForm& store, const Ma
 }
 
 int ImportMakroFile(const QString& fileName, TDataModuleForm& store, const MakroOverwriteQuestion& overwrite) {
-    return ImportMakroFile(ReadWholeFile(fileName), store, overwrite);
+    return ImportMakroFile(ReadWholeFile(fileName, MaxMakroFileSize), store, overwrite);
 }
 
 // ---- the macro dialog's store operations ----

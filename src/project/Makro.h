@@ -128,6 +128,8 @@ using MakroOverwriteQuestion = std::function<bool(const QString& name)>;
 // (IDS_SSIMPORTFROMFILE). A macro that fails to be read or stored is skipped. Raises Exception (and stores
 // nothing) when the document is not XML. Returns the number of macros stored.
 int ImportMakroFile(const QByteArray& document, TDataModuleForm& store, const MakroOverwriteQuestion& overwrite);
+// A macro file larger than this is refused before it is read.
+constexpr qint64 MaxMakroFileSize = 64ll << 20;
 int ImportMakroFile(const QString& fileName, TDataModuleForm& store, const MakroOverwriteQuestion& overwrite);
 
 // ---- what the macro dialog does with the store ----

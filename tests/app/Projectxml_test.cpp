@@ -6,6 +6,7 @@
 #include "calc/Network.h"
 #include "foundation/Mymemorystream.h"
 #include "platform/Exception.h"
+#include "platform/Safefile.h"
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
@@ -218,6 +219,22 @@ TEST_F(ProjectXml, AMalformedDocumentChangesNothingAndOpensNoStep) {
     EXPECT_EQ(target.store->UndoList().size(), undoBefore);
     EXPECT_THROW(ImportProjectXml(folder.filePath("missing.xml"), *target.store, target.data, target.options),
                  Exception);
+    // Broken, and nested deeper than any export: each refused naming the file, before a step opens.
+    const QByteArray deep = "<Vistrel32Project>" + QByteArray("<Point>").repeated(20000) + "</Vistrel32Project>";
+    const std::pair<QByteArray, const char*> bad[] = {{"<Vistrel32Project>\n<Point></Vistrel32Project>", "(2:"},
+                                                      {deep, "more than 256 levels"}};
+    for (const auto& [bytes, detail] : bad) {
+        const QString file = folder.filePath("bad.xml");
+        SafeWriteFile(file, bytes);
+        try {
+            ImportProjectXml(file, *target.store, target.data, target.options);
+            ADD_FAILURE() << detail;
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(file)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(detail))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(target.store->UndoList().size(), undoBefore);
+    }
 }
 
 TEST_F(ProjectXml, WithoutAStoredNetworkTheDefaultsAreExported) {

@@ -9,6 +9,8 @@
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Columnpainter.h"
 #include "platform/Exception.h"
+#include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "project/Dbitem.h"
 #include "project/Grouppathdictionary.h"
 #include "project/Myprojektdb.h"
@@ -121,9 +123,19 @@ TBReport::TBReport(std::vector<Reference> items, TDataModuleForm* context, const
     if ((Options.FirmaHeaderPageMode == 1 || Options.FirmaHeaderPageMode == 2) && Options.FirmaHeaderLogoMode != 0 &&
         !Options.FirmaHeaderLogoName.isEmpty()) {
         const QString folder = QFileInfo(ProjectFileName(context)).path();
-        logo_.LoadMultiPicture(PictureFileBesideProject(Options.FirmaHeaderLogoName,
-                                                        ProjectFileName(context).isEmpty() ? QString() : folder),
-                               false);
+        const QString logoFile =
+            PictureFileBesideProject(Options.FirmaHeaderLogoName, ProjectFileName(context).isEmpty() ? QString() : folder);
+        // The report goes on without the logo; the refusal is said once for a file, not for every report.
+        static QString lastRefusedLogo;
+        if (logo_.LoadMultiPicture(logoFile, false)) {
+            lastRefusedLogo.clear();
+        } else if (logoFile != lastRefusedLogo) {
+            lastRefusedLogo = logoFile;
+            // text keys: IDS_LOGOREFUSED
+            ShowMessageBox(PlatformText(QStringLiteral("IDS_LOGOREFUSED"),
+                                        QStringLiteral("The company logo is left out of the report: %s"), {logo_.Failure()}),
+                           MessageBoxFlags::IconWarning);
+        }
     }
 }
 
