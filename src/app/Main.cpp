@@ -1,8 +1,6 @@
 // The main window: start-up and shut-down, menus, tool bar and their state rules, project commands.
 #include "app/Main.h"
 
-#include "calc/Globalerror.h"
-
 #include "app/About.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
@@ -14,6 +12,7 @@
 #include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "calc/Globalerror.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"

@@ -9,6 +9,7 @@
 #include "app/Globals.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "platform/ui/Messageboxdialog.h"
 #include "project/Myprojektdb.h"
 
@@ -311,7 +312,7 @@ TEST_F(ScreenTextsTest, ANewProjectThatCannotBeWrittenIsReportedOnceInTheProgram
     ASSERT_EQ(save.size(), 3);
     ASSERT_EQ(create.size(), 3);
     EXPECT_TRUE(text.startsWith(save[0] + file + save[1] + create[0] + file)) << text.toStdString();
-    EXPECT_TRUE(text.contains(create[1] + QString::fromUtf8(std::strerror(ENOENT)) + save[2])) << text.toStdString();
+    EXPECT_TRUE(text.contains(create[1] + SystemErrorText(ENOENT) + save[2])) << text.toStdString();
 }
 
 TEST_F(ScreenTextsTest, AProjectOpenInAnotherInstanceIsOpenedOnlyAfterAWarning) {

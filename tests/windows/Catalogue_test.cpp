@@ -598,6 +598,10 @@ TEST_F(CatalogueTest, ThePointWindowUsesThePointKindsAndFormats) {
 
 TEST_F(CatalogueTest, SectionCellsStandUnderTheirOwnTitlesBeforeAndAfterACalculation) {
     for (int t = 0; t <= 4; ++t) lang.SetTextForTest(QStringLiteral("IDS_BRIVOLATYPES+%1").arg(t), QStringLiteral("type %1").arg(t));
+    // The sample's temperature symbols are the Hungarian names of the standard temperatures.
+    const char* standard[] = {"Külső", "Fűtött helyiség", "Fűtetlen helyiség", "Lépcsőház", "Kémény", "Akna"};
+    for (int t = 0; t < 6; ++t)
+        lang.SetTextForTest(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+%1").arg(t), QString::fromUtf8(standard[t]));
     // A layout stored under the window's layout name for the duct-piece columns: dropped, the template shows.
     const QString layoutKey = QStringLiteral("\\Software\\Tarvoni\\Pelmarindax\\Headers\\SectionList");
     {
@@ -611,10 +615,6 @@ TEST_F(CatalogueTest, SectionCellsStandUnderTheirOwnTitlesBeforeAndAfterACalcula
     ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_SOURCE_DIR "/examples/Minta.kvo"), file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     TDataModuleForm store(dir.path(), "Minta.kvo", false);
-    // The sample's sections name the standard temperatures in Hungarian, as the shipped language file does.
-    const char* const standardNames[] = {"Külső", "Fűtött helyiség", "Fűtetlen helyiség", "Lépcsőház", "Kémény", "Akna"};
-    for (int k = 0; k < 6; ++k)
-        lang.SetTextForTest(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+%1").arg(k), QString::fromUtf8(standardNames[k]));
     // The air of the house is lighter where it is warm, so the calculation has flows to show.
     struct GasOptions : TProjektOptions {
         GasOptions() : TProjektOptions(false) {}
