@@ -249,6 +249,9 @@ TMediumDBItemViewForm::TMediumDBItemViewForm(QWidget* owner, MediumDBItem& item)
     xMin->setText(Shown(item_.TempMin, 5));
     xMax->setText(Shown(item_.TempMax, 5));
     for (const auto& f : item_.Characteristics) FunctionTypes->addItem(CaptionOf(f->Name).caption);
+    // The characteristics' captions are read whole.
+    for (int i = 0; i < FunctionTypes->count(); ++i)
+        FunctionTypes->setMinimumContentsLength(std::max(FunctionTypes->minimumContentsLength(), int(FunctionTypes->itemText(i).size())));
     if (FunctionTypes->count() > 0) FunctionTypes->setCurrentIndex(0);
     connect(FunctionTypes, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FunctionChange(); }); });
     connect(Chart1, &TLineChart::mouseMoved, this,
