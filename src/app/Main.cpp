@@ -1,8 +1,6 @@
 // The main window: start-up and shut-down, menus, tool bar and their state rules, project commands.
 #include "app/Main.h"
 
-#include "calc/Globalerror.h"
-
 #include "app/About.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
@@ -14,6 +12,7 @@
 #include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "calc/Globalerror.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"
@@ -260,6 +259,10 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    // The MDI area and its child windows go after this body, when the window's own parts are gone: their
+    // last activation signals and events must not reach it any more.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     {
         Registry reg;
         if (OpenProgramKey(reg)) {
@@ -689,6 +692,11 @@ void TMainForm::ResetChildWindows() {
             *CurrentProjektOptions = fresh;
         }
     }
+    // So does the project data that reports and the project-data dialog show (kept in the same object too).
+    if (project_ && CurrentProjektData && OpenProjectStore()) {
+        TProjektData fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektData = fresh;
+    }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
 }
@@ -885,6 +893,11 @@ void TMainForm::DeleteProjektExecute() {
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
     const QString shown = QDir::toNativeSeparators(OpenDialog.fileName);
+    // Another instance working on the file would write it again at its next save.
+    if (TDataModuleForm::IsOpenElsewhere(QFileInfo(OpenDialog.fileName).absoluteFilePath())) {
+        ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEINUSE"), {shown}), MessageBoxFlags::IconWarning);
+        return;
+    }
     if (ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEQUESTION"), {shown}),
                        MessageBoxFlags::IconQuestion | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) !=
         MessageBoxResult::Yes)
@@ -944,6 +957,15 @@ void TMainForm::ChangeHydraulicElementsExecute() {
     UpdateActions();
 }
 
+namespace {
+// One warning: the text, then the named elements (the first 30 of them).
+void ShowElementList(const QString& text, const QStringList& lines) {
+    ShowMessageBox(text + QStringLiteral("\n\n") + lines.mid(0, 30).join(QLatin1Char('\n')) +
+                       (lines.size() > 30 ? QStringLiteral("\n...") : QString()),
+                   MessageBoxFlags::IconWarning);
+}
+}  // namespace
+
 void TMainForm::XMLExportItemClick() {
     TDataModuleForm* store = OpenProjectStore();
     if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
@@ -953,7 +975,8 @@ void TMainForm::XMLExportItemClick() {
     SaveDialog2.defaultExtension = QStringLiteral("xml");
     if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
     if (!ChooseProjectFile(SaveDialog2)) return;
-    ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    const QStringList skipped = ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    if (!skipped.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLEXPORTSKIPPED")), skipped);
 }
 
 void TMainForm::XMLImportExecute() {
@@ -976,17 +999,19 @@ void TMainForm::XMLImportExecute() {
         result = ImportProjectXml(OpenDialog1.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
     } catch (...) {
         // What was stored before the failure is in the project: the windows show it, then the failure is shown.
-        RefreshChildWindows();
-        UpdateActions();
+        ShowImportedProject();
         throw;
     }
+    ShowImportedProject();
+    if (!result.failed.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")), result.failed);
+}
+
+void TMainForm::ShowImportedProject() {
+    // The import may have made groups: the catalogue windows rebuild their trees, then show their items.
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
     RefreshChildWindows();
     UpdateActions();
-    if (!result.failed.isEmpty())
-        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")) + QStringLiteral("\n\n") +
-                           result.failed.mid(0, 30).join(QLatin1Char('\n')) +
-                           (result.failed.size() > 30 ? QStringLiteral("\n...") : QString()),
-                       MessageBoxFlags::IconWarning);
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
@@ -1000,7 +1025,16 @@ void TMainForm::LastProjektActionExecute(QAction* action) {
     if (name.isEmpty()) return;
     OpenDialog.fileName = name;
     CreateNewProject = false;
-    OpenProject(true);
+    try {
+        OpenProject(true);
+    } catch (...) {
+        // A file that is gone cannot come back through the list: its entry goes once the open has failed.
+        if (!QFileInfo::exists(name)) {
+            RemoveFromLastProjects(name);
+            UpdateLastProjects();
+        }
+        throw;
+    }
 }
 
 void TMainForm::UpdateLastProjects() {
@@ -1111,8 +1145,10 @@ void TMainForm::DatabaseActionExecute() {
     TDeviceDatabaseServices services;
     services.MaintainerMode = MaintainerMode;
     // text keys: IDS_OVERWRITEITEM
+    // Its two placeholders take the group path and the name; a top-level item shows its name alone.
     services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
-        return AskOverwrite(owner, path, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
+        const QString shownPath = path.isEmpty() ? path : path + QLatin1Char('\\');
+        return AskOverwrite(owner, shownPath, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
     };
     services.ResetAnswers = &ResetOverwriteAnswers;
     if (TheProgramOptions) services.ServerAddress = TheProgramOptions->ServerAddress;

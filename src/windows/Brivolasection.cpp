@@ -28,6 +28,7 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 #include "project/ui/Dialogparts.h"
+#include "windows/Makroform.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,9 +46,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QVBoxLayout>
 
 namespace {
 const QString kListTitle = QStringLiteral("SectionsListTitle");
@@ -189,7 +190,8 @@ void TBrivolaSectionModifyForm::Build() {
 
     BrivolaType = new QGroupBox(QStringLiteral("Szakasz típusa"), this);
     BrivolaType->setObjectName(QStringLiteral("BrivolaType"));
-    auto* types = new QVBoxLayout(BrivolaType);
+    // Two columns, so that the top band stays low (the dialog has to fit a screen 768 pixels high).
+    auto* types = new QGridLayout(BrivolaType);
     typeButtons_ = new QButtonGroup(this);
     const QString typeNames[5] = {QStringLiteral("Nyílászáró"), QStringLiteral("Ventilátor"), QStringLiteral("Kémény, kürtő"),
                                   QStringLiteral("Légbeeresztő"), QStringLiteral("Egyéb")};
@@ -197,7 +199,7 @@ void TBrivolaSectionModifyForm::Build() {
         auto* b = new QRadioButton(typeNames[i], BrivolaType);
         b->setObjectName(QStringLiteral("BrivolaType%1").arg(i));
         typeButtons_->addButton(b, i);
-        types->addWidget(b);
+        types->addWidget(b, i % 3, i / 3);
     }
     top->addWidget(BrivolaType);
 
@@ -219,6 +221,9 @@ void TBrivolaSectionModifyForm::Build() {
     results->addWidget(CalculatedVolume, 2, 1);
     results->addWidget(VolumeUnit, 2, 2);
     results->setColumnMinimumWidth(1, 70);
+    // Rows of plain labels are only as tall as the font, which cuts the accents of capitals ("Ö"): give
+    // them the height of an edit line.
+    for (int row = 1; row <= 2; ++row) results->setRowMinimumHeight(row, NodeName1->sizeHint().height());
     results->setRowStretch(3, 1);
     top->addLayout(results, 1);
 
@@ -230,6 +235,9 @@ void TBrivolaSectionModifyForm::Build() {
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);
     buttons->addWidget(Help);
+    MakroButton = NewButton(this, "MakroButton", QStringLiteral("Makró..."));
+    buttons->addSpacing(8);
+    buttons->addWidget(MakroButton);
     buttons->addStretch();
     top->addLayout(buttons);
     layout->addLayout(top);
@@ -300,26 +308,27 @@ void TBrivolaSectionModifyForm::Build() {
     AddSection = NewButton(pieceBox, "AddSection", QStringLiteral("Felvesz"));
     for (QLineEdit* e : {SectionD, SectionA, SectionB, SectionLength, SectionResistValue, SectionRoughness})
         e->setMaximumWidth(120);
-    piece->setColumnStretch(5, 1);
+    // Four rows: name; the two cross-sections side by side; length and resistance; roughness and the button.
+    piece->setColumnStretch(8, 1);
     piece->addWidget(NewLabel(pieceBox, "SectionNameLabel", QStringLiteral("Megnevezés:"), SectionName), 0, 0);
-    piece->addWidget(SectionName, 0, 1, 1, 5);
+    piece->addWidget(SectionName, 0, 1, 1, 8);
     piece->addWidget(IsCircle, 1, 0);
     piece->addWidget(SectionD, 1, 1);
     piece->addWidget(NewLabel(pieceBox, "SectionDUnit", QStringLiteral("m")), 1, 2);
-    piece->addWidget(IsSquare, 2, 0);
-    piece->addWidget(SectionA, 2, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionTimes", QStringLiteral("x")), 2, 2);
-    piece->addWidget(SectionB, 2, 3);
-    piece->addWidget(NewLabel(pieceBox, "SectionABUnit", QStringLiteral("m")), 2, 4);
-    piece->addWidget(NewLabel(pieceBox, "SectionLengthLabel", QStringLiteral("Hossz:"), SectionLength), 3, 0);
-    piece->addWidget(SectionLength, 3, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionLengthUnit", QStringLiteral("m")), 3, 2);
-    piece->addWidget(NewLabel(pieceBox, "SectionResistLabel", QStringLiteral("Ellenállás tényező:"), SectionResistValue), 4, 0);
-    piece->addWidget(SectionResistValue, 4, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessLabel", QStringLiteral("Érdesség:"), SectionRoughness), 5, 0);
-    piece->addWidget(SectionRoughness, 5, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessUnit", QStringLiteral("mm")), 5, 2);
-    piece->addWidget(AddSection, 5, 3, 1, 2);
+    piece->addWidget(IsSquare, 1, 3);
+    piece->addWidget(SectionA, 1, 4);
+    piece->addWidget(NewLabel(pieceBox, "SectionTimes", QStringLiteral("x")), 1, 5);
+    piece->addWidget(SectionB, 1, 6);
+    piece->addWidget(NewLabel(pieceBox, "SectionABUnit", QStringLiteral("m")), 1, 7);
+    piece->addWidget(NewLabel(pieceBox, "SectionLengthLabel", QStringLiteral("Hossz:"), SectionLength), 2, 0);
+    piece->addWidget(SectionLength, 2, 1);
+    piece->addWidget(NewLabel(pieceBox, "SectionLengthUnit", QStringLiteral("m")), 2, 2);
+    piece->addWidget(NewLabel(pieceBox, "SectionResistLabel", QStringLiteral("Ellenállás tényező:"), SectionResistValue), 2, 3);
+    piece->addWidget(SectionResistValue, 2, 4);
+    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessLabel", QStringLiteral("Érdesség:"), SectionRoughness), 3, 0);
+    piece->addWidget(SectionRoughness, 3, 1);
+    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessUnit", QStringLiteral("mm")), 3, 2);
+    piece->addWidget(AddSection, 3, 3, 1, 2);
     tunnel->addWidget(pieceBox, 2, 0, 1, 4);
     tunnel->setColumnStretch(3, 1);
     leftLayout->addWidget(TunnelPanel);
@@ -374,7 +383,7 @@ void TBrivolaSectionModifyForm::Build() {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Légmennyiség [m3/h]"));
     Chart1->SetAxisTitle(TranslatableChart::Left, QStringLiteral("Nyomásesés [Pa]"));
-    Chart1->setMinimumHeight(220);
+    Chart1->setMinimumHeight(160);
     diagram->addWidget(Chart1, 1);
     auto* range = new QHBoxLayout();
     Vmin = NewEdit(DiagramTabSheet, "Vmin", 70);
@@ -462,12 +471,26 @@ void TBrivolaSectionModifyForm::Fill() {
     if (catalogue_) {
         QTreeWidgetItem* root = AddGroupsToTree(DatabaseTree, *catalogue_, false);
         AddItemsToTree(DatabaseTree, root, *catalogue_, false, &LoadBrivolaItemForTree);
+        SortTreeKeepingSizes(DatabaseTree);
         root->setExpanded(true);
-        DatabaseTree->sortItems(0, Qt::AscendingOrder);
     }
     Comment->setText(s.Comment);
     binding_.AttachDialog(h, *this);
     Closed->setChecked(h.Closed != 0);
+    FillElementFields();
+    QStringList symbols;
+    if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
+    Temperature->addItems(symbols);
+    Temperature->setCurrentText(h.TemperatureSymbol);
+    FillSectionsList(true);
+    CheckElementInDatabase();
+    DrawCharacteristic();  // also the computed loss and flow
+    UpdateListButtons();
+    if (NetworkMode()) Closed->setEnabled(false);
+}
+
+void TBrivolaSectionModifyForm::FillElementFields() {
+    const THydraulic& h = section_->Hydraulic;
     NameEdit->setText(h.Name);
     // Every type's fields, not only the current type's: the element keeps the values of the other types, and
     // a switch of the type reads them back from these fields.
@@ -480,15 +503,6 @@ void TBrivolaSectionModifyForm::Fill() {
     for (int i = 0; i < 7; ++i) c[i]->setText(Digits(h.c[i], 5));
     Limit->setText(Digits(h.Limit, 5));
     InitialVolume->setText(Digits(h.InitialVolumeFlow, 4));
-    QStringList symbols;
-    if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
-    Temperature->addItems(symbols);
-    Temperature->setCurrentText(h.TemperatureSymbol);
-    FillSectionsList(true);
-    CheckElementInDatabase();
-    DrawCharacteristic();  // also the computed loss and flow
-    UpdateListButtons();
-    if (NetworkMode()) Closed->setEnabled(false);
 }
 
 void TBrivolaSectionModifyForm::CheckElementInDatabase() {
@@ -536,6 +550,7 @@ void TBrivolaSectionModifyForm::ConnectHandlers() {
     connect(OK, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::OKClick));
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Help, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::HelpClick));
+    connect(MakroButton, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::MakroButtonClick));
     for (QLineEdit* e : {a, l, Openeda, TunnelHeight, TunnelV0, Vmin, Vmax})
         connect(e, &QLineEdit::editingFinished, this, guarded(&TBrivolaSectionModifyForm::ValueChanged));
     for (QLineEdit* e : c) connect(e, &QLineEdit::editingFinished, this, guarded(&TBrivolaSectionModifyForm::ValueChanged));
@@ -881,6 +896,23 @@ void TBrivolaSectionModifyForm::OKClick() {
 }
 
 void TBrivolaSectionModifyForm::HelpClick() { ShowHelp(kHelpContext); }
+
+// ---- macros ----
+
+void TBrivolaSectionModifyForm::MakroButtonClick() {
+    // "Megjegyez" in the macro dialog stores the element as the fields show it.
+    if (!ReadControls()) return;
+    if (!ShowMakroDialog(this, section_->Hydraulic, OpenProjectStore())) return;
+    THydraulic& h = section_->Hydraulic;
+    if (QAbstractButton* b = typeButtons_->button(h.Type)) b->setChecked(true);
+    FillElementFields();
+    Temperature->setCurrentText(h.TemperatureSymbol);
+    FillSectionsList(true);
+    UpdateListButtons();
+    CheckElementInDatabase();
+    DrawCharacteristic();  // also the computed loss and flow
+    ShowTypePanels();
+}
 
 // ---- entry points ----
 

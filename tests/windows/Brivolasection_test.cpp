@@ -163,6 +163,13 @@ TEST_F(SectionEditor, OpensOnAWindowWithEveryFieldBound) {
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->data(0, Qt::UserRole).toInt(), -1);
     EXPECT_NE(SizeNode(form.DatabaseTree, "Tetőventilátor", "315"), nullptr);
+    // The sizes in the order of the element's list, the elements and groups by name.
+    QStringList sizes;
+    for (int i = 0; i < size->parent()->childCount(); ++i) sizes << size->parent()->child(i)->text(0);
+    EXPECT_EQ(sizes, (QStringList{"240x150", "120x150", "120x120", "60x90"}));
+    QTreeWidgetItem* groups = form.DatabaseTree->topLevelItem(0);
+    ASSERT_GT(groups->childCount(), 2);
+    for (int i = 1; i < groups->childCount(); ++i) EXPECT_LT(groups->child(i - 1)->text(0), groups->child(i)->text(0));
 }
 
 TEST_F(SectionEditor, ChartRangeIsExchangedAndComputedByIndex) {
@@ -562,4 +569,14 @@ TEST_F(SectionEditor, TheDuctPieceHeaderOpensTheColumnDialog) {
     TBrivolaSectionModifyForm again(&section, nullptr);
     EXPECT_EQ(again.SectionsList->RowModel()->columnCount(), 5);
     ClearRegistry();
+}
+
+TEST_F(SectionEditor, FitsAScreenOf768Pixels) {
+    // The tallest case: a shaft, whose panel holds the duct-piece entry; room is left for a title bar and a
+    // task bar.
+    TNormalSection section = Shaft();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.show();
+    EXPECT_LE(form.minimumSizeHint().height(), 768 - 60);
+    EXPECT_LE(form.minimumSizeHint().width(), 1024);
 }
