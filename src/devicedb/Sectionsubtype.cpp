@@ -1,6 +1,7 @@
 // Duct and shaft pieces: records, XML forms and the pressure loss (see the header).
 #include "devicedb/Sectionsubtype.h"
 
+#include "devicedb/Devicedbtext.h"
 #include "devicedb/Devicedbxml.h"
 #include "devicedb/Mediumitem.h"
 #include "foundation/Arithmetic.h"
@@ -211,7 +212,16 @@ void SectionSubType::RowTexts(const TListHeaderFormat* format, QString& caption,
 }
 
 QString SectionDescription(const SectionSubType& p) {
-    auto f = [](float v) { return FormatGeneral(v, 4); };
-    return QStringLiteral(" l=") + f(p.Length) + QStringLiteral("r=") + f(p.Roughness) + QStringLiteral("zeta=") +
-           f(p.ResistValue) + QStringLiteral("d=") + f(p.d) + QStringLiteral("A=") + f(p.A) + QStringLiteral("B=") + f(p.B);
+    // text keys: IDS_ITEMDESCRIPTION+4..9
+    QStringList terms{
+        DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+4"), QStringLiteral("Length"), p.Length, QStringLiteral("m")),
+        DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+5"), QStringLiteral("Roughness"), p.Roughness, QStringLiteral("mm")),
+        DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+6"), QStringLiteral("Loss coefficient ζ"), p.ResistValue)};
+    // A round piece is described by its diameter, a rectangular one by its sides; an unknown shape by all three.
+    if (p.CrossType != SectionSubType::Square)
+        terms << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+7"), QStringLiteral("Diameter d"), p.d, QStringLiteral("m"));
+    if (p.CrossType != SectionSubType::Circle)
+        terms << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+8"), QStringLiteral("Side A"), p.A, QStringLiteral("m"))
+              << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+9"), QStringLiteral("Side B"), p.B, QStringLiteral("m"));
+    return JoinDescription(terms);
 }

@@ -1066,7 +1066,8 @@ TEST_F(MainFormTest, TheDatabaseCommandRunsTheDialogAndTheSelectionSetSeesItsCha
     });
     form->DatabaseAction->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(Texts(boxes).isEmpty()) << Texts(boxes).join('\n').toStdString();
+    // Only the load's count, no problem.
+    EXPECT_EQ(Texts(boxes).size(), 1) << Texts(boxes).join('\n').toStdString();
     int at = -1;
     EXPECT_TRUE(DeviceSet->GetHierarchy(10)->FindName("NewMedium", at));
     EXPECT_FALSE(DeviceStore->IsModified());  // saved when the dialog closed

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 
 #include <QDomDocument>
+#include <QLocale>
 #include <QXmlStreamWriter>
 #include <cstring>
 #include <limits>
@@ -154,7 +155,11 @@ TEST(SectionPieces, CellsAndDescription) {
     p.CellText(col, text);
     EXPECT_EQ(text, "");
     SectionSubType r = Round(0.125f, 12.5f, 0.1f, 1.5f);
-    EXPECT_EQ(SectionDescription(r), " l=12.5r=0.1zeta=1.5d=0.125A=0B=0");
+    // Without a language the English labels stand in; a round piece names its diameter, not the sides.
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(SectionDescription(r), "Length: 12.5 m; Roughness: 0.1 mm; Loss coefficient ζ: 1.5; Diameter d: 0.125 m");
+    QLocale::setDefault(locale);
 }
 
 TEST(SectionPieces, PressureLoss) {
