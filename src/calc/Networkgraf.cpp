@@ -221,13 +221,15 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     if (!store) return;
     const TGroupPathDictionary dictionary(groupKind, store);
     std::vector<Reference> entries;
-    store->ListTables(itemKind, entries);
+    std::vector<size_t> positions;
+    store->ListTables(itemKind, entries, &positions);
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
 
-    for (const Reference& ref : entries) {
-        if (!store->FindTable(static_cast<int16_t>(ref.type), ref.key, ref.name)) continue;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Reference& ref = entries[i];
+        if (!store->SelectListed(positions[i], ref)) continue;
         if (itemKind != TNormalSection::ItemKind) continue;
         std::unique_ptr<DBItem> section = std::make_unique<TNormalSection>();
         const TPathDictionaryItem* group = dictionary.Find(ref.key);

@@ -12,7 +12,11 @@ uint16_t ReadChunkLength(MyMemoryStream& record) {
 
 MyMemoryStream TakeChunkPayload(MyMemoryStream& record, uint16_t length) {
     if (length > record.Remaining()) RaiseDataReadError();
-    MyMemoryStream payload(record.ReadBytes(length));
+    MyMemoryStream payload;
+    if (length > 0) {
+        payload = MyMemoryStream(QByteArray::fromRawData(record.Data().constData() + record.Position(), length));
+        record.Seek(record.Position() + length);
+    }
     payload.SetAnsiStrings(record.AnsiStrings());
     return payload;
 }

@@ -16,6 +16,8 @@ struct ChunkHeader {
 // runs past the end of the record.
 uint16_t ReadChunkLength(MyMemoryStream& record);
 // Cuts the payload of length bytes out of record (moving past it) as a stream with record's text mode.
+// The payload reads record's own bytes without copying them, so it must not outlive record nor be kept
+// across a write to record (a write to the payload itself copies it first).
 MyMemoryStream TakeChunkPayload(MyMemoryStream& record, uint16_t length);
 // Reads a 16-bit tag; raises the data-read error when fewer than two bytes are left.
 int16_t ReadChunkTag(MyMemoryStream& record);

@@ -57,13 +57,7 @@ MemoryStream& WriteShort(MemoryStream& s, int16_t v) {
     return s;
 }
 
-MemoryStream& ReadShort(MemoryStream& s, int16_t& v) {
-    if (s.Remaining() >= 2) {
-        const auto* b = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
-        v = static_cast<int16_t>(b[0] | (b[1] << 8));
-        s.Seek(s.Position() + 2);
-        return s;
-    }
+MemoryStream& ReadShortAtEnd(MemoryStream& s, int16_t& v) {
     CheckEndOfStream(s);
     // A value that begins before the end but runs past it keeps the bytes of the target that are not there.
     unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>((v >> 8) & 0xFF)};
@@ -86,13 +80,7 @@ MemoryStream& WriteLong(MemoryStream& s, float v) {
     return WriteLong(s, bits);
 }
 
-MemoryStream& ReadLong(MemoryStream& s, uint32_t& v) {
-    if (s.Remaining() >= 4) {
-        const auto* b = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
-        v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-        s.Seek(s.Position() + 4);
-        return s;
-    }
+MemoryStream& ReadLongAtEnd(MemoryStream& s, uint32_t& v) {
     CheckEndOfStream(s);
     unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
@@ -101,20 +89,6 @@ MemoryStream& ReadLong(MemoryStream& s, uint32_t& v) {
     return s;
 }
 
-MemoryStream& ReadLong(MemoryStream& s, int32_t& v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    ReadLong(s, u);
-    v = static_cast<int32_t>(u);
-    return s;
-}
-
-MemoryStream& ReadLong(MemoryStream& s, float& v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    ReadLong(s, u);
-    std::memcpy(&v, &u, 4);
-    return s;
-}
 
 int BeginChunk(MemoryStream& s, int16_t tag) {
     WriteShort(s, tag);

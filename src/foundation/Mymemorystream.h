@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
 
 class MemoryStream {
 public:
@@ -67,12 +68,42 @@ private:
 void CheckEndOfStream(const MemoryStream& s);
 
 MemoryStream& WriteShort(MemoryStream& s, int16_t v);
-MemoryStream& ReadShort(MemoryStream& s, int16_t& v);
 MemoryStream& WriteLong(MemoryStream& s, int32_t v);
 MemoryStream& WriteLong(MemoryStream& s, float v);
-MemoryStream& ReadLong(MemoryStream& s, int32_t& v);
-MemoryStream& ReadLong(MemoryStream& s, float& v);
-MemoryStream& ReadLong(MemoryStream& s, uint32_t& v);
+
+// Reads at the end of the stream: the data-read error when nothing is left, else the bytes that are there
+// over those of the target.
+MemoryStream& ReadShortAtEnd(MemoryStream& s, int16_t& v);
+MemoryStream& ReadLongAtEnd(MemoryStream& s, uint32_t& v);
+
+// Little-endian reads. Records are read value by value, so the common case (the bytes are there) is inline.
+inline MemoryStream& ReadShort(MemoryStream& s, int16_t& v) {
+    if (s.Remaining() < 2) return ReadShortAtEnd(s, v);
+    const auto* b = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
+    v = static_cast<int16_t>(b[0] | (b[1] << 8));
+    s.Seek(s.Position() + 2);
+    return s;
+}
+inline MemoryStream& ReadLong(MemoryStream& s, uint32_t& v) {
+    if (s.Remaining() < 4) return ReadLongAtEnd(s, v);
+    const auto* b = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
+    v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    s.Seek(s.Position() + 4);
+    return s;
+}
+inline MemoryStream& ReadLong(MemoryStream& s, int32_t& v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    ReadLong(s, u);
+    v = static_cast<int32_t>(u);
+    return s;
+}
+inline MemoryStream& ReadLong(MemoryStream& s, float& v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    ReadLong(s, u);
+    std::memcpy(&v, &u, 4);
+    return s;
+}
 
 int BeginChunk(MemoryStream& s, int16_t tag);
 void EndChunk(MemoryStream& s, int placeholder);

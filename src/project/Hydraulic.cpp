@@ -53,23 +53,19 @@ const TProjektOptions& OpenOptions() {
 
 THydraulic::THydraulic() { Defaults(); }
 
-THydraulic::THydraulic(const THydraulic& other) { *this = other; }
-
-THydraulic& THydraulic::operator=(const THydraulic& other) {
-    if (this == &other) return *this;
-    const bool dialogReady = DialogReady;
+template <class Source> void THydraulic::assignFields(Source&& other) {
     Kind = other.Kind;
-    Points[0] = other.Points[0];
-    Points[1] = other.Points[1];
+    Points[0] = std::forward<Source>(other).Points[0];
+    Points[1] = std::forward<Source>(other).Points[1];
     Type = other.Type;
-    Name = other.Name;
+    Name = std::forward<Source>(other).Name;
     a12 = other.a12;
     Openeda12 = other.Openeda12;
     IsOpened = other.IsOpened;
     l = other.l;
-    SubElements = other.SubElements;
+    SubElements = std::forward<Source>(other).SubElements;
     h = other.h;
-    TemperatureSymbol = other.TemperatureSymbol;
+    TemperatureSymbol = std::forward<Source>(other).TemperatureSymbol;
     Temperature = other.Temperature;
     V0 = other.V0;
     std::memcpy(c, other.c, sizeof c);
@@ -85,10 +81,22 @@ THydraulic& THydraulic::operator=(const THydraulic& other) {
     CalcErrors = other.CalcErrors;
     Closed = other.Closed;
     TreeNumber = other.TreeNumber;
-    MacroPath = other.MacroPath;
-    MacroPartPath = other.MacroPartPath;
-    MacroItemName = other.MacroItemName;
-    DialogReady = dialogReady;
+    MacroPath = std::forward<Source>(other).MacroPath;
+    MacroPartPath = std::forward<Source>(other).MacroPartPath;
+    MacroItemName = std::forward<Source>(other).MacroItemName;
+}
+
+THydraulic::THydraulic(const THydraulic& other) { assignFields(other); }
+
+THydraulic::THydraulic(THydraulic&& other) noexcept { assignFields(std::move(other)); }
+
+THydraulic& THydraulic::operator=(const THydraulic& other) {
+    if (this != &other) assignFields(other);
+    return *this;
+}
+
+THydraulic& THydraulic::operator=(THydraulic&& other) noexcept {
+    if (this != &other) assignFields(std::move(other));
     return *this;
 }
 
@@ -221,7 +229,7 @@ bool THydraulic::LoadFromStream(MyMemoryStream& s, int16_t version) {
             break;  // a chunk this version does not know: skipped by its length
         }
     }
-    *this = read;
+    *this = std::move(read);
     return true;
 }
 

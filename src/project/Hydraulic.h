@@ -73,6 +73,9 @@ public:
     THydraulic();
     THydraulic(const THydraulic& other);
     THydraulic& operator=(const THydraulic& other);
+    // Moves take the texts and pieces over instead of copying them; the moved-from element stays valid.
+    THydraulic(THydraulic&& other) noexcept;
+    THydraulic& operator=(THydraulic&& other) noexcept;
 
     int32_t Kind = 2;  // 0 producer, 1 consumer, 2 normal section (every element of this system); not stored
     TConnectionPoint Points[2];
@@ -157,6 +160,8 @@ public:
     void GetEndPointNames(QString& name0, QString& name1) const;
 
 private:
+    // Copies or moves every field but DialogReady, which stays with this element.
+    template <class Source> void assignFields(Source&& other);
     double polynomial(double x) const;
     // k of the opening law: the gap coefficient of the current state times the gap length, as a float.
     float OpeningCoefficient() const;

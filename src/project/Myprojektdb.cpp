@@ -623,9 +623,23 @@ void TDataModuleForm::AddItemsToGroupTree(int16_t itemKind, TGroupTreeView& tree
     }
 }
 
-void TDataModuleForm::ListTables(int16_t kind, std::vector<Reference>& list) const {
+void TDataModuleForm::ListTables(int16_t kind, std::vector<Reference>& list, std::vector<size_t>* positions) const {
     for (size_t i = LowerBound(kind, INT32_MIN, QString()); i < dir_.size() && dir_[i].kind == kind; ++i)
-        if (!dir_[i].IsDeleted()) list.emplace_back(uint16_t(kind), dir_[i].name, dir_[i].owner, dir_[i].id);
+        if (!dir_[i].IsDeleted()) {
+            list.emplace_back(uint16_t(kind), dir_[i].name, dir_[i].owner, dir_[i].id);
+            if (positions) positions->push_back(i);
+        }
+}
+
+bool TDataModuleForm::SelectListed(size_t position, const Reference& entry) {
+    if (position < dir_.size()) {
+        const auto& e = dir_[position];
+        if (e.kind == int16_t(entry.type) && e.owner == entry.key && e.name == entry.name) {
+            currentIndex_ = position;
+            return !e.IsDeleted();
+        }
+    }
+    return FindTable(int16_t(entry.type), entry.key, entry.name);
 }
 
 void TDataModuleForm::ListGroupItems(int16_t kind, int32_t owner, std::vector<Reference>& list) const {

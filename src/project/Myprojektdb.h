@@ -104,7 +104,12 @@ public:
     bool IsInSubtree(int16_t groupKind, int32_t groupId, int32_t ancestorId) const;
     int BuildGroupTree(int16_t groupKind, const QString& rootCaption, TGroupTreeView& tree, bool clear);
     void AddItemsToGroupTree(int16_t itemKind, TGroupTreeView& tree, int rootIndex);
-    void ListTables(int16_t kind, std::vector<Reference>& list) const;
+    // The live entries of a kind in store order; with positions, also each entry's place in the directory,
+    // for SelectListed.
+    void ListTables(int16_t kind, std::vector<Reference>& list, std::vector<size_t>* positions = nullptr) const;
+    // FindTable for an entry that ListTables gave at a position: when the entry is still there, it becomes
+    // current without a search; otherwise it is searched by its kind, owner and name.
+    bool SelectListed(size_t position, const Reference& entry);
     void ListGroupItems(int16_t kind, int32_t owner, std::vector<Reference>& list) const;
     QString GetGroupPath(int16_t groupKind, int32_t groupId, const QString& separator) const;
     // The names of the group chain from the root down, concatenated; and the same without the innermost group.

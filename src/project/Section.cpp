@@ -80,7 +80,7 @@ bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
     LevelHeight1 = level1;
     LevelHeight2 = level2;
     Comment = comment;
-    Hydraulic = element;
+    Hydraulic = std::move(element);
     OperatingModes = std::move(modes);
     return true;
 }

@@ -64,6 +64,35 @@ TEST_F(StoreTest, LookupsCutNamesAndSkipDeletedEntries) {
     EXPECT_TRUE(root.empty());
 }
 
+TEST_F(StoreTest, AListedEntryIsSelectedByItsPositionEvenAfterTheDirectoryMoved) {
+    auto store = NewProject();
+    for (const char* n : {"b", "d", "f"}) store->CreateTableItem(51, 0, QString::fromLatin1(n));
+    std::vector<Reference> list;
+    std::vector<size_t> positions;
+    store->ListTables(51, list, &positions);
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(positions.size(), 3u);
+    ASSERT_TRUE(store->SelectListed(positions[1], list[1]));
+    EXPECT_EQ(store->CurrentId(), list[1].key2);
+
+    // New entries ahead of the listed ones shift every position: the entry is still found by its key.
+    store->CreateTableItem(51, 0, QStringLiteral("a"));
+    store->CreateTableItem(51, 0, QStringLiteral("c"));
+    for (size_t i = 0; i < list.size(); ++i) {
+        ASSERT_TRUE(store->SelectListed(positions[i], list[i])) << i;
+        EXPECT_EQ(store->CurrentName(), list[i].name);
+        EXPECT_EQ(store->CurrentId(), list[i].key2);
+    }
+    // A listed entry deleted since, or a position beyond the directory, selects nothing live.
+    store->BeginSessionStep(QStringLiteral("step"));
+    store->DeleteTableItem(51, 0, QStringLiteral("d"));
+    EXPECT_FALSE(store->SelectListed(positions[1], list[1]));
+    store->EndSessionStep();
+    EXPECT_FALSE(store->SelectListed(positions[1], list[1]));
+    EXPECT_TRUE(store->SelectListed(size_t(1) << 20, list[2]));
+    EXPECT_EQ(store->CurrentId(), list[2].key2);
+}
+
 TEST_F(StoreTest, CreatingMakesOneStepAndReplacesAnEntryOfTheSameKey) {
     auto store = NewProject();
     const int32_t first = store->CreateTableItem(51, 0, QStringLiteral("S1"));
