@@ -73,35 +73,59 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
     // in edge-list order. Removing a placed edge keeps the order of the others (the walk goes on with the
     // edge that moved into its place), so the remaining list is always the original order without the
     // placed edges: the edges of one key can be listed once, in original order, and skipped when placed.
+    // Each distinct key gets a number from 1, and the lists of all keys share one array.
     const size_t count = edges.size();
     std::vector<QString> keys(2 * count);
-    QHash<QString, std::vector<int32_t>> byKey;
-    byKey.reserve(static_cast<qsizetype>(count) + 1);
+    std::vector<int32_t> keyIds(2 * count);
+    QHash<QString, int32_t> idOfKey;
+    idOfKey.reserve(static_cast<qsizetype>(count) + 1);
+    int32_t keyCount = 0;
+    for (size_t end = 0; end < 2 * count; ++end) {
+        keys[end] = ConvertPointName(edges[end / 2].EndNames[end % 2]);
+        int32_t& id = idOfKey[keys[end]];
+        if (id == 0) id = ++keyCount;
+        keyIds[end] = id;
+    }
+    std::vector<int32_t> listStart(static_cast<size_t>(keyCount) + 2, 0);
+    for (size_t e = 0; e < count; ++e) {
+        ++listStart[keyIds[2 * e] + 1];
+        if (keyIds[2 * e + 1] != keyIds[2 * e]) ++listStart[keyIds[2 * e + 1] + 1];
+    }
+    for (size_t id = 1; id < listStart.size(); ++id) listStart[id] += listStart[id - 1];
+    std::vector<int32_t> lists(static_cast<size_t>(listStart.back()));
+    {
+        std::vector<int32_t> fill(listStart.begin(), listStart.end() - 1);
+        for (size_t e = 0; e < count; ++e) {
+            lists[fill[keyIds[2 * e]]++] = static_cast<int32_t>(e);
+            if (keyIds[2 * e + 1] != keyIds[2 * e]) lists[fill[keyIds[2 * e + 1]]++] = static_cast<int32_t>(e);
+        }
+    }
+    // The point of each key number (-1 while none has it) and the key number of each point (0: a key
+    // that ends no edge).
+    std::vector<int32_t> pointOfId(static_cast<size_t>(keyCount) + 1, -1);
+    std::vector<int32_t> idOfPoint;
+    idOfPoint.reserve(count + 1);
+    idOfPoint.push_back(idOfKey.value(Points[0].NameKey(), 0));
+    if (idOfPoint[0] > 0) pointOfId[idOfPoint[0]] = 0;
     pointByKey_.reserve(static_cast<qsizetype>(count) + 1);
     Points.reserve(count + 1);
-    for (size_t e = 0; e < count; ++e) {
-        keys[2 * e] = ConvertPointName(edges[e].EndNames[0]);
-        keys[2 * e + 1] = ConvertPointName(edges[e].EndNames[1]);
-        byKey[keys[2 * e]].push_back(static_cast<int32_t>(e));
-        if (keys[2 * e + 1] != keys[2 * e]) byKey[keys[2 * e + 1]].push_back(static_cast<int32_t>(e));
-    }
     std::vector<char> placed(count, 0);
 
     for (size_t i = 0; i < Points.size(); ++i) {
-        const QString key = Points[i].NameKey();
-        const auto list = byKey.constFind(key);
-        if (list == byKey.constEnd()) continue;
-        for (const int32_t e : *list) {
+        const int32_t id = idOfPoint[i];
+        if (id == 0) continue;
+        for (int32_t at = listStart[id]; at < listStart[id + 1]; ++at) {
+            const int32_t e = lists[at];
             if (placed[e]) continue;
             placed[e] = 1;
             TGrafEdge& edge = edges[e];
-            const int j = keys[2 * e] == key ? 0 : 1;
+            const int j = keyIds[2 * e] == id ? 0 : 1;
             edge.CheckLevelHeight(Points[i].LevelHeight, j, store);
             if (THydraulic* h = edge.GetHydraulic()) h->TreeNumber = treeNumber;
-            const QString& otherKey = keys[2 * e + 1 - j];
-            const auto k = pointByKey_.constFind(otherKey);
-            if (k != pointByKey_.constEnd()) {
-                edge.CheckLevelHeight(Points[*k].LevelHeight, 1 - j, store);
+            const int32_t otherId = keyIds[2 * e + 1 - j];
+            const int32_t k = pointOfId[otherId];
+            if (k >= 0) {
+                edge.CheckLevelHeight(Points[k].LevelHeight, 1 - j, store);
                 TLoopEdgeInfo chord(edge);
                 chord.Edge.Orientation = j == 1;
                 Chords.push_back(chord);
@@ -118,7 +142,9 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
                 edge.CheckLevelHeight(point.LevelHeight, 1 - j, store);
                 const int32_t index = static_cast<int32_t>(Points.size());
                 Points.push_back(std::move(point));
-                pointByKey_.insert(otherKey, index);
+                idOfPoint.push_back(otherId);
+                pointOfId[otherId] = index;
+                pointByKey_.insert(keys[2 * e + 1 - j], index);
                 Points[i].Children.push_back(index);
             }
         }
