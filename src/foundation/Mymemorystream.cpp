@@ -36,7 +36,8 @@ void MemoryStream::SetSize(qint64 size) {
 QByteArray MemoryStream::ReadBytes(qint64 n) {
     const qint64 avail = Remaining();
     const qint64 count = (n < 0 || n > avail) ? avail : n;
-    QByteArray out = data_.mid(pos_, count);
+    // A copy of its own: the stream may be a view of bytes that it does not own.
+    QByteArray out = count > 0 ? QByteArray(data_.constData() + pos_, count) : QByteArray();
     pos_ += count;
     return out;
 }

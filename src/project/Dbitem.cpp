@@ -103,9 +103,8 @@ void DBItem::ReadOperatingModeRow(int16_t, TStringGrid&, int) {}
 
 bool DBItem::LoadFromProject(TDataModuleForm& store) {
     loadFailedId_.reset();
-    MyMemoryStream stream;
-    store.ReadTable(stream);
-    stream.Seek(0);
+    // The record is read where the store holds it; reading changes nothing in the store.
+    MyMemoryStream stream(store.TableBytes());
     if (stream.Size() == 0) return true;
     try {
         int16_t version = 0;

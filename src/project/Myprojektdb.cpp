@@ -690,11 +690,13 @@ void TDataModuleForm::Post() {
     Touch(currentIndex_);
 }
 
-void TDataModuleForm::ReadTable(MemoryStream& stream) const {
-    if (currentIndex_ >= dir_.size()) return;
+void TDataModuleForm::ReadTable(MemoryStream& stream) const { stream.Write(TableBytes()); }
+
+QByteArray TDataModuleForm::TableBytes() const {
+    if (currentIndex_ >= dir_.size()) return QByteArray();
     const auto& e = dir_[currentIndex_];
-    if (e.size <= 0 || e.offset < HeaderSize || qint64(e.offset) + e.size > image_.size()) return;
-    stream.Write(image_.constData() + e.offset, e.size);
+    if (e.size <= 0 || e.offset < HeaderSize || qint64(e.offset) + e.size > image_.size()) return QByteArray();
+    return QByteArray::fromRawData(image_.constData() + e.offset, e.size);
 }
 
 void TDataModuleForm::WriteTable(const MemoryStream& stream) {

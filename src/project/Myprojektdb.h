@@ -118,6 +118,9 @@ public:
     void Post();
     void Cancel() {}
     void ReadTable(MemoryStream& stream) const;
+    // The current entry's content without a copy: it refers to the store's own bytes and is valid only
+    // until the store is next changed.
+    QByteArray TableBytes() const;
     void WriteTable(const MemoryStream& stream);
     void SaveCurrent();
     void RestoreCurrent();

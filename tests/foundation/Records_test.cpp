@@ -1,10 +1,13 @@
 // Record framing and item strings, byte for byte.
+#include "foundation/Chunkreader.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 QByteArray Written(const std::function<void(MyMemoryStream&)>& write) {
@@ -164,4 +167,32 @@ TEST(Records, NestedChunksAndShortReads) {
     QString back;
     ReadItemString(s, back);
     EXPECT_EQ(back, exact);
+}
+
+TEST(Records, AChunkPayloadReadsTheRecordInPlaceButWhatItHandsOutIsItsOwn) {
+    auto record = std::make_unique<MyMemoryStream>(Hex("0300 0400 4142 4344 0100 0000"));
+    record->SetAnsiStrings(true);
+    ASSERT_EQ(ReadChunkTag(*record), 3);
+    MyMemoryStream payload = TakeChunkPayload(*record, ReadChunkLength(*record));
+    EXPECT_TRUE(payload.AnsiStrings());
+    EXPECT_EQ(payload.Size(), 4);
+    EXPECT_EQ(ReadChunkTag(*record), 1);  // the record moved past the payload
+
+    // Writing into the payload leaves the record as it was.
+    payload.Seek(0);
+    WriteShort(payload, 0x7A7A);
+    EXPECT_EQ(record->Data().mid(4, 4), QByteArray("ABCD"));
+
+    // Bytes taken from a payload, even all of them, outlive the record.
+    MyMemoryStream again(record->Data());
+    ReadChunkTag(again);
+    MyMemoryStream view = TakeChunkPayload(again, ReadChunkLength(again));
+    const QByteArray all = view.ReadBytes(-1);
+    record.reset();
+    again = MyMemoryStream();
+    EXPECT_EQ(all, QByteArray("ABCD"));
+    // A chunk of length 0 is an empty payload.
+    MyMemoryStream empty(Hex("0500 0000"));
+    ReadChunkTag(empty);
+    EXPECT_EQ(TakeChunkPayload(empty, ReadChunkLength(empty)).Size(), 0);
 }
