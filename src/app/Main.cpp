@@ -18,6 +18,7 @@
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Helpwindow.h"
 #include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
@@ -1075,6 +1076,7 @@ void TMainForm::ApplyProgramOptions() {
         if (w->widget()) TranslateForm(w->widget());
     // Texts that windows build from language keys (captions, categories, column titles) follow on refresh.
     RefreshChildWindows();
+    if (THelpWindow* help = THelpWindow::Current()) help->FollowLanguage();
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
 }

@@ -301,7 +301,7 @@ void TProgramOptionsForm::BuildPages() {
     buttons->addWidget(StatusLine, 1);
     OK = Named(new QPushButton(QStringLiteral("OK"), this), "OK");
     OK->setDefault(true);
-    Cancel = Named(new QPushButton(QStringLiteral("Elvet"), this), "Cancel");
+    Cancel = Named(new QPushButton(QStringLiteral("Mégse"), this), "Cancel");
     Help = Named(new QPushButton(QStringLiteral("Súgó"), this), "Help");
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);

@@ -63,7 +63,7 @@ TMakroForm::TMakroForm(QWidget* owner, TMakroItem* item, int16_t makroType, TDat
     AddButton = NamedButton(this, "AddButton", QStringLiteral("Megjegyez"));
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Button2 = NamedButton(this, "Button2", QStringLiteral("Elvet"));
+    Button2 = NamedButton(this, "Button2", QStringLiteral("Mégse"));
     Help = NamedButton(this, "Help", QStringLiteral("Súgó"));
     DeleteButton = NamedButton(this, "DeleteButton", QStringLiteral("Töröl"));
     ExportButton = NamedButton(this, "ExportButton", QStringLiteral("Export..."));

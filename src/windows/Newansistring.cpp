@@ -28,7 +28,7 @@ TNewAnsiStringForm::TNewAnsiStringForm(QWidget* owner, const QStringList* names,
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    Cancel = new QPushButton(QStringLiteral("Mégse"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);

@@ -16,7 +16,11 @@
 #include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
 #include "devicedb/ui/Devicedatabase.h"
+#include "foundation/Listheaderformat.h"
+#include "foundation/ui/Listheader.h"
+#include "windows/ChildWin.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/ui/Baseui.h"
 #include "foundation/ui/Helpwindow.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
@@ -494,6 +498,48 @@ TEST_F(MainFormTest, ChangedProgramOptionsRetranslateAndAreSaved) {
     OpenProgramSubKey(reg, "ProgramOptions");
     EXPECT_EQ(reg.ReadString("LanguageID"), QStringLiteral("English"));
     EXPECT_EQ(reg.ReadString("InitDate"), QStringLiteral("0"));
+}
+
+TEST_F(MainFormTest, ALanguageSwitchReachesTheOpenCatalogueWindow) {
+    const QString file = MakeProject("switch.kvo");
+    TMainForm& f = Start({"-N"});
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    Change("W1");
+    f.ListSection->trigger();
+    ASSERT_EQ(f.MdiArea->subWindowList().size(), 1);
+    auto* window = qobject_cast<TChildWinForm*>(f.MdiArea->subWindowList()[0]->widget());
+    ASSERT_NE(window, nullptr);
+    const auto texts = [window] {
+        QStringList out{window->windowTitle(), window->TreeView->topLevelItem(0)->text(0)};
+        const TListHeaderFormat* format = window->ListHeader1->Format();
+        for (short p = 0; p < format->ColumnCount; ++p) out << format->GetColumn(p)->TitleText(0);
+        return out;
+    };
+    const QStringList hungarian = texts();
+    ASSERT_EQ(window->RowCount(), 1);
+    ASSERT_TRUE(ShowHelp(186));
+    TVQLanguages::Instance->SetLanguage("English");
+    f.ApplyProgramOptions();
+    const QStringList english = texts();
+    EXPECT_EQ(english[0], QStringLiteral("Sections"));
+    EXPECT_NE(english, hungarian);
+    {
+        // The same texts as a window opened in the new language.
+        TChildWinForm fresh(nullptr, OpenProjectStore(), 10);
+        QStringList expected{fresh.windowTitle(), fresh.TreeView->topLevelItem(0)->text(0)};
+        for (short p = 0; p < fresh.ListHeader1->Format()->ColumnCount; ++p)
+            expected << fresh.ListHeader1->Format()->GetColumn(p)->TitleText(0);
+        EXPECT_EQ(english, expected);
+    }
+    EXPECT_EQ(window->RowCount(), 1);  // the rows are filled again under the new titles
+    // The open help window shows the same page in the new language.
+    ASSERT_NE(THelpWindow::Current(), nullptr);
+    EXPECT_TRUE(THelpWindow::Current()->PageFile().endsWith("/help/en/186.html"))
+        << THelpWindow::Current()->PageFile().toStdString();
+    EXPECT_EQ(THelpWindow::Current()->BackButton->text(), QStringLiteral("Back"));
+    delete THelpWindow::Current();
+    f.OpenProject(false);
 }
 
 TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {

@@ -89,7 +89,7 @@ TEST_F(ProgramOptionsFormTest, FontSizeScalingAndLanguageChoices) {
     EXPECT_EQ(languages.GetSecondLanguage(), QStringLiteral("Magyar"));
     // The dialog now speaks English, and a size chosen from the list is taken.
     TProgramOptionsForm form(nullptr, options.get());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Program options"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Program settings"));
     form.FirmaHeaderFontSize->setCurrentText("14");
     form.OKClick();
     EXPECT_EQ(options->FirmaHeaderFontSize, 14);

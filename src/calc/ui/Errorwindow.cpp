@@ -4,6 +4,7 @@
 #include "calc/Network.h"
 #include "calc/Networkhost.h"
 #include "calc/ui/Formattable.h"
+#include "foundation/ui/Listheader.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
@@ -136,6 +137,7 @@ void TErrorMDIForm::RefreshItems() {
     const auto at = std::find(nodes_.begin(), nodes_.end(), TreeView->currentItem());
     const size_t selected = at == nodes_.end() ? nodes_.size() : size_t(at - nodes_.begin());
     const QSignalBlocker blocker(TreeView);
+    ItemsView->Header()->FollowLanguage();
     FillTree();
     UpdateLabels();
     if (selected < nodes_.size()) TreeView->setCurrentItem(nodes_[selected]);

@@ -36,7 +36,7 @@ TDeviceDBSetViewForm::TDeviceDBSetViewForm(QWidget* owner, DeviceDBSet& set) : Q
     auto button = [this](const char* name, const QString& text) { return NewDialogButton(this, name, text); };
     OK = button("OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = button("Cancel", QStringLiteral("Mégsem"));
+    Cancel = button("Cancel", QStringLiteral("Mégse"));
     Save = button("Save", QStringLiteral("Mentés..."));
     Load = button("Load", QStringLiteral("Betöltés..."));
     Help = button("Help", QStringLiteral("Súgó"));

@@ -1,6 +1,7 @@
 // The view windows of the device items (see Devicedbviews.h).
 #include "devicedb/ui/Devicedbviews.h"
 
+#include "devicedb/ui/Devicedbtree.h"
 #include "devicedb/ui/Dialogparts.h"
 
 #include "devicedb/Brivolaitem.h"
@@ -128,7 +129,7 @@ TBrivolaDBItemViewForm::TBrivolaDBItemViewForm(QWidget* owner, BrivolaDBItem& it
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Térfogatáram"));
     Chart1->SetAxisTitle(TranslatableChart::Left, QStringLiteral("Fajlagos nyomásveszteség [Pa]"));
     TranslateForm(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item_.Name));
     // The bottom axis carries the unit after its translated title.
     Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QStringLiteral(" [m^3/h]"));
     // text keys: IDS_BRIVOLATYPES+0..4
@@ -216,7 +217,7 @@ TMediumDBItemViewForm::TMediumDBItemViewForm(QWidget* owner, MediumDBItem& item)
     layout->addWidget(StatusBar1);
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Hőmérséklet [°C]"));
     TranslateForm(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item_.Name));
 
     xMin->setText(FormatGeneral(item_.TempMin, 5));
     xMax->setText(FormatGeneral(item_.TempMax, 5));
@@ -287,7 +288,7 @@ TItemListDBItemViewForm::TItemListDBItemViewForm(QWidget* owner, ItemListDBItem&
     layout->addWidget(Items, 1);
     layout->addLayout(BottomButtons(this, Cancel, Help, kHelpContext));
     TranslateForm(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item.Name);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item.Name));
     for (const ItemListSubItem& entry : item.Entries) {
         auto* row = new QTreeWidgetItem(Items, entry.ListTexts());
         row->setTextAlignment(2, Qt::AlignCenter);

@@ -288,7 +288,7 @@ QHBoxLayout* OkCancelHelpRow(QWidget* dialog, QPushButton*& ok, QPushButton*& ca
     row->addStretch();
     ok = NamedButton(dialog, "OK", QStringLiteral("OK"));
     ok->setDefault(true);
-    cancel = NamedButton(dialog, "Cancel", QStringLiteral("Mégsem"));
+    cancel = NamedButton(dialog, "Cancel", QStringLiteral("Mégse"));
     help = NamedButton(dialog, "Help", QStringLiteral("Súgó"));
     for (QPushButton* button : {ok, cancel, help}) row->addWidget(button);
     return row;

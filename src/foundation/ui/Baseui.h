@@ -96,5 +96,5 @@ bool ShowHelp(int context);
 // A push button with that object name (form translation finds it by it) and caption, which Enter does not
 // press unless it is made the default.
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
-// A dialog's closing row, right-aligned: "OK" (the default), "Mégsem" and "Súgó", named OK, Cancel and Help.
+// A dialog's closing row, right-aligned: "OK" (the default), "Mégse" and "Súgó", named OK, Cancel and Help.
 QHBoxLayout* OkCancelHelpRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help);

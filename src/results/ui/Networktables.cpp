@@ -5,6 +5,7 @@
 #include "calc/Networkhost.h"
 #include "calc/Networktree.h"
 #include "calc/ui/Formattable.h"
+#include "foundation/ui/Listheader.h"
 #include "foundation/Clipboardstream.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
@@ -30,8 +31,7 @@ constexpr int kEditMenuGroup = 1;  // between the main window's File (0) and Lis
 TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network,
                                              const char* objectName, const QString& formatName,
                                              const QString& layoutName, const QString& captionKey)
-    : QWidget(owner), network_(network), treeNumber_(treeNumber), captionKey_(captionKey), formatName_(formatName),
-      layoutName_(layoutName) {
+    : QWidget(owner), network_(network), treeNumber_(treeNumber), captionKey_(captionKey) {
     setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("HelpContext", kHelpContext);
@@ -54,7 +54,6 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
     font.ApplyToFont(listFont, false);
     ItemsView->setFont(listFont);
     ItemsView->SetFormat(formatName, layoutName);
-    language_ = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
     ItemsView->ColumnsChanged = [this] { RefreshTable(); };
 }
 
@@ -74,11 +73,7 @@ void TNetworkTableViewBase::UpdateCaption() {
 void TNetworkTableViewBase::RefreshTable() {
     const QVariant selected = ItemsView->CurrentData();
     // After a change of the interface language the column titles are made again in the new one.
-    const QString language = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
-    if (language != language_) {
-        language_ = language;
-        ItemsView->SetFormat(formatName_, layoutName_);
-    }
+    ItemsView->Header()->FollowLanguage();
     ItemsView->setUpdatesEnabled(false);
     ItemsView->Clear();
     Fill();
@@ -257,7 +252,7 @@ TNewNetworkTableForm::TNewNetworkTableForm(QWidget* owner) : QDialog(owner) {
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Elvet"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Mégse"), this);
     cancel->setObjectName(QStringLiteral("Button2"));
     auto* help = new QPushButton(QStringLiteral("Súgó"), this);
     help->setObjectName(QStringLiteral("Button3"));

@@ -50,8 +50,6 @@ protected:
     TNetwork* network_;
     uint32_t treeNumber_;
     QString captionKey_;
-    QString formatName_, layoutName_;
-    QString language_;  // the interface language the column titles were made in
 };
 
 class TNetworkPointsTableViewForm : public TNetworkTableViewBase {

@@ -632,7 +632,7 @@ TGotoPageForm::TGotoPageForm(QWidget* owner, int pageCount, int currentPage) : Q
     PageNumber->setValue(std::clamp(currentPage, 1, std::max(pageCount, 1)));
     layout->addWidget(PageNumber);
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
-    auto* cancel = NamedButton(this, "Cancel", QStringLiteral("Mégsem"));
+    auto* cancel = NamedButton(this, "Cancel", QStringLiteral("Mégse"));
     layout->addWidget(OK);
     layout->addWidget(cancel);
     TranslateForm(this);
