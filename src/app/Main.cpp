@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "foundation/ui/Formtranslation.h"
 #include "app/Programfiles.h"
+#include "app/Programicon.h"
 #include "app/Programoptions.h"
 #include "app/Programoptionsform.h"
 #include "app/Projectsession.h"
@@ -106,6 +107,8 @@ int TMainForm::ShowMessageBox(const QString& text, int flags) {
 TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     g_mainForm = this;
+    // Every window of the program (the main window, its children and dialogs) carries the program's icon.
+    if (qApp->windowIcon().isNull()) qApp->setWindowIcon(ProgramIcon());
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(MdiArea);

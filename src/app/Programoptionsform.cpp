@@ -479,6 +479,7 @@ void TProgramOptionsForm::LoadFirmaLogoButtonClick() {
 void TProgramOptionsForm::ProjektOptionsButtonClick() {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
+    request.title = LangText(QStringLiteral("IDS_DEFAULTOPTIONSFILETITLE"));
     request.filter = LangText(QStringLiteral("IDS_PROJEKTSETTINGSFILTER"));
     request.defaultExtension = QStringLiteral("tqn");
     request.fileName = OptionsFile->text();
@@ -488,6 +489,7 @@ void TProgramOptionsForm::ProjektOptionsButtonClick() {
 void TProgramOptionsForm::HeadersSaveClick() {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
+    request.title = LangText(QStringLiteral("IDS_HEADERSSAVETITLE"));
     request.filter = LangText(QStringLiteral("IDS_HEADERSETTINGS"));
     request.defaultExtension = QStringLiteral("hdr");
     if (const std::optional<QString> name = ChooseFile(this, request)) SaveHeaderLayouts(*name);
@@ -496,6 +498,7 @@ void TProgramOptionsForm::HeadersSaveClick() {
 void TProgramOptionsForm::HeadersLoadClick() {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
+    request.title = LangText(QStringLiteral("IDS_HEADERSLOADTITLE"));
     request.filter = LangText(QStringLiteral("IDS_HEADERSETTINGS"));
     request.defaultExtension = QStringLiteral("hdr");
     request.mustExist = true;

@@ -245,6 +245,7 @@ void TMakroForm::ExportToFileButtonClick() {
     if (ChooseExport && !ChooseExport(this, *store_, chosen)) return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
+    request.title = LangText(QStringLiteral("IDS_MAKROEXPORTTITLE"));
     request.filter = XmlFilter;
     request.defaultExtension = QStringLiteral("xml");
     const std::optional<QString> file = ChooseFile(this, request);
@@ -256,6 +257,7 @@ void TMakroForm::ImportFromFileButtonClick() {
     if (!store_) return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
+    request.title = LangText(QStringLiteral("IDS_MAKROIMPORTTITLE"));
     request.filter = XmlFilter;
     request.defaultExtension = QStringLiteral("xml");
     request.mustExist = true;

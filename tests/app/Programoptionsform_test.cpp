@@ -5,6 +5,8 @@
 #include "app/Apptest.h"
 #include "app/Headerfiles.h"
 #include "app/Programoptions.h"
+#include "project/Projektoptions.h"
+#include "project/ui/Projektoptionsform.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -172,3 +175,24 @@ TEST_F(ProgramOptionsFormTest, LayoutFilesRoundTripAndDamagedOnesAreRefused) {
     }
 }
 }  // namespace
+
+TEST_F(ProgramOptionsFormTest, EveryFileChooserHasATitleInBothLanguages) {
+    for (const char* language : {"Magyar", "English"}) {
+        languages.SetLanguage(language);
+        ScriptedFileChooser files;  // no answers: every chooser is cancelled
+        TProgramOptionsForm form(nullptr, options.get());
+        form.LoadFirmaLogoButtonClick();
+        form.ProjektOptionsButtonClick();
+        form.HeadersSaveClick();
+        form.HeadersLoadClick();
+        TProjektOptions projectOptions(false);
+        TProjektOptionsForm project(nullptr, &projectOptions);
+        project.LoadButtonClick();
+        project.SaveButtonClick();
+        ASSERT_EQ(files.Requests().size(), 6u) << language;
+        QStringList titles;
+        for (const auto& r : files.Requests()) titles << r.title;
+        EXPECT_FALSE(titles.contains(QString())) << language << ": " << titles.join(" | ").toStdString();
+        EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 6) << titles.join(" | ").toStdString();
+    }
+}

@@ -118,6 +118,8 @@ namespace {
 FileDialogRequest SetFileRequest(FileDialogRequest::Mode mode, const QString& name) {
     FileDialogRequest r;
     r.mode = mode;
+    r.title = LangText(mode == FileDialogRequest::Mode::Save ? QStringLiteral("IDS_SETFILESAVETITLE")
+                                                             : QStringLiteral("IDS_SETFILELOADTITLE"));
     // text keys: IDS_SETFILEFILTER
     r.filter = LangText(QStringLiteral("IDS_SETFILEFILTER"));
     if (r.filter.isEmpty()) r.filter = QStringLiteral("Set files (*.set)|*.set");

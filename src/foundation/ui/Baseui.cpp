@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,8 +101,23 @@ ListFontAttributes::ListFontAttributes(int kind, bool scaled) {
     if (scaled) Size = static_cast<int>(std::trunc(float(StoredSize) * float(DialogsScalingOption()) / 100.0f));
 }
 
+QString InstalledFontFamily(const QString& name) {
+    if (name.isEmpty() || QFontDatabase::hasFamily(name)) return name;
+    // A family this system lacks (the defaults name Windows fonts) becomes the one the system draws in its
+    // place: serif for the Times family and other serif names, monospace for Courier, else sans-serif.
+    const QString lower = name.toLower();
+    QFont font(name);
+    if (lower.contains(QLatin1String("times")) || (lower.contains(QLatin1String("serif")) && !lower.contains(QLatin1String("sans"))))
+        font.setStyleHint(QFont::Serif);
+    else if (lower.contains(QLatin1String("courier")) || lower.contains(QLatin1String("mono")))
+        font.setStyleHint(QFont::Monospace);
+    else
+        font.setStyleHint(QFont::SansSerif);
+    return QFontInfo(font).family();
+}
+
 void ListFontAttributes::ApplyToFont(QFont& font, bool useStoredSize) const {
-    if (!Name.isEmpty()) font.setFamily(Name);
+    if (!Name.isEmpty()) font.setFamily(InstalledFontFamily(Name));
     if (Size != 0) {
         const int points = useStoredSize ? StoredSize : Size;
         if (points > 0) font.setPointSize(points);
@@ -115,9 +132,10 @@ void ListFontAttributes::ReadFromFont(const QFont& font) {
 
 void ListFontAttributes::ShowOnControl(QWidget* control, bool useSize) const {
     if (!control) return;
-    SetCaption(control, FillText(LangText(QStringLiteral("IDS_FONTSIZE")), {QString::number(StoredSize), Name}));
+    const QString family = InstalledFontFamily(Name);
+    SetCaption(control, FillText(LangText(QStringLiteral("IDS_FONTSIZE")), {QString::number(StoredSize), family}));
     QFont font = control->font();
-    font.setFamily(Name);
+    font.setFamily(family);
     const int points = useSize ? Size : StoredSize;
     if (points > 0) font.setPointSize(points);
     control->setFont(font);

@@ -22,6 +22,11 @@ class QRect;
 class QTreeWidgetItem;
 class QWidget;
 
+// The family a font of that name is drawn in here: the name itself when the system has it; else, for the
+// Windows families the defaults name ("Microsoft Sans Serif", "Times New Roman"), the system's sans-serif or
+// the serif family that stands in for it. Stored names stay as they are; only what is shown and used maps.
+QString InstalledFontFamily(const QString& name);
+
 class ListFontAttributes {
 public:
     // kind 0: the list font ("Microsoft Sans Serif" 10 by default), 1: the report font ("Times New Roman"
