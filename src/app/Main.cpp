@@ -262,6 +262,8 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    // Child windows still open go with the workspace below; the menus are no longer merged for them.
+    MdiArea->disconnect(this);
     {
         Registry reg;
         if (OpenProgramKey(reg)) {
@@ -593,8 +595,14 @@ void TMainForm::ArrangeIcons() {
 }
 
 QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window) {
+    const QSize wanted = window->size();
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame holds the window at the size it was made with, where the user last left a window of its
+    // kind, and wholly inside the workspace; closing the frame keeps its placement.
+    const QMargins frame = sub->contentsMargins();
+    sub->resize(wanted.width() + frame.left() + frame.right(), wanted.height() + frame.top() + frame.bottom());
+    ReadChildPlacement(sub, window->objectName(), MdiArea->viewport()->rect());
     window->show();
     UpdateActions();
     return sub;
@@ -1144,6 +1152,10 @@ void TMainForm::HelpForActiveWindow() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        if (sub && sub->mdiArea() == MdiArea && sub->widget()) WriteChildPlacement(sub, sub->widget()->objectName());
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {

@@ -38,6 +38,9 @@ QString UnescapeText(const QString& text);
 QString SearchKey(const QString& text);
 // The name trimmed; its search key when the ConvertPointNames option is on.
 QString ConvertPointName(const QString& name);
+// Compares names as a reader orders them: runs of digits by their number ("W9-2" before "W9-19"), the
+// text between them as the locale orders it; negative, zero or positive.
+int NaturalCompare(const QString& a, const QString& b);
 
 // The colour number of a leading mark (1 red, 2 green, 3 blue; 0 none); rest receives the text without it.
 int ColorMarkOf(const QString& text, QString* rest = nullptr);

@@ -542,6 +542,33 @@ TEST_F(MainFormTest, ALanguageSwitchReachesTheOpenCatalogueWindow) {
     f.OpenProject(false);
 }
 
+TEST_F(MainFormTest, ChildWindowsOpenAtTheirSizeWhereTheyWereLeftAndInsideTheWorkspace) {
+    TMainForm& f = Start({"-N"});
+    f.show();
+    QApplication::processEvents();
+    const QRect area = f.MdiArea->viewport()->rect();
+    auto open = [&f] {
+        auto* child = new QWidget;
+        child->setObjectName("PlacedChild");
+        child->resize(420, 260);
+        return f.AddChildWindow(child);
+    };
+    QMdiSubWindow* first = open();
+    EXPECT_EQ(first->widget()->size(), QSize(420, 260));  // the size it was made with, not a shrunk one
+    first->setGeometry(30, 20, 500, 300);
+    first->close();
+    QApplication::processEvents();
+    QMdiSubWindow* second = open();
+    EXPECT_EQ(second->geometry(), QRect(30, 20, 500, 300));
+    // A frame that would reach past the workspace is moved inside it.
+    second->setGeometry(area.width() - 100, 10, 500, 300);
+    second->close();
+    QApplication::processEvents();
+    QMdiSubWindow* third = open();
+    EXPECT_TRUE(area.contains(third->geometry())) << third->geometry().x() << "," << third->geometry().width();
+    EXPECT_EQ(third->size(), QSize(500, 300));
+}
+
 TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {
     const QString file = MakeProject("later.kvo");
     TMainForm& f = Start({"-N"});

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,6 +150,15 @@ void ListFontAttributes::Save(int kind) const {
     reg.WriteInteger(kind == 0 ? QStringLiteral("ListSize") : QStringLiteral("ReportSize"), StoredSize);
 }
 
+void WidenForCaption(QWidget* dialog) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    // Room for the frame's icon and its three buttons, as window managers draw them.
+    constexpr int kFrameParts = 150;
+    const int needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + kFrameParts;
+    if (dialog->minimumWidth() < needed) dialog->setMinimumWidth(needed);
+}
+
 bool IsSizeableForm(const QWidget* form) {
     if (form->windowFlags() & Qt::MSWindowsFixedSizeDialogHint) return false;
     return form->minimumSize() != form->maximumSize();
@@ -171,9 +181,9 @@ bool PlacementOnDesktop(const QRect& r, const QRect& d) {
     return horizontal && vertical;
 }
 
-void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& programKey) {
-    if (!form || form->objectName().isEmpty()) return;
-    const QString name = form->objectName();
+namespace {
+void ReadPlacement(QWidget* form, const QString& name, const QRect* desktop, const QString& programKey) {
+    if (!form || name.isEmpty()) return;
     Registry reg;
     if (form->windowFlags() & Qt::WindowMaximizeButtonHint) {
         if (OpenPlacementKey(reg, programKey, kFormMaximalization) && reg.ReadBoolOr(name, false))
@@ -192,9 +202,29 @@ void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& progr
     if (placement->width) form->resize(r.width(), r.height());
 }
 
-void WriteFormPlacement(QWidget* form, const QString& programKey) {
-    if (!form || form->objectName().isEmpty()) return;
-    const QString name = form->objectName();
+}  // namespace
+
+void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& programKey) {
+    if (form) ReadPlacement(form, form->objectName(), desktop, programKey);
+}
+
+void ReadChildPlacement(QWidget* frame, const QString& name, const QRect& area) {
+    ReadPlacement(frame, name, &area, QStringLiteral("Pelmarindax"));
+    if (area.isEmpty() || frame->isMaximized()) return;
+    // Whatever the placement, the frame lies inside the area: moved in first, made smaller only when the
+    // area is smaller than the frame.
+    QRect r = frame->geometry();
+    r.setSize(r.size().boundedTo(area.size()));
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+    if (r.left() < area.left()) r.moveLeft(area.left());
+    if (r.top() < area.top()) r.moveTop(area.top());
+    if (r != frame->geometry()) frame->setGeometry(r);
+}
+
+namespace {
+void WritePlacement(QWidget* form, const QString& name, const QString& programKey) {
+    if (!form || name.isEmpty()) return;
     const bool maximized = form->windowState() & Qt::WindowMaximized;
     Registry reg;
     if (OpenPlacementKey(reg, programKey, kFormMaximalization)) reg.WriteBool(name, maximized);
@@ -206,6 +236,13 @@ void WriteFormPlacement(QWidget* form, const QString& programKey) {
                               .arg(form->width())
                               .arg(form->height()));
 }
+}  // namespace
+
+void WriteFormPlacement(QWidget* form, const QString& programKey) {
+    if (form) WritePlacement(form, form->objectName(), programKey);
+}
+
+void WriteChildPlacement(QWidget* frame, const QString& name) { WritePlacement(frame, name, QStringLiteral("Pelmarindax")); }
 
 QColor ColorMarkColor(int mark) {
     switch (mark) {

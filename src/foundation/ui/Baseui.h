@@ -59,8 +59,16 @@ void ReadFormPlacement(QWidget* form, const QRect* desktop = nullptr,
                        const QString& programKey = QStringLiteral("Pelmarindax"));
 // Records whether the dialog is maximised (every dialog) and, when it is not, its position and size.
 void WriteFormPlacement(QWidget* form, const QString& programKey = QStringLiteral("Pelmarindax"));
+// The same for the frame of a child window of the main window's workspace, kept under the name of the
+// window it holds; reading checks the placement against the workspace's area and then keeps the whole
+// frame inside it.
+void ReadChildPlacement(QWidget* frame, const QString& name, const QRect& area);
+void WriteChildPlacement(QWidget* frame, const QString& name);
 // Whether a placement lies on the desktop in the sense of ReadFormPlacement.
 bool PlacementOnDesktop(const QRect& placement, const QRect& desktop);
+// Makes a small dialog at least as wide as its caption needs beside the frame's icon and buttons, so that the
+// window title ("Üzemállapot neve") is not cut short.
+void WidenForCaption(QWidget* dialog);
 // Whether ReadFormPlacement treats the dialog as resizable (its minimum and maximum sizes differ).
 bool IsSizeableForm(const QWidget* form);
 

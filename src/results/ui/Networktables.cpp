@@ -28,6 +28,15 @@ namespace {
 constexpr int kEditMenuGroup = 1;  // between the main window's File (0) and Lists (2) menus
 }
 
+namespace {
+// The result tables alive, in the order they were made: a second table of one kind is told apart by its
+// number in the caption.
+QList<const TNetworkTableViewBase*>& LiveTables() {
+    static QList<const TNetworkTableViewBase*> tables;
+    return tables;
+}
+}  // namespace
+
 TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network,
                                              const char* objectName, const QString& formatName,
                                              const QString& layoutName, const QString& captionKey)
@@ -35,6 +44,7 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
     setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("HelpContext", kHelpContext);
+    LiveTables().append(this);
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,8 +72,16 @@ const TNetworkTree* TNetworkTableViewBase::Tree() const {
     return network_->Graf.Trees[treeNumber_].get();
 }
 
+TNetworkTableViewBase::~TNetworkTableViewBase() { LiveTables().removeAll(this); }
+
 void TNetworkTableViewBase::UpdateCaption() {
     QString caption = LangText(captionKey_, int(treeNumber_));
+    int ordinal = 1;
+    for (const TNetworkTableViewBase* t : LiveTables()) {
+        if (t == this) break;
+        if (t->captionKey_ == captionKey_ && t->treeNumber_ == treeNumber_) ++ordinal;
+    }
+    if (ordinal > 1) caption += QStringLiteral(" (%1)").arg(ordinal);
     // Values of a calculation that did not converge are the last finite ones: the caption says so.
     if (network_ && network_->IsCalculated() && !network_->Converged())
         caption += QStringLiteral(" - ") + LangText(QStringLiteral("IDS_NOTCONVERGED"));
