@@ -1,5 +1,7 @@
 // Air-path element items: sizes, loss laws, records and XML forms (formats in the header).
 #include "devicedb/Brivolaitem.h"
+#include "foundation/Vqlanguages.h"
+#include "foundation/Base.h"
 
 #include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbtext.h"
@@ -21,7 +23,6 @@ const char* const kOtherKindName = "Other";
 
 float ContentValue(const TDeviceXmlParser& parser) { return StrToValue(parser.Text(), ValueMode::Any, false); }
 QString Number(float v) { return ExactFloatText(v); }
-QString Digits4(float v) { return FormatGeneral(v, 4); }
 
 [[noreturn]] void RaiseVersionError(int version) {
     throw Exception(DeviceDBMessage(QStringLiteral("IDS_VERSIONERR"), QStringLiteral("Unknown data version (%d)."),
@@ -133,8 +134,10 @@ void WindowDBItem::WriteXML(TXMLWriter& w) const {
 }
 
 QString WindowDescription(const WindowDBItem& w) {
-    return QStringLiteral("a12=") + Digits4(w.a12) + QStringLiteral("Openeda12=") + Digits4(w.Openeda12) +
-           QStringLiteral(" l=") + Digits4(w.Length);
+    // text keys: IDS_ITEMFIELD_a12 IDS_ITEMFIELD_Openeda12 IDS_ITEMFIELD_GapLength
+    return LabelledValues({{LangText(QStringLiteral("IDS_ITEMFIELD_a12")), w.a12},
+                           {LangText(QStringLiteral("IDS_ITEMFIELD_Openeda12")), w.Openeda12},
+                           {LangText(QStringLiteral("IDS_ITEMFIELD_GapLength")), w.Length}});
 }
 
 // ---- fan and air inlet ----
@@ -225,14 +228,19 @@ long double FanSubType::FanPressureLoss(double V) const {
     return Polynomial(V);
 }
 
-QString FanDescription(const PolynomialSubType& f) {
-    QString text;
-    for (int i = 0; i < 7; ++i) text += QStringLiteral("c%1=").arg(i) + Digits4(f.Polinom[i]) + QLatin1Char(' ');
-    return text;
+namespace {
+QList<QPair<QString, double>> Coefficients(const PolynomialSubType& f) {
+    QList<QPair<QString, double>> values;
+    for (int i = 0; i < 7; ++i) values.append({QStringLiteral("c%1").arg(i), f.Polinom[i]});
+    return values;
 }
+}  // namespace
+
+QString FanDescription(const PolynomialSubType& f) { return LabelledValues(Coefficients(f)); }
 
 QString AirInflowDescription(const PolynomialSubType& a) {
-    return FanDescription(a) + QStringLiteral("Limit=") + Digits4(a.Limit);
+    // text keys: IDS_ITEMFIELD_Limit
+    return LabelledValues(Coefficients(a) << qMakePair(LangText(QStringLiteral("IDS_ITEMFIELD_Limit")), double(a.Limit)));
 }
 
 // ---- the item ----

@@ -1,5 +1,7 @@
 // Duct and shaft pieces: records, XML forms and the pressure loss (see the header).
 #include "devicedb/Sectionsubtype.h"
+#include "foundation/Vqlanguages.h"
+#include "foundation/Base.h"
 
 #include "devicedb/Devicedbxml.h"
 #include "devicedb/Mediumitem.h"
@@ -210,7 +212,11 @@ void SectionSubType::RowTexts(const TListHeaderFormat* format, QString& caption,
 }
 
 QString SectionDescription(const SectionSubType& p) {
-    auto f = [](float v) { return FormatGeneral(v, 4); };
-    return QStringLiteral(" l=") + f(p.Length) + QStringLiteral("r=") + f(p.Roughness) + QStringLiteral("zeta=") +
-           f(p.ResistValue) + QStringLiteral("d=") + f(p.d) + QStringLiteral("A=") + f(p.A) + QStringLiteral("B=") + f(p.B);
+    // text keys: IDS_ITEMFIELD_Length IDS_ITEMFIELD_Roughness IDS_ITEMFIELD_ResistValue
+    return LabelledValues({{LangText(QStringLiteral("IDS_ITEMFIELD_Length")), p.Length},
+                           {LangText(QStringLiteral("IDS_ITEMFIELD_Roughness")), p.Roughness},
+                           {LangText(QStringLiteral("IDS_ITEMFIELD_ResistValue")), p.ResistValue},
+                           {QStringLiteral("d"), p.d},
+                           {QStringLiteral("A"), p.A},
+                           {QStringLiteral("B"), p.B}});
 }

@@ -1,6 +1,11 @@
 // Small shared services; see Base.h.
 #include "foundation/Base.h"
 
+#include "platform/Numberformat.h"
+
+#include <QLocale>
+#include <QStringList>
+
 #include "foundation/Arithmetic.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -215,4 +220,17 @@ int NaturalCompare(const QString& a, const QString& b) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return QString::localeAwareCompare(a, b);
+}
+
+QString LocaleDecimals(QString text) {
+    const QString point = QLocale().decimalPoint();
+    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
+    return text;
+}
+
+QString LabelledValues(const QList<QPair<QString, double>>& values, int precision) {
+    QStringList parts;
+    for (const auto& [label, value] : values)
+        parts << label + QStringLiteral(" = ") + LocaleDecimals(FormatGeneral(value, precision));
+    return parts.join(QStringLiteral("; "));
 }

@@ -7,6 +7,8 @@
 // are remembered as the colour numbers 1, 2 and 3.
 #pragma once
 #include <QDomElement>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -38,6 +40,11 @@ QString UnescapeText(const QString& text);
 QString SearchKey(const QString& text);
 // The name trimmed; its search key when the ConvertPointNames option is on.
 QString ConvertPointName(const QString& name);
+// A number written by the formatter ("." as decimal separator) with the locale's separator, as tables show it.
+QString LocaleDecimals(QString text);
+// "label = value" pairs joined by "; ", each value in the general form with `precision` digits and the
+// locale's decimal separator: the one-line description of a device item's size.
+QString LabelledValues(const QList<QPair<QString, double>>& values, int precision = 4);
 // Compares names as a reader orders them: runs of digits by their number ("W9-2" before "W9-19"), the
 // text between them as the locale orders it; negative, zero or positive.
 int NaturalCompare(const QString& a, const QString& b);

@@ -1,5 +1,6 @@
 // Column titles and values: the title markup, titles as RTF and spreadsheet text, formatted cell values.
 #include "foundation/Listheaderformat.h"
+#include "foundation/Base.h"
 #include "foundation/Rtftext.h"
 #include "foundation/Units.h"
 #include "platform/Codepage.h"
@@ -45,12 +46,6 @@ char16_t SymbolChar(char16_t c) {
 }
 
 // The formatter writes "."; tables show the user's decimal separator.
-QString LocaleDecimals(QString text) {
-    const QString point = QLocale().decimalPoint();
-    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
-    return text;
-}
-
 short Clamp(short v, short lo, short hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
 

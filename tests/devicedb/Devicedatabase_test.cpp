@@ -97,7 +97,12 @@ TEST_F(DeviceDatabaseDialog, TheShippedSourcesLoadIntoTheSameItemsAsTheStarterDa
         auto form = Open();
         form->LoadClick();
         EXPECT_EQ(form->LastReport().Failed, 0);
-        EXPECT_TRUE(boxes.Messages().empty());
+        // The load says how many items it stored, from how many files, and nothing else.
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconInformation);
+        EXPECT_TRUE(boxes.Messages()[0].text.startsWith(QString::number(form->LastReport().Stored) + " elem"))
+            << boxes.Messages()[0].text.toStdString();
+        EXPECT_GT(form->LastReport().Stored, 0);
         EXPECT_GT(form->TreeView->topLevelItemCount(), 0);
     }
     TDeviceDataModuleForm built(starter, kDeviceDatabaseFileName);
@@ -173,6 +178,24 @@ TEST_F(DeviceDatabaseDialog, TreeNodesTakeTheirTypeFromTheirDataAndGroupsDeleteW
     form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
     form->DeleteClick();
     EXPECT_EQ(boxes.Messages().size(), 1u);
+}
+
+TEST_F(DeviceDatabaseDialog, ADeleteKeepsTheOpenedGroupsOpenAndChoosesTheNearestNodeLeft) {
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("A", "G\\Sub") + Medium("B", "G\\Sub") + Medium("C", "H"))), 3);
+    auto form = Open();
+    QTreeWidget* tree = form->TreeView;
+    QTreeWidgetItem* a = Node(tree, "A");
+    ASSERT_NE(a, nullptr);
+    for (QTreeWidgetItem* n = a->parent(); n; n = n->parent()) n->setExpanded(true);
+    tree->setCurrentItem(a);
+    boxes.Answer(MessageBoxResult::Yes);
+    form->DeleteClick();
+    ASSERT_FALSE(store->FindTable(kMediumType, "A"));
+    QTreeWidgetItem* b = Node(tree, "B");
+    ASSERT_NE(b, nullptr);
+    for (QTreeWidgetItem* n = b->parent(); n; n = n->parent()) EXPECT_TRUE(n->isExpanded()) << n->text(0).toStdString();
+    EXPECT_EQ(tree->currentItem(), b->parent());  // the deleted item's group
+    EXPECT_FALSE(Node(tree, "H")->isExpanded());  // what was closed stays closed
 }
 
 TEST_F(DeviceDatabaseDialog, ExportWithAllWritesEveryItemThatReadsBackUnchanged) {

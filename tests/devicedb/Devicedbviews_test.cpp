@@ -12,6 +12,7 @@
 #include "devicedb/ui/Devicedbtree.h"
 #include "devicedb/ui/Devicedbviews.h"
 #include "devicedb/ui/Selectzip.h"
+#include "foundation/Vqlanguages.h"
 #include "foundation/ui/Linechart.h"
 #include "platform/Messagebox.h"
 
@@ -42,11 +43,18 @@ QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start) {
 }  // namespace
 
 TEST(DeviceItemViews, ElementCurveRunsOverTheLimitsInEitherOrderAndReadsOut) {
+    TVQLanguages languages;
+    languages.SetTextForTest("IDS_ITEMFIELD_a12", "closed");
+    languages.SetTextForTest("IDS_ITEMFIELD_Openeda12", "open");
+    languages.SetTextForTest("IDS_ITEMFIELD_GapLength", "gap");
     auto item = Window();
+    item->Windows[0].Openeda12 = 2.5f;
     TBrivolaDBItemViewForm form(nullptr, *item);
     form.resize(600, 450);
     EXPECT_EQ(form.Sizes->count(), 1);
-    EXPECT_TRUE(form.Data->text().startsWith("a12=2"));
+    // Each value under the language's label, one apart from the next.
+    EXPECT_EQ(form.Data->text(), "closed = 2; open = 2.5; gap = 1");
+    EXPECT_TRUE(form.Chart1->AxisTitle(TranslatableChart::Bottom).endsWith(QString::fromUtf8("[m³/h]")));
     struct Case {
         const char *vmin, *vmax;
         int points;
@@ -72,7 +80,7 @@ TEST(DeviceItemViews, ElementCurveRunsOverTheLimitsInEitherOrderAndReadsOut) {
     bool found = false;
     for (int x = 0; x < area.width() && !found; x += 5)
         for (int y = 0; y < area.height() && !found; y += 5)
-            if (const QString text = form.ReadOut({x, y}); !text.isEmpty()) found = text.contains("m^3/h") && text.endsWith(" Pa");
+            if (const QString text = form.ReadOut({x, y}); !text.isEmpty()) found = text.contains(QString::fromUtf8(" m³/h")) && text.endsWith(" Pa");
     EXPECT_TRUE(found);
     EXPECT_TRUE(form.ReadOut({-50, -50}).isEmpty());
 }
@@ -93,11 +101,11 @@ TEST(DeviceItemViews, SmallMediumValuesAreDrawnScaledAndReadOutUnscaled) {
         int index;
         double factor;
         const char* title;
-    } cases[] = {{0, 1000, "nu * 1.e-3"}, {1, 1000000, "tiny * 1.e-6"}, {2, 1, "ro"}};
+    } cases[] = {{0, 1000, "nu × 1000"}, {1, 1000000, "tiny × 1 000 000"}, {2, 1, "ro"}};  // what the curve shows
     for (const Case& c : cases) {
         form.FunctionTypes->setCurrentIndex(c.index);
         EXPECT_EQ(form.ScaleFactor(), c.factor);
-        EXPECT_EQ(form.Chart1->AxisTitle(TranslatableChart::Left), c.title);
+        EXPECT_EQ(form.Chart1->AxisTitle(TranslatableChart::Left), QString::fromUtf8(c.title));
         ASSERT_EQ(form.Chart1->Points().size(), 51);
     }
     form.FunctionTypes->setCurrentIndex(0);

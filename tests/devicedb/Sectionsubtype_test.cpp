@@ -117,8 +117,12 @@ TEST(SectionPieces, CellsAndDescription) {
     col.ID = 9;
     p.CellText(col, text);
     EXPECT_EQ(text, "");
+    TVQLanguages languages;
+    languages.SetTextForTest("IDS_ITEMFIELD_Length", "Length");
+    languages.SetTextForTest("IDS_ITEMFIELD_Roughness", "Roughness");
+    languages.SetTextForTest("IDS_ITEMFIELD_ResistValue", "zeta");
     SectionSubType r = Round(0.125f, 12.5f, 0.1f, 1.5f);
-    EXPECT_EQ(SectionDescription(r), " l=12.5r=0.1zeta=1.5d=0.125A=0B=0");
+    EXPECT_EQ(SectionDescription(r), "Length = 12.5; Roughness = 0.1; zeta = 1.5; d = 0.125; A = 0; B = 0");
 }
 
 TEST(SectionPieces, PressureLoss) {

@@ -35,6 +35,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QHash>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,8 +188,36 @@ void TDeviceDatabaseForm::TreeViewChange() { UpdateButtons(); }
 
 void TDeviceDatabaseForm::ZipNameChange() { UpdateButtons(); }
 
+namespace {
+// A node's place in the tree, independent of the widget items: its catalogue's type code, then the stored
+// names down to it (item nodes by their stored name, so that a caption in another language finds them too).
+QString NodeKey(const QTreeWidgetItem* node) {
+    QStringList parts;
+    for (; node; node = node->parent())
+        parts.prepend(node->parent() ? DeviceNodeName(node) : QString::number(DeviceNodeType(node)));
+    return parts.join(QChar(0x1F));
+}
+}  // namespace
+
 void TDeviceDatabaseForm::RefreshTree() {
+    // The tree is filled again from the catalogues; the groups the user had opened stay open and the chosen
+    // node stays chosen (or its nearest remaining ancestor, after a delete).
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it)
+        if ((*it)->isExpanded()) expanded.insert(NodeKey(*it));
+    QString current = TreeView->currentItem() ? NodeKey(TreeView->currentItem()) : QString();
     ::RefreshTree(*set_, TreeView, true, true, false);
+    QHash<QString, QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+        const QString key = NodeKey(*it);
+        nodes.insert(key, *it);
+        if (expanded.contains(key)) (*it)->setExpanded(true);
+    }
+    while (!current.isEmpty() && !nodes.contains(current)) current = current.section(QChar(0x1F), 0, -2);
+    if (QTreeWidgetItem* node = nodes.value(current)) {
+        TreeView->setCurrentItem(node);
+        TreeView->scrollToItem(node);
+    }
     UpdateButtons();
 }
 
@@ -216,7 +247,11 @@ void TDeviceDatabaseForm::LoadClick() {
     request.defaultExtension = QStringLiteral("xml");
     const QStringList files = ChooseFiles(this, request);
     if (files.isEmpty()) return;
-    LoadFiles(files);
+    const TDeviceImportReport report = LoadFiles(files);
+    // text keys: IDS_DEVICEDBLOADED
+    ShowMessageBox(FillText(LangText(QStringLiteral("IDS_DEVICEDBLOADED")),
+                            {QString::number(report.Stored), QString::number(report.Files)}),
+                   MessageBoxFlags::IconInformation);
 }
 
 TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {

@@ -7,6 +7,7 @@
 #include "devicedb/Brivolaitem.h"
 #include "devicedb/Itemlistitem.h"
 #include "devicedb/Mediumitem.h"
+#include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Controlvalue.h"
@@ -131,7 +132,7 @@ TBrivolaDBItemViewForm::TBrivolaDBItemViewForm(QWidget* owner, BrivolaDBItem& it
     TranslateForm(this);
     setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item_.Name));
     // The bottom axis carries the unit after its translated title.
-    Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QStringLiteral(" [m^3/h]"));
+    Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QString::fromUtf8(" [m³/h]"));
     // text keys: IDS_BRIVOLATYPES+0..4
     Type->setText(LangText(QStringLiteral("IDS_BRIVOLATYPES+"), item_.TypeIndex));
     Sizes->addItems(item_.SizeNames());
@@ -176,8 +177,9 @@ QString TBrivolaDBItemViewForm::ReadOut(const QPoint& position) const {
     const QRectF r = Chart1->DataRange();
     if (!Within(x, r.left(), r.right()) || !Within(float(y), r.top(), r.bottom())) return {};
     // text keys: IDS_VOLUME IDS_SPECIFICPRESSURELOSS
-    return LangText(QStringLiteral("IDS_VOLUME")) + FormatGeneral(float(x), 3) + QStringLiteral(" m^3/h") +
-           LangText(QStringLiteral("IDS_SPECIFICPRESSURELOSS")) + FormatGeneral(float(y), 3) + QStringLiteral(" Pa");
+    return LangText(QStringLiteral("IDS_VOLUME")) + LocaleDecimals(FormatGeneral(float(x), 3)) + QString::fromUtf8(" m³/h") +
+           LangText(QStringLiteral("IDS_SPECIFICPRESSURELOSS")) + LocaleDecimals(FormatGeneral(float(y), 3)) +
+           QStringLiteral(" Pa");
 }
 
 // ---- medium ----
@@ -239,14 +241,15 @@ void TMediumDBItemViewForm::DrawCurve() {
     const MediumFunction& f = *item_.Characteristics[size_t(index)];
     const double lo = item_.TempMin, hi = item_.TempMax;
     const double a = f.EvaluateMediumFunction(lo), b = f.EvaluateMediumFunction(hi);
+    // Small values are plotted multiplied; the axis says by what ("nu × 1000": the curve shows ν·1000).
     QString scale;
     if (std::fabs(a) < 0.01 && std::fabs(b) < 0.01) {
         if (std::fabs(a) < 0.00001 && std::fabs(b) < 0.00001) {
             factor_ = 1000000;
-            scale = QStringLiteral(" * 1.e-6");
+            scale = QString::fromUtf8(" × 1 000 000");
         } else {
             factor_ = 1000;
-            scale = QStringLiteral(" * 1.e-3");
+            scale = QString::fromUtf8(" × 1000");
         }
     }
     Chart1->SetAxisTitle(TranslatableChart::Left, QString::fromLatin1(f.Name) + scale);
@@ -268,8 +271,8 @@ QString TMediumDBItemViewForm::ReadOut(const QPoint& position) const {
     const QRectF r = Chart1->DataRange();
     if (!Within(t, r.left(), r.right())) return {};
     const MediumFunction& f = *item_.Characteristics[size_t(index)];
-    return QStringLiteral("T: ") + FormatGeneral(t, 3) + QStringLiteral(" °C  ") + QString::fromLatin1(f.Name) +
-           QStringLiteral(": ") + FormatGeneral(f.EvaluateMediumFunction(t), 4);
+    return QStringLiteral("T: ") + LocaleDecimals(FormatGeneral(t, 3)) + QString::fromUtf8(" °C  ") +
+           QString::fromLatin1(f.Name) + QStringLiteral(": ") + LocaleDecimals(FormatGeneral(f.EvaluateMediumFunction(t), 4));
 }
 
 // ---- piece list ----
