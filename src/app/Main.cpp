@@ -666,6 +666,16 @@ void TMainForm::UpdateActions() {
     PrintingItem->setText(Printing->text());
     XMLExportItem->setText(XMLExport->text());
     XMLImportItem->setText(XMLImport->text());
+    // A tool-bar group whose commands are all hidden leaves no second separator beside the next one.
+    bool afterCommand = false;
+    for (QAction* a : ToolBar1->actions()) {
+        if (a->isSeparator()) {
+            a->setVisible(afterCommand);
+            afterCommand = false;
+        } else if (a->isVisible()) {
+            afterCommand = true;
+        }
+    }
 }
 
 void TMainForm::FileGroupClick() {

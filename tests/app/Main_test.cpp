@@ -467,6 +467,13 @@ TEST_F(MainFormTest, EveryToolBarCommandFitsTheDefaultWidthInBothLanguages) {
             // No overflow button: every visible command has its own button, whole inside the bar.
             auto* overflow = f.ToolBar1->findChild<QToolButton*>("qt_toolbar_ext_button");
             EXPECT_FALSE(overflow && overflow->isVisible()) << language << " network mode " << net;
+            // No empty group: never two separators side by side.
+            bool lastWasSeparator = true;
+            for (QAction* a : f.ToolBar1->actions()) {
+                if (!a->isVisible()) continue;
+                EXPECT_FALSE(a->isSeparator() && lastWasSeparator) << "network mode " << net;
+                lastWasSeparator = a->isSeparator();
+            }
             for (QAction* a : f.ToolBar1->actions()) {
                 if (a->isSeparator() || !a->isVisible()) continue;
                 QWidget* button = f.ToolBar1->widgetForAction(a);
