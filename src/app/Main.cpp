@@ -13,6 +13,7 @@
 #include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "calc/Globalerror.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"
@@ -141,6 +142,8 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     InstallNewProjectRecordWriter();
     InstallPointDialog();
     InstallReports();
+    // Where a print went (a PDF file) is said in the status line.
+    SetReportStatusNotifier([this](const QString& text) { statusBar()->showMessage(text); });
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -182,6 +185,11 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // display name, which the window system would append to every caption a second time.
     ProgramTitle = LangText(QStringLiteral("IDS_PRGTITLEBrivola"));
     SetMessageBoxCaption(ProgramTitle);
+    // Every save dialog asks before it replaces a file, in the language the user reads the dialogs in.
+    SetOverwriteQuestion([](const QString& file) {
+        const InterfaceLanguageGuard interfaceLanguage;
+        return LangFormat(QStringLiteral("IDS_FILEEXISTS"), {file});
+    });
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     // Damaged language files are reported once, now that the texts of the chosen language are there.
@@ -262,8 +270,11 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
-    // Child windows still open go with the workspace below; the menus are no longer merged for them.
-    MdiArea->disconnect(this);
+    SetReportStatusNotifier({});
+    // The MDI area and its child windows go after this body, when the window's own parts are gone: their
+    // last activation signals and events must not reach it any more.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     {
         Registry reg;
         if (OpenProgramKey(reg)) {
@@ -709,6 +720,11 @@ void TMainForm::ResetChildWindows() {
             *CurrentProjektOptions = fresh;
         }
     }
+    // So does the project data that reports and the project-data dialog show (kept in the same object too).
+    if (project_ && CurrentProjektData && OpenProjectStore()) {
+        TProjektData fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektData = fresh;
+    }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
 }
@@ -754,6 +770,8 @@ void TMainForm::OpenProject(bool open) {
     } else {
         CloseAllChildren();
         if (NetworkMode) LeaveNetworkMode();
+        // The messages name sections of the project that closes.
+        TGlobalMessages::Instance().Clear();
         project_.reset();
         ProjectOpen = false;
     }
@@ -782,7 +800,7 @@ bool TMainForm::QuerySaveProject() {
                                           MessageBoxFlags::IconWarning | MessageBoxFlags::YesNoCancel);
         if (answer == MessageBoxResult::Yes) {
             // A failed save has been reported by the store: the project stays open and modified.
-            if (!project_->Save()) return false;
+            if (!SaveOrOfferSaveAs()) return false;
         } else if (answer == MessageBoxResult::No)
             project_->DiscardChanges();
         else
@@ -846,25 +864,39 @@ bool TMainForm::OpenDialogCanClose(const QString& fileName) {
 }
 
 void TMainForm::SaveProjektExecute() {
-    if (project_) project_->Save();
+    if (project_) SaveOrOfferSaveAs();
     UpdateActions();
     UpdateLastProjects();
 }
 
-void TMainForm::SaveAsProjektExecute() {
-    if (!project_) return;
+bool TMainForm::SaveOrOfferSaveAs() {
+    if (project_->Save()) return true;
+    if (!project_->IsWriteProtected()) return false;  // the store has said why
+    // text keys: IDS_PROJEKTREADONLYSAVE
+    const QString question =
+        LangFormat(QStringLiteral("IDS_PROJEKTREADONLYSAVE"), {QDir::toNativeSeparators(project_->FileName())});
+    if (ShowMessageBox(question, MessageBoxFlags::IconWarning | MessageBoxFlags::YesNo) != MessageBoxResult::Yes)
+        return false;
+    return SaveProjectUnderNewName();
+}
+
+void TMainForm::SaveAsProjektExecute() { SaveProjectUnderNewName(); }
+
+bool TMainForm::SaveProjectUnderNewName() {
+    if (!project_) return false;
     SaveDialog.mode = FileDialogRequest::Mode::Save;
     SaveDialog.title = LangText(QStringLiteral("IDS_COPYPROJEKTTITLE"));
     SaveDialog.defaultExtension = QStringLiteral("kvo");
     SaveDialog.canClose = [this](const QString& name, bool differs) { return SaveDialogCanClose(name, differs); };
     // The copy is offered in the project's own folder.
     SaveDialog.fileName = QFileInfo(project_->FileName()).absolutePath();
-    if (!ChooseProjectFile(SaveDialog)) return;
-    if (!project_->SaveAs(SaveDialog.fileName)) return;  // reported by the store; the old name stays
+    if (!ChooseProjectFile(SaveDialog)) return false;
+    if (!project_->SaveAs(SaveDialog.fileName)) return false;  // reported by the store; the old name stays
     OpenDialog.fileName = SaveDialog.fileName;
     UpdateTitle();
     UpdateActions();
     UpdateLastProjects();
+    return true;
 }
 
 bool TMainForm::SaveDialogCanClose(const QString& fileName, bool extensionDiffers) {
@@ -889,6 +921,11 @@ void TMainForm::DeleteProjektExecute() {
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
     const QString shown = QDir::toNativeSeparators(OpenDialog.fileName);
+    // Another instance working on the file would write it again at its next save.
+    if (TDataModuleForm::IsOpenElsewhere(QFileInfo(OpenDialog.fileName).absoluteFilePath())) {
+        ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEINUSE"), {shown}), MessageBoxFlags::IconWarning);
+        return;
+    }
     if (ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEQUESTION"), {shown}),
                        MessageBoxFlags::IconQuestion | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) !=
         MessageBoxResult::Yes)
@@ -948,6 +985,15 @@ void TMainForm::ChangeHydraulicElementsExecute() {
     UpdateActions();
 }
 
+namespace {
+// One warning: the text, then the named elements (the first 30 of them).
+void ShowElementList(const QString& text, const QStringList& lines) {
+    ShowMessageBox(text + QStringLiteral("\n\n") + lines.mid(0, 30).join(QLatin1Char('\n')) +
+                       (lines.size() > 30 ? QStringLiteral("\n...") : QString()),
+                   MessageBoxFlags::IconWarning);
+}
+}  // namespace
+
 void TMainForm::XMLExportItemClick() {
     TDataModuleForm* store = OpenProjectStore();
     if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
@@ -956,8 +1002,22 @@ void TMainForm::XMLExportItemClick() {
     SaveDialog2.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
     SaveDialog2.defaultExtension = QStringLiteral("xml");
     if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
+    // The export must never replace the open project's own file or its working copy.
+    SaveDialog2.canClose = [this, store](const QString& name, bool) {
+        const QString chosen = AbsoluteName(name);
+        QString message;
+        if (chosen == AbsoluteName(project_->FileName()))
+            message = LangText(QStringLiteral("IDS_PROJEKTNAMEERROR"));
+        else if (!store->WorkingCopyName().isEmpty() && chosen == AbsoluteName(store->WorkingCopyName()))
+            message = LangText(QStringLiteral("IDS_WORKINGCOPYNAMEERROR"));
+        else
+            return true;
+        ShowMessageBox(message, MessageBoxFlags::IconWarning);
+        return false;
+    };
     if (!ChooseProjectFile(SaveDialog2)) return;
-    ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    const QStringList skipped = ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    if (!skipped.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLEXPORTSKIPPED")), skipped);
 }
 
 void TMainForm::XMLImportExecute() {
@@ -980,17 +1040,19 @@ void TMainForm::XMLImportExecute() {
         result = ImportProjectXml(OpenDialog1.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
     } catch (...) {
         // What was stored before the failure is in the project: the windows show it, then the failure is shown.
-        RefreshChildWindows();
-        UpdateActions();
+        ShowImportedProject();
         throw;
     }
+    ShowImportedProject();
+    if (!result.failed.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")), result.failed);
+}
+
+void TMainForm::ShowImportedProject() {
+    // The import may have made groups: the catalogue windows rebuild their trees, then show their items.
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
     RefreshChildWindows();
     UpdateActions();
-    if (!result.failed.isEmpty())
-        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")) + QStringLiteral("\n\n") +
-                           result.failed.mid(0, 30).join(QLatin1Char('\n')) +
-                           (result.failed.size() > 30 ? QStringLiteral("\n...") : QString()),
-                       MessageBoxFlags::IconWarning);
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
@@ -1004,7 +1066,16 @@ void TMainForm::LastProjektActionExecute(QAction* action) {
     if (name.isEmpty()) return;
     OpenDialog.fileName = name;
     CreateNewProject = false;
-    OpenProject(true);
+    try {
+        OpenProject(true);
+    } catch (...) {
+        // A file that is gone cannot come back through the list: its entry goes once the open has failed.
+        if (!QFileInfo::exists(name)) {
+            RemoveFromLastProjects(name);
+            UpdateLastProjects();
+        }
+        throw;
+    }
 }
 
 void TMainForm::UpdateLastProjects() {
@@ -1116,8 +1187,10 @@ void TMainForm::DatabaseActionExecute() {
     TDeviceDatabaseServices services;
     services.MaintainerMode = MaintainerMode;
     // text keys: IDS_OVERWRITEITEM
+    // Its two placeholders take the group path and the name; a top-level item shows its name alone.
     services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
-        return AskOverwrite(owner, path, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
+        const QString shownPath = path.isEmpty() ? path : path + QLatin1Char('\\');
+        return AskOverwrite(owner, shownPath, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
     };
     services.ResetAnswers = &ResetOverwriteAnswers;
     if (TheProgramOptions) services.ServerAddress = TheProgramOptions->ServerAddress;

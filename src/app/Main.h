@@ -107,6 +107,10 @@ public:
     void OpenProjektExecute();
     void SaveProjektExecute();
     void SaveAsProjektExecute();
+    // Save; for a write-protected project file the question whether to save it under another name.
+    bool SaveOrOfferSaveAs();
+    // Save As with the file dialog; true when the project was written under the chosen name.
+    bool SaveProjectUnderNewName();
     void CloseProjektExecute();
     void DeleteProjektExecute();
     void ExitApplicationExecute();
@@ -203,6 +207,8 @@ private:
     void Run(QAction* action);
     void SetEnabled(QAction* action, bool enabled);
     void CloseAllChildren();
+    // After an XML import: every child window rebuilds its tree and shows its items again.
+    void ShowImportedProject();
     void MergeChildMenus(QMdiSubWindow* window);
     void FillWindowMenu();
     void TileChildren(bool horizontally);

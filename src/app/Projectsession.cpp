@@ -4,7 +4,9 @@
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
+#include "platform/Safefile.h"
 #include "project/Myprojektdb.h"
+#include "project/Projektfile.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 
@@ -66,10 +68,8 @@ bool TProjectSession::MayOpen(const QFileInfo& file) {
     const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
     if (file.isDir()) throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTISFOLDER"), {shown}));
     if (!file.exists()) throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTNOTFOUND"), {shown}));
-    QFile probe(file.absoluteFilePath());
-    if (!probe.open(QIODevice::ReadOnly))
-        throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTOPENERROR"), {shown, probe.errorString()}));
-    probe.close();
+    // A pipe or device is refused before it is opened for good (opening a FIFO would wait for a writer).
+    CheckReadableFile(file.absoluteFilePath(), ProjektFile::MaxImageSize);
     // Two working copies of one file: the later save would drop what the other instance saved.
     if (TDataModuleForm::IsOpenElsewhere(file.absoluteFilePath()))
         return ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTINUSE"), {shown}),
@@ -93,6 +93,11 @@ bool TProjectSession::IsModified() const {
 bool TProjectSession::Save() {
     TDataModuleForm* store = OpenProjectStore();
     return store && store->SaveProject();
+}
+
+bool TProjectSession::IsWriteProtected() const {
+    const TDataModuleForm* store = OpenProjectStore();
+    return store && store->IsWriteProtected();
 }
 
 bool TProjectSession::SaveAs(const QString& fileName) {

@@ -24,6 +24,8 @@ public:
     // Writes the project file, the previous file becoming the backup. False (reported by the store) when
     // the file could not be written; the project then stays modified.
     bool Save();
+    // True when the project file is write-protected, so that Save refuses it (Save As works).
+    bool IsWriteProtected() const;
     // Writes the project under a new name and makes it the project's file; false (reported) on failure, the
     // project keeping its old name.
     bool SaveAs(const QString& fileName);

@@ -24,11 +24,14 @@ class TDataModuleForm;
 class TProjektData;
 class TProjektOptions;
 
-// The document of the project held by store, data and options.
-QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options);
-// Writes it safely (temporary file, then rename); raises Exception when the file cannot be written.
-void ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
-                      const TProjektOptions& options);
+// The document of the project held by store, data and options. An item, macro or graph view whose record
+// cannot be read is left out and named in skipped (as "<element> \"name\"").
+QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options,
+                           QStringList* skipped = nullptr);
+// Writes it safely (temporary file, then rename); raises Exception when the file cannot be written. Returns
+// what was left out.
+QStringList ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
+                             const TProjektOptions& options);
 
 struct TProjectXmlImport {
     int stored = 0;          // items, macros, views and records stored
@@ -41,8 +44,11 @@ struct TProjectXmlImport {
 // same group; macros and graph views go to the top group, replacing one of the same name. An element that cannot be read or stored is listed in
 // the result and the others are imported. Raises Exception before the step when the document is not XML;
 // a failure that ends the import (a group path or the network record that cannot be stored) raises after
-// the step was closed with what was stored until then.
+// the step was closed with what was stored until then. A document nested deeper than any export is refused
+// before it is parsed. sourceName names the document in the messages.
 TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& store, TProjektData& data,
-                                   TProjektOptions& options);
+                                   TProjektOptions& options, const QString& sourceName = {});
+// An export file larger than this is refused before it is read.
+constexpr qint64 MaxProjectXmlSize = 256ll << 20;
 TProjectXmlImport ImportProjectXml(const QString& fileName, TDataModuleForm& store, TProjektData& data,
                                    TProjektOptions& options);

@@ -21,7 +21,7 @@ const char* const kKindNames[4] = {"Window", "Fan", "Tunnel", "AirIntake"};
 // What the writer emits for a kind outside the four; it reads back as the unknown kind.
 const char* const kOtherKindName = "Other";
 
-float ContentValue(const TDeviceXmlParser& parser) { return StrToValue(parser.Text(), ValueMode::Any, false); }
+float ContentValue(const TDeviceXmlParser& parser) { return StoredTextToValue(parser.Text(), ValueMode::Any); }
 QString Number(float v) { return ExactFloatText(v); }
 
 [[noreturn]] void RaiseVersionError(int version) {

@@ -7,6 +7,7 @@
 #include "platform/Codepage.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
+#include "platform/Systemtext.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,14 +190,14 @@ void TDeviceDataModuleForm::Open(bool haveLock) {
     for (auto& slot : slots_) slot.reset();
 
     QFileInfo info(fileName_);
-    if (!info.exists() || (info.isFile() && info.size() == 0)) {
-        // A new (or never written, empty) database: the magic and an empty directory. A failure here only
-        // leaves the store empty; the first write then reports it.
+    if (!info.exists() && !info.isSymLink()) {
+        // A new database: the magic and an empty directory. A failure here only leaves the store empty; the
+        // first write then reports it. An empty file is not new: it is refused below like any damaged one.
         try {
             QDir().mkpath(info.absolutePath());
             const auto lock = haveLock ? nullptr : LockForWriting();
             QFileInfo again(fileName_);
-            if (!again.exists() || again.size() == 0) {
+            if (!again.exists() && !again.isSymLink()) {
                 QByteArray empty = FileHeader();
                 empty.append('e');
                 const QString tmp = fileName_ + QStringLiteral(".tmp%1").arg(::getpid());
@@ -209,8 +210,24 @@ void TDeviceDataModuleForm::Open(bool haveLock) {
         }
     }
 
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    // Only a regular file is read: a pipe would wait for a writer before the program's window appears, a
+    // device would never end.
+    const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        usable_ = false;
+        openMessage_ = PlatformText(QStringLiteral("IDS_FILENOTREGULAR"), QStringLiteral("%s is not a regular file; it is not read."),
+                                    {QDir::toNativeSeparators(fileName_)});
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
     const auto id = HandleIdentity(file);
     if (id) identity_ = FileIdentity{id->first, id->second};
     const qint64 fileSize = file.size();

@@ -133,17 +133,17 @@ void SectionSubType::ReadXML(const QDomElement& element) {
         else if (name == QLatin1String("SizeName"))
             SizeName = text;
         else if (name == QLatin1String("Length"))
-            Length = StrToValue(text, ValueMode::PlainNumber, false);
+            Length = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("Roughness"))
-            Roughness = StrToValue(text, ValueMode::PlainNumber, false);
+            Roughness = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("ResistValue"))
-            ResistValue = StrToValue(text, ValueMode::PlainNumber, false);
+            ResistValue = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("d"))
-            d = StrToValue(text, ValueMode::PlainNumber, false);
+            d = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("A"))
-            A = StrToValue(text, ValueMode::PlainNumber, false);
+            A = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("B"))
-            B = StrToValue(text, ValueMode::PlainNumber, false);
+            B = StoredTextToValue(text, ValueMode::PlainNumber);
     }
 }
 
@@ -165,7 +165,7 @@ bool SectionSubType::ReadDeviceXML(TDeviceXmlParser& parser) {
                         : name == QLatin1String("A")           ? &A
                         : name == QLatin1String("B")           ? &B
                                                                : nullptr;
-        if (target) *target = StrToValue(parser.Text(), ValueMode::Any, false);
+        if (target) *target = StoredTextToValue(parser.Text(), ValueMode::Any);
     }
     return false;
 }
@@ -178,8 +178,9 @@ void SectionSubType::WriteDeviceXML(TXMLWriter& w) const {
     w.WriteElement(QStringLiteral("FullName"), QString(), FullName, true, false);
     const std::pair<const char*, float> numbers[] = {{"Length", Length}, {"Roughness", Roughness}, {"ResistValue", ResistValue},
                                                      {"d", d}, {"A", A}, {"B", B}};
+    // The device XML reads back to the same floats (the project XML keeps its 7 digits).
     for (const auto& [name, value] : numbers)
-        w.WriteElement(QString::fromLatin1(name), QString(), Number(value), true, false);
+        w.WriteElement(QString::fromLatin1(name), QString(), ExactFloatText(value), true, false);
     w.WriteEndTag(QStringLiteral("SectionSubType"));
 }
 

@@ -3,7 +3,6 @@
 
 #include "platform/Numberformat.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include "foundation/Arithmetic.h"
@@ -169,11 +168,11 @@ int32_t IndexToId(int index) { return index - 1; }
 int IdToIndex(int32_t id) { return id; }
 
 void ReadXmlFloat(const QDomElement& node, const QString& name, float& value) {
-    if (node.hasAttribute(name)) value = StrToValue(node.attribute(name), ValueMode::Any, false);
+    if (node.hasAttribute(name)) value = StoredTextToValue(node.attribute(name), ValueMode::Any);
 }
 
 void ReadXmlDouble(const QDomElement& node, const QString& name, double& value) {
-    if (node.hasAttribute(name)) value = StrToValue(node.attribute(name), ValueMode::Any, false);
+    if (node.hasAttribute(name)) value = StoredTextToDouble(node.attribute(name));
 }
 
 void ReadXmlShort(const QDomElement& node, const QString& name, int16_t& value) {
@@ -220,12 +219,6 @@ int NaturalCompare(const QString& a, const QString& b) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return QString::localeAwareCompare(a, b);
-}
-
-QString LocaleDecimals(QString text) {
-    const QString point = QLocale().decimalPoint();
-    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
-    return text;
 }
 
 QString LabelledValues(const QList<QPair<QString, double>>& values, int precision) {

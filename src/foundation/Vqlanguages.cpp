@@ -13,9 +13,12 @@
 // after damage inside a nested record there is no telling where the next record starts.
 #include "foundation/Vqlanguages.h"
 
+#include "platform/Systemtext.h"
+
 #include "foundation/Compressing.h"
 #include "foundation/Qzkmemstream.h"
 #include "foundation/Stringtable.h"
+#include "foundation/Xmldepth.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
 #include "platform/Safefile.h"
@@ -430,7 +433,11 @@ const TLanguageForm* TLanguage::FindForm(const QString& formName) const {
 
 // ---- the manager ----
 
-TVQLanguages::TVQLanguages() : previous_(Instance) { Instance = this; }
+TVQLanguages::TVQLanguages() : previous_(Instance) {
+    Instance = this;
+    // The platform layer's messages (file errors, sizes) come from the language files too.
+    SetPlatformTextFormatter([](const QString& key, const QStringList& args) { return LangFormat(key, args); });
+}
 
 TVQLanguages::~TVQLanguages() {
     if (Instance == this) Instance = previous_;
@@ -450,7 +457,7 @@ QString TVQLanguages::DefaultLanguageMask() {
 bool TVQLanguages::LoadCompiledFile(const QString& fileName, TLanguage& language) {
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(fileName);
+        bytes = ReadWholeFile(fileName, MaxLanguageFileSize);
     } catch (const Exception& e) {
         problems_.append({fileName, LanguageLoadProblem::Unreadable, e.Message()});
         return false;
@@ -470,7 +477,7 @@ bool TVQLanguages::LoadXmlFile(const QString& fileName, QDomDocument& document, 
     if (ending != QLatin1String(".XML") && !packed) return false;
     QByteArray bytes;
     try {
-        bytes = ReadWholeFile(fileName);
+        bytes = ReadWholeFile(fileName, MaxLanguageFileSize);
     } catch (const Exception& e) {
         problems_.append({fileName, LanguageLoadProblem::Unreadable, e.Message()});
         return false;
@@ -482,6 +489,12 @@ bool TVQLanguages::LoadXmlFile(const QString& fileName, QDomDocument& document, 
             problems_.append({fileName, LanguageLoadProblem::PackedDamaged, e.Message()});
             return false;
         }
+    }
+    try {
+        CheckXmlNesting(bytes, fileName);
+    } catch (const Exception& e) {
+        problems_.append({fileName, LanguageLoadProblem::NotWellFormed, e.Message()});
+        return false;
     }
     QString message;
     int line = 0, column = 0;
@@ -631,13 +644,13 @@ void TVQLanguages::SetTextForTest(const QString& key, const QString& text) {
     active->Strings.insert(key, text);
 }
 
-SecondLanguageGuard::SecondLanguageGuard() : languages_(TVQLanguages::Instance) {
+LanguageChoiceGuard::LanguageChoiceGuard(bool second) : languages_(TVQLanguages::Instance) {
     if (!languages_) return;
     saved_ = languages_->useSecondLanguage_;
-    languages_->useSecondLanguage_ = true;
+    languages_->useSecondLanguage_ = second;
 }
 
-SecondLanguageGuard::~SecondLanguageGuard() {
+LanguageChoiceGuard::~LanguageChoiceGuard() {
     if (languages_ && TVQLanguages::Instance == languages_) languages_->useSecondLanguage_ = saved_;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 
 #include <exception>
 #include <new>
@@ -13,11 +14,11 @@ QString DescribeCurrentException() {
     } catch (const Exception& e) {
         return e.Message();
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory.");
+        return PlatformText(QStringLiteral("IDS_OUTOFMEMORY"), QStringLiteral("Out of memory."));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error.");
+        return PlatformText(QStringLiteral("IDS_UNKNOWNERROR"), QStringLiteral("Unknown error."));
     }
 }
 

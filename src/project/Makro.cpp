@@ -1,6 +1,7 @@
 // Hydraulic macros: record, text and XML forms, the export records of the clipboard format, the macro XML
 // file and the store operations of the macro dialog (layout in Makro.h).
 #include "project/Makro.h"
+#include "foundation/Xmldepth.h"
 
 #include "foundation/Clipboardstream.h"
 #include "foundation/Mymemorystream.h"
@@ -96,6 +97,25 @@ bool THydraulicMakro::ReadXML(const QDomElement& element, QString& path) {
 QString MakroClipboardFormatName() {
     const QString name = LoadResourceString(494);
     return name.isEmpty() ? QStringLiteral("PX Macro Export 1.0") : name;
+}
+
+namespace {
+template <typename... T>
+void CopyMembers(THydraulic& to, const THydraulic& from, T THydraulic::*... members) {
+    ((to.*members = from.*members), ...);
+}
+}  // namespace
+
+void TakeMakroElement(THydraulic& element, const THydraulic& makro) {
+    const THydraulic kept = element;
+    element = makro;
+    element.Points[0] = kept.Points[0];
+    element.Points[1] = kept.Points[1];
+    CopyMembers(element, kept, &THydraulic::Kind, &THydraulic::Closed, &THydraulic::Power, &THydraulic::Volume,
+                &THydraulic::ForwardTemperature, &THydraulic::BackwardTemperature, &THydraulic::Resistance,
+                &THydraulic::TotalPressureLoss, &THydraulic::PowerLoss, &THydraulic::CalcErrors,
+                &THydraulic::TreeNumber, &THydraulic::MacroPath, &THydraulic::MacroPartPath,
+                &THydraulic::MacroItemName);
 }
 
 namespace {
@@ -250,6 +270,7 @@ void WriteMakroFile(const QString& fileName, TDataModuleForm& store, const std::
 }
 
 int ImportMakroFile(const QByteArray& document, TDataModuleForm& store, const MakroOverwriteQuestion& overwrite) {
+    CheckXmlNesting(document, QString());
     QDomDocument doc;
     QString message;
     int line = 0;
@@ -287,7 +308,7 @@ int ImportMakroFile(const QByteArray& document, TDataModuleForm& store, const Ma
 }
 
 int ImportMakroFile(const QString& fileName, TDataModuleForm& store, const MakroOverwriteQuestion& overwrite) {
-    return ImportMakroFile(ReadWholeFile(fileName), store, overwrite);
+    return ImportMakroFile(ReadWholeFile(fileName, MaxMakroFileSize), store, overwrite);
 }
 
 // ---- the macro dialog's store operations ----

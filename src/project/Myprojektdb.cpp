@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ProjektFile;
 
@@ -194,7 +196,9 @@ bool TDataModuleForm::IsOpenElsewhere(const QString& fileName) {
 }
 
 void TDataModuleForm::OpenProject() {
-    const QByteArray bytes = ReadWholeFile(fileName_);  // a project file that cannot be read goes to the caller
+    // A project file that cannot be read goes to the caller. Only a regular file within the size any project
+    // can have is read, and one without the project magic costs no more than its header.
+    const QByteArray bytes = ReadWholeFile(fileName_, MaxImageSize, HeaderSize, [](const QByteArray& head) { return HasMagic(head); });
     QByteArray image = bytes;
     QByteArray leftoverBytes;
     const QString leftover = FindRecoverableWorkingCopy(bytes, leftoverBytes);
@@ -234,7 +238,18 @@ void TDataModuleForm::OpenProject() {
                        MessageBoxFlags::IconWarning);
     }
     modified_ = recovered;
+    writeProtected_ = FileIsWriteProtected(fileName_);
+    // text keys: IDS_PROJEKTREADONLY
+    if (writeProtected_)
+        ShowMessageBox(MessageText(QStringLiteral("IDS_PROJEKTREADONLY"), {Native(fileName_)}), MessageBoxFlags::IconWarning);
     NotifySaveState();
+}
+
+bool TDataModuleForm::FileIsWriteProtected(const QString& fileName) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(fileName);
+    if (::stat(name.constData(), &st) != 0) return false;  // a file that is not there yet can be written
+    return (st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
 }
 
 QString TDataModuleForm::FindRecoverableWorkingCopy(const QByteArray& projectBytes, QByteArray& recovered) const {
@@ -1092,6 +1107,13 @@ bool TDataModuleForm::SaveProject() {
         ShowMessageBox(MessageText(QStringLiteral("IDS_SAVEASONLY")), MessageBoxFlags::IconWarning);
         return false;
     }
+    // The protection is looked at again: a file made writable meanwhile is saved as usual.
+    writeProtected_ = FileIsWriteProtected(fileName_);
+    if (writeProtected_) {
+        // Neither the file nor its backup is replaced; the window offers Save As.
+        NotifySaveState();
+        return false;
+    }
     const QString backup = fileName_ + QStringLiteral(".bak");
     try {
         if (IsModified()) {
@@ -1133,6 +1155,7 @@ bool TDataModuleForm::SaveProjectAs(const QString& newFileName) {
         return false;
     }
     fileName_ = newFileName;
+    writeProtected_ = false;
     // The working copy moves beside the new file, so that a crash offers the work back for the right project.
     QString error;
     if (auto wc = CreateWorkingCopyFor(fileName_, &error)) {

@@ -156,6 +156,12 @@ public:
     QString WorkingCopyName() const { return wc_->IsOpen() ? wc_->Name() : QString(); }
     // True when the project lives in memory only (its working copy could not be created): Save As only.
     bool IsSaveAsOnly() const { return saveAsOnly_; }
+    // True when the project file is write-protected: the project opens (with a warning) and is edited on its
+    // working copy, but Save refuses to replace the file (and its backup); it can be saved with Save As.
+    bool IsWriteProtected() const { return writeProtected_; }
+    // The program's own test of a file's protection, which also holds for a user whom the system would let
+    // write anyway (root): no write permission bit at all, or no write access.
+    static bool FileIsWriteProtected(const QString& fileName);
     const QByteArray& Image() const { return image_; }
     const std::vector<TProjektDBTableItem>& Directory() const { return dir_; }
     const std::deque<TProjektSessionItem>& UndoList() const { return undo_; }
@@ -218,6 +224,7 @@ private:
     QString fileName_;
     std::unique_ptr<TWorkingCopy> wc_ = std::make_unique<TWorkingCopy>();
     bool saveAsOnly_ = false;
+    bool writeProtected_ = false;
     bool creatingNew_ = false;  // building a new project: compactions go straight to the project file
     QByteArray image_;
     std::vector<TProjektDBTableItem> dir_;

@@ -1,5 +1,7 @@
 // The project data: record, XML and clipboard forms, report-header RTF (see Projektdata.h for the layouts).
 #include "project/Projektdata.h"
+#include "foundation/Xmldepth.h"
+#include "platform/Exception.h"
 
 #include "foundation/Base.h"
 #include "foundation/Mymemorystream.h"
@@ -155,6 +157,11 @@ QByteArray TProjektData::ClipboardXml() const {
 
 bool TProjektData::ReadClipboardXml(const QByteArray& xml) {
     QDomDocument doc;
+    try {
+        CheckXmlNesting(xml, QString());
+    } catch (const Exception&) {
+        return false;  // not project data, as a document that is not XML
+    }
     if (!doc.setContent(xml)) return false;
     const QDomElement root = doc.documentElement();
     for (QDomElement child = root.firstChildElement(QStringLiteral("ProjektData")); !child.isNull();

@@ -1,6 +1,7 @@
 // The project options: record, XML form, settings files, air density and temperature symbols (see
 // Projektoptions.h for the layouts).
 #include "project/Projektoptions.h"
+#include "foundation/Xmldepth.h"
 
 #include "foundation/Arithmetic.h"
 #include "foundation/Base.h"
@@ -191,6 +192,22 @@ QString TProjektOptions::StandardTemperatureName(int k) {
     return LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+") + QString::number(k));
 }
 
+int TProjektOptions::StandardTemperatureIndex(const QString& text) {
+    if (text.isEmpty()) return -1;
+    for (int k = 0; k < StandardTemperatureCount; ++k)
+        if (text == StandardTemperatureName(k)) return k;
+    // A section stores the name in the language it was written in; the same project gives the same
+    // temperatures whatever the interface language.
+    if (const TVQLanguages* languages = TVQLanguages::Instance) {
+        for (const TLanguage& language : languages->Languages) {
+            for (int k = 0; k < StandardTemperatureCount; ++k)
+                if (text == language.GetString(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+") + QString::number(k)))
+                    return k;
+        }
+    }
+    return -1;
+}
+
 QString TProjektOptions::StandardTemperatureModeName(int k) {
     return QStringLiteral("StandardTemperatures_") + QString::number(k);
 }
@@ -356,7 +373,8 @@ void TProjektOptions::WriteXML(QXmlStreamWriter& writer, bool whole) const {
 }
 
 void TProjektOptions::ReadSettingsFile(const QString& fileName) {
-    const QByteArray bytes = ReadWholeFile(fileName);
+    const QByteArray bytes = ReadWholeFile(fileName, MaxSettingsFileSize);
+    CheckXmlNesting(bytes, fileName);
     QDomDocument doc;
     QString error;
     int line = 0;
@@ -402,12 +420,11 @@ double TProjektOptions::AirDensity(double t) const {
     return rho;
 }
 
-bool TProjektOptions::ResolveTemperatureSymbol(const QString& text, float* value) const {
-    for (int k = 0; k < StandardTemperatureCount; ++k) {
-        if (text == StandardTemperatureName(k)) {
-            *value = StandardTemperature(k);
-            return true;
-        }
+bool TProjektOptions::FindTemperatureSymbol(const QString& text, float* value) const {
+    const int k = StandardTemperatureIndex(text);
+    if (k >= 0) {
+        *value = StandardTemperature(k);
+        return true;
     }
     for (const TTemperatureSymbol& symbol : TemperatureSymbols) {
         if (text == symbol.Name) {
@@ -419,9 +436,14 @@ bool TProjektOptions::ResolveTemperatureSymbol(const QString& text, float* value
         *value = static_cast<float>(StrToValue(text, 0, false));
         return true;
     } catch (const Exception&) {
-        ShowMessageBox(LangText(QStringLiteral("IDS_TEMPERATURESYMBOLERROR")) + text, MessageBoxFlags::Ok);
         return false;
     }
+}
+
+bool TProjektOptions::ResolveTemperatureSymbol(const QString& text, float* value) const {
+    if (FindTemperatureSymbol(text, value)) return true;
+    ShowMessageBox(LangText(QStringLiteral("IDS_TEMPERATURESYMBOLERROR")) + text, MessageBoxFlags::Ok);
+    return false;
 }
 
 void TProjektOptions::FillTemperatureSymbolCombo(QStringList& items) const {
@@ -449,4 +471,15 @@ TOperatingMode* TProjektOptions::FindOperatingMode(int16_t id) {
     for (TOperatingMode& mode : OperatingModes)
         if (mode.ID == id) return &mode;
     return nullptr;
+}
+
+void CheckTemperatureValue(double t, const QString& field) {
+    if (t >= AbsoluteZero) return;
+    throw Exception(LangFormat(QStringLiteral("IDS_BELOWABSOLUTEZERO"), {field, FormatGeneral(t, 6)}));
+}
+
+void CheckBuildingLength(double length, const QString& field) {
+    if (std::fabs(length) <= MaxBuildingLength) return;
+    throw Exception(LangFormat(QStringLiteral("IDS_LENGTHOUTOFRANGE"),
+                               {field, FormatGeneral(length, 6), FormatGeneral(MaxBuildingLength, 6)}));
 }

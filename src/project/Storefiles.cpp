@@ -4,6 +4,8 @@
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
+#include "platform/Systemtext.h"
+#include "project/Projektfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,7 @@ bool Fails(const char* step) {
 
 QByteArray Native(const QString& name) { return QFile::encodeName(name); }
 
-QString ErrnoText(int err) { return QString::fromUtf8(std::strerror(err)); }
+QString ErrnoText(int err) { return SystemErrorText(err); }
 
 // The failed step as a sentence of the user-interface language, naming the file, with the system's reason in it.
 // text keys: IDS_FILECREATEERROR IDS_FILEWRITEERROR IDS_FILEBACKUPERROR IDS_FILEREPLACEERROR
@@ -183,7 +185,8 @@ Leftover ReadLeftover(const QString& name) {
     const int fd = ::open(Native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return result;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > ProjektFile::MaxImageSize ||
+        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);  // not a regular file, or the working copy of a running instance
         return result;
     }

@@ -2,7 +2,9 @@
 #include "results/Multipicture.h"
 
 #include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
 #include "platform/Messagebox.h"
+#include "platform/Safefile.h"
 
 #include <QFile>
 #include <QDir>
@@ -22,30 +24,39 @@ int16_t TMultiPicture::KindOfName(const QString& fileName) {
 bool TMultiPicture::LoadMultiPicture(const QString& fileName, bool reportError) {
     fileName_ = fileName;
     kind_ = KindOfName(fileName);
+    failure_.clear();
     bool ok = false;
+    QImage& image = kind_ == Jpeg ? jpeg_ : general_;
     if (kind_ == Metafile) {
         metafile_.clear();
         metafileInfo_ = MetafileInfo{};
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
+    } else {
+        image = QImage();
+    }
+    try {
+        // Only a regular file of picture size is read (a pipe would wait, a device never end).
+        if (kind_ == Metafile) {
+            const QByteArray bytes = ReadWholeFile(fileName, MaxPictureFileSize);
             const MetafileInfo info = InspectMetafile(bytes);
             if (info.Valid) {
                 metafile_ = bytes;
                 metafileInfo_ = info;
                 ok = true;
             }
+        } else {
+            CheckReadableFile(fileName, MaxPictureFileSize);
+            QImageReader reader(fileName, kind_ == Jpeg ? QByteArray("jpeg") : QByteArray());
+            reader.setDecideFormatFromContent(kind_ != Jpeg);
+            ok = reader.read(&image);
+            if (!ok) image = QImage();
         }
-    } else {
-        QImage& image = kind_ == Jpeg ? jpeg_ : general_;
-        image = QImage();
-        QImageReader reader(fileName, kind_ == Jpeg ? QByteArray("jpeg") : QByteArray());
-        reader.setDecideFormatFromContent(kind_ != Jpeg);
-        ok = reader.read(&image);
-        if (!ok) image = QImage();
+    } catch (const Exception& e) {
+        // A refused special or oversized file says why; a file that cannot be opened gets the usual message.
+        const QFileInfo info(fileName);
+        if (info.exists() && info.isReadable()) failure_ = e.Message();
     }
-    if (!ok && reportError)
-        ShowMessageBox(LangText(QStringLiteral("IDS_FILEOPENERROR")) + fileName, MessageBoxFlags::IconWarning);
+    if (!ok && failure_.isEmpty()) failure_ = LangText(QStringLiteral("IDS_FILEOPENERROR")) + fileName;
+    if (!ok && reportError) ShowMessageBox(failure_, MessageBoxFlags::IconWarning);
     return ok;
 }
 

@@ -30,6 +30,10 @@ public:
     // and leaves an empty picture of the chosen kind: loaded, 0 x 0, drawing nothing. With reportError false
     // the failure is only returned (a report's logo).
     bool LoadMultiPicture(const QString& fileName, bool reportError = true);
+    // Why the last load failed (the message it showed or would have shown); empty after a successful load.
+    const QString& Failure() const { return failure_; }
+    // A picture file larger than this is refused before it is read.
+    static constexpr qint64 MaxPictureFileSize = 64ll << 20;
     bool IsLoaded() const { return kind_ != Nothing; }
     int Width() const;
     int Height() const;
@@ -45,6 +49,7 @@ public:
 
 private:
     QString fileName_;
+    QString failure_;
     int16_t kind_ = Nothing;
     QImage general_;
     QImage jpeg_;

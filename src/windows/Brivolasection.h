@@ -41,7 +41,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SectionSubType;
 class TLineChart;
-class TListHeaderFormat;
+class TListHeader;
+class TListRowSource;
+class TListViewWithHeader;
 class TNormalSection;
 
 class TBrivolaSectionModifyForm : public QDialog, public TSectionDialogControls {
@@ -65,6 +67,10 @@ public:
     void DeleteButtonClick();
     void SectionsListChange();
     void SectionsListDblClick();
+    // The duct-piece list's header: its column dialog; on OK the list is filled again.
+    void SectionsListHeaderClick();
+    // Opens the macro dialog with the element as the fields give it; a chosen macro's data fill the fields.
+    void MakroButtonClick();
 
     // Takes every field into the section; false (the message in the status line, the field focused) on a
     // bad field, the fields before it staying taken.
@@ -98,6 +104,7 @@ public:
     QPushButton* OK = nullptr;
     QPushButton* Cancel = nullptr;
     QPushButton* Help = nullptr;
+    QPushButton* MakroButton = nullptr;
     QWidget* NamePanel = nullptr;
     QLineEdit* NameEdit = nullptr;
     QWidget* WindowPanel = nullptr;
@@ -131,7 +138,8 @@ public:
     QLineEdit* Vmin = nullptr;
     QLineEdit* Vmax = nullptr;
     QWidget* SectionsListTabSheet = nullptr;
-    QTreeWidget* SectionsList = nullptr;
+    TListHeader* SectionsListHeader = nullptr;
+    TListViewWithHeader* SectionsList = nullptr;
     QPushButton* MoveUpButton = nullptr;
     QPushButton* MoveDownButton = nullptr;
     QPushButton* DeleteButton = nullptr;
@@ -141,6 +149,8 @@ public:
 private:
     void Build();
     void Fill();
+    // The element's name, its values by type and its starting flow into their fields.
+    void FillElementFields();
     void ConnectHandlers();
     QWidget* TaggedControl(int tag) const;
     void ShowStatus(const QString& text);
@@ -150,14 +160,18 @@ private:
     void ReadPieceFields(SectionSubType& piece);
     void ShowPieceFields(const SectionSubType& piece);
     void CheckElementInDatabase();
+    // Computes the section's loss at the resolved temperature and shows it, the flow and the status line.
+    void ShowResults();
+    void PrepareLossCalculation();
 
     TNormalSection* section_;
     bool built_ = false;
+    double flowAtOpen_ = 0;  // the section's calculated flow (0: none)
     DeviceDBHierarchy* catalogue_ = nullptr;
     THydraulicDialogBinding binding_;
     QButtonGroup* typeButtons_ = nullptr;
     QHash<int, QWidget*> tagged_;
-    std::unique_ptr<TListHeaderFormat> listFormat_;
+    std::unique_ptr<TListRowSource> pieceRows_;
     QString missingElement_;
 };
 

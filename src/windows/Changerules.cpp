@@ -5,7 +5,9 @@
 #include "platform/Codepage.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
+#include "platform/Systemtext.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QStringDecoder>
@@ -84,7 +86,14 @@ std::vector<ChangeHydraulicsItem> ReadRuleFileBytes(const QByteArray& bytes, con
 }
 
 std::vector<ChangeHydraulicsItem> ReadRuleFile(const QString& fileName) {
-    return ReadRuleFileBytes(ReadWholeFile(fileName), fileName);
+    const QByteArray bytes = ReadWholeFile(fileName, MaxRuleFileSize);
+    const QStringList lines = FileLines(bytes);
+    // text keys: IDS_RULEFILENOTRULES
+    if (lines.isEmpty() || lines[0] != RuleFileMagic)
+        throw Exception(PlatformText(QStringLiteral("IDS_RULEFILENOTRULES"),
+                                     QStringLiteral("%s is not a rule file: its first line is not \"%s\". No rule was loaded."),
+                                     {QDir::toNativeSeparators(fileName), RuleFileMagic}));
+    return ReadRuleFileBytes(bytes, fileName);
 }
 
 int ApplyRules(std::vector<ChangeHydraulicsItem>& listed, const std::vector<ChangeHydraulicsItem>& fromFile) {
@@ -122,6 +131,7 @@ QByteArray MergedRuleFileBytes(const std::vector<ChangeHydraulicsItem>& inFile,
 
 void SaveRuleFile(const QString& fileName, const std::vector<ChangeHydraulicsItem>& listed) {
     std::vector<ChangeHydraulicsItem> inFile;
-    if (QFileInfo::exists(fileName)) inFile = ReadRuleFile(fileName);
+    // A file of another kind keeps none of its lines (the user agreed to replace it).
+    if (QFileInfo::exists(fileName)) inFile = ReadRuleFileBytes(ReadWholeFile(fileName, MaxRuleFileSize), fileName);
     SafeWriteFile(fileName, MergedRuleFileBytes(inFile, listed));
 }

@@ -29,10 +29,14 @@ struct ChangeHydraulicsItem {
 
 inline const QString RuleFileMagic = QStringLiteral("Change_Rules");
 
-// The rules of a rule file; none when its first line is not "Change_Rules" (or it is empty). Raises
-// Exception when the file cannot be read, and for a line whose kind is not an integer, naming the file and
-// the line's number.
+// Rule files are a few lines per element type: anything larger is no rule file.
+constexpr qint64 MaxRuleFileSize = 16ll << 20;
+
+// The rules of a rule file, for loading into the wizard. Raises Exception naming the file when it cannot be
+// read, is larger than MaxRuleFileSize, is empty or does not begin with the line "Change_Rules", and for a
+// line whose kind is not an integer (naming the line's number too).
 std::vector<ChangeHydraulicsItem> ReadRuleFile(const QString& fileName);
+// The rules of a rule file's bytes; none when its first line is not "Change_Rules" (or it is empty).
 std::vector<ChangeHydraulicsItem> ReadRuleFileBytes(const QByteArray& bytes, const QString& fileName);
 // Loading into the wizard's list: the first listed rule that matches a file rule takes its new code and
 // name; file rules that match none are not added. Returns the number of rules that took a replacement.

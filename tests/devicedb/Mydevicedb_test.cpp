@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray FileBytes(const QString& name) {
@@ -227,16 +229,31 @@ TEST_F(DeviceDbFile, DamagedDirectoriesAreRefusedWithAMessage) {
 }
 
 TEST_F(DeviceDbFile, AFileWithoutTheMagicIsNeverWritten) {
-    const QByteArray foreign = "This is somebody's letter, not a database.";
-    WriteBytes(Name(), foreign);
-    TDeviceDataModuleForm db(dir.path(), "Pelmarindax.wyx");
-    EXPECT_FALSE(db.IsUsable());
-    EXPECT_TRUE(db.OpenMessage().contains("Pelmarindax.wyx"));
-    EXPECT_THROW(db.CreateTableItem(10, "x"), Exception);
-    db.ResetDatabase();
-    EXPECT_THROW(db.SaveDatabase(), Exception);
-    EXPECT_EQ(FileBytes(Name()), foreign);
-    EXPECT_FALSE(QFile::exists(Name() + ".bak"));
+    // A foreign file, an empty one (not taken for a new database), a pipe and a link to a device.
+    enum Make { Text, Fifo, DevZero };
+    const struct {
+        const char* what;
+        Make make;
+        QByteArray bytes;
+    } cases[] = {{"foreign", Text, "This is somebody's letter, not a database."},
+                 {"empty", Text, QByteArray()},
+                 {"fifo", Fifo, {}},
+                 {"link to /dev/zero", DevZero, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(Name());
+        if (c.make == Text) WriteBytes(Name(), c.bytes);
+        if (c.make == Fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(Name()).constData(), 0600), 0);
+        if (c.make == DevZero) ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(Name()).constData()), 0);
+        TDeviceDataModuleForm db(dir.path(), "Pelmarindax.wyx");  // returns: a pipe is not waited on
+        EXPECT_FALSE(db.IsUsable());
+        EXPECT_TRUE(db.OpenMessage().contains("Pelmarindax.wyx")) << db.OpenMessage().toStdString();
+        EXPECT_THROW(db.CreateTableItem(10, "x"), Exception);
+        db.ResetDatabase();
+        EXPECT_THROW(db.SaveDatabase(), Exception);
+        if (c.make == Text) EXPECT_EQ(FileBytes(Name()), c.bytes);
+        EXPECT_FALSE(QFile::exists(Name() + ".bak"));
+    }
 }
 
 TEST_F(DeviceDbFile, AFailedAppendKeepsTheOldData) {

@@ -3,10 +3,13 @@
 #include "devicedb/Mediumitem.h"
 #include "devicedb/Sectionsubtype.h"
 #include "foundation/Listheaderformat.h"
+#include "foundation/Xmlwriter.h"
 #include "platform/Exception.h"
 
 #include <QDomDocument>
 #include <QXmlStreamWriter>
+#include <cstring>
+#include <limits>
 
 namespace {
 SectionSubType Round(float d, float length, float roughness, float zeta) {
@@ -98,6 +101,39 @@ TEST_F(Pieces, DeviceXml) {
     EXPECT_EQ(q.FullName, QString::fromUtf8("Cső 200"));
     EXPECT_EQ(q.CrossType, 1);
     EXPECT_EQ(q.Length, 3.f);
+}
+
+TEST_F(Pieces, DeviceXmlNumbersReadBackAsWritten) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-30, "-30"},           // plain where that is exact, not "-3E1"
+        {1200, "1200"},
+        {0.1f, "0.1"},
+        {123456792, "123456792"},
+        {1e-5f, "1E-5"},
+        {3.4028235e38f, "3.40282347E38"},
+        {std::numeric_limits<float>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<float>::infinity(), "INF"},
+        {-std::numeric_limits<float>::infinity(), "-INF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SectionSubType p = Round(0.2f, c.value, 0.1f, 1);
+        TXMLWriter w(QString(), "TermaxoDB", QString(), true);
+        p.WriteDeviceXML(w);
+        w.CloseDocument();
+        EXPECT_TRUE(w.Data().contains("<Length>" + QByteArray(c.text) + "</Length>")) << w.Data().toStdString();
+        const qsizetype at = w.Data().indexOf("<SectionSubType");
+        ASSERT_GE(at, 0);
+        TDeviceXmlParser parser(w.Data().mid(at));
+        ASSERT_TRUE(parser.Next());
+        SectionSubType back;
+        ASSERT_TRUE(back.ReadDeviceXML(parser));
+        EXPECT_EQ(std::memcmp(&back.Length, &p.Length, sizeof(float)), 0) << back.Length;
+    }
 }
 
 TEST(SectionPieces, CellsAndDescription) {

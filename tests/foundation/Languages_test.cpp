@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 QByteArray LanguageXml(const QString& id, const QString& attrs = {}, const QString& body = {}) {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language id=\"%1\" %2>%3</Language>\n")
@@ -130,13 +132,19 @@ TEST(Languages, DamagedFilesAreSkippedAndReportedOnce) {
     folder.Add("f.xmc", "not an LZW stream");
     folder.Add("g.xmd", Hex("1000 0500 0300"));  // header cut short
     folder.Add("h.xm4", "enciphered");          // passed over without a word: no key table
+    // Nested far deeper than any language file: refused before the DOM parser sees it.
+    folder.Add("i.xml", "<Language id=\"I\">" + QByteArray("<x>").repeated(5000) + QByteArray("</x>").repeated(5000) +
+                            "</Language>");
+    folder.Add("j.xml", LanguageXml("J"));
+    ASSERT_TRUE(QFile::resize(folder.Path("j.xml"), TVQLanguages::MaxLanguageFileSize + 1));  // sparse
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.Path("k.xml")).constData(), 0600), 0);  // no file: never opened
     folder.Add("z.xml", LanguageXml("Z"));
     TVQLanguages m;
     Load(m, folder);
     EXPECT_EQ(Ids(m), QStringList({"A", "Z"}));  // the files after the broken ones still load
     QStringList skipped;
     for (const auto& p : m.LoadProblems()) skipped << QFileInfo(p.fileName).fileName();
-    EXPECT_EQ(skipped, QStringList({"g.xmd", "b.xml", "c.xml", "d.xml", "e.xml", "f.xmc"}));
+    EXPECT_EQ(skipped, QStringList({"g.xmd", "b.xml", "c.xml", "d.xml", "e.xml", "f.xmc", "i.xml", "j.xml"}));
 
     ScriptedMessageBoxes boxes;
     m.ReportLoadProblems();
@@ -144,7 +152,7 @@ TEST(Languages, DamagedFilesAreSkippedAndReportedOnce) {
     ASSERT_EQ(boxes.Messages().size(), 1u);
     const QString text = boxes.Messages()[0].text;
     EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconWarning);
-    for (const char* name : {"b.xml", "c.xml", "d.xml", "e.xml", "f.xmc", "g.xmd"})
+    for (const char* name : {"b.xml", "c.xml", "d.xml", "e.xml", "f.xmc", "g.xmd", "i.xml", "j.xml"})
         EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
     EXPECT_TRUE(text.contains("item/@value")) << text.toStdString();
     EXPECT_TRUE(text.contains("byte 4")) << text.toStdString();  // where the compiled header broke off

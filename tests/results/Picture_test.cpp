@@ -12,6 +12,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <random>
 
 namespace {
@@ -149,6 +151,23 @@ TEST(MultiPicture, LoadsRasterAndMetafilesAndReportsFailures) {
         missing.DrawMultiPicture(p, QRect(0, 0, 100, 100));
     }
     EXPECT_FALSE(Inked(none, none.rect()));
+
+    // A pipe and a picture file larger than any picture are refused by name before they are read.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.bmp")).constData(), 0600), 0);
+    {
+        QFile huge(dir.filePath("huge.emf"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(TMultiPicture::MaxPictureFileSize + 1));  // sparse
+    }
+    for (const char* name : {"pipe.bmp", "huge.emf"}) {
+        boxes.Clear();
+        TMultiPicture refused;
+        EXPECT_FALSE(refused.LoadMultiPicture(dir.filePath(QLatin1String(name))));
+        ASSERT_EQ(boxes.Messages().size(), 1u) << name;
+        EXPECT_TRUE(boxes.Messages()[0].text.contains(dir.filePath(QLatin1String(name)))) << boxes.Messages()[0].text.toStdString();
+        EXPECT_EQ(refused.Failure(), boxes.Messages()[0].text);
+        EXPECT_EQ(refused.Width(), 0);
+    }
 }
 
 TEST(MultiPicture, StoredNamesFoundBesideTheProject) {

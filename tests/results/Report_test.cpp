@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include "platform/Safefile.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -149,6 +150,24 @@ TEST_F(ReportTest, PrintsToPdfWithHeadersFootersAndRowsOnTheirPages) {
     ASSERT_TRUE(row2);
     EXPECT_GT(row2->y, first->y);
     EXPECT_GT(first->x, 20 / 25.4 * 72 - 1);  // inside the left margin of 20 mm
+}
+
+TEST_F(ReportTest, ALogoThatCannotBeReadIsNamedOnceAndTheReportPrintsWithoutIt) {
+    TReportOptions& options = ReportOptions();
+    options.FirmaHeaderPageMode = 2;
+    options.FirmaHeaderLogoMode = 1;
+    options.FirmaHeaderLogoName = dir.filePath("broken-logo.png");
+    options.FirmaHeaderText = {QStringLiteral("Tarvoni")};
+    SafeWriteFile(options.FirmaHeaderLogoName, "not a picture");
+    ScriptedMessageBoxes boxes;
+    for (const char* pdfName : {"a.pdf", "b.pdf"}) {
+        auto printer = PdfPrinter(PdfPath(pdfName));
+        RowsReport report(5, printer.get());
+        report.Print(nullptr);
+        EXPECT_FALSE(PdfWords(PdfPath(pdfName)).empty());
+    }
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // the second report of the same logo says nothing more
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(options.FirmaHeaderLogoName)) << boxes.Messages()[0].text.toStdString();
 }
 
 TEST_F(ReportTest, CompanyHeaderWithLogoOnTheFirstPage) {

@@ -56,9 +56,21 @@ TEST(ChangeRules, LoadFillsListedRulesOnlySaveMergesIntoTheFile) {
     const QString fresh = dir.filePath("new.tzk");
     SaveRuleFile(fresh, {});
     EXPECT_EQ(ReadWholeFile(fresh), QByteArray("Change_Rules\r\n"));
-    // A file of another kind holds no rules, and saving over it keeps none of its lines.
+    // A file of another kind is refused by name when loaded, and saving over it keeps none of its lines.
     SafeWriteFile(fresh, "Something else\r\n1#a#b#c#d\r\n");
-    EXPECT_TRUE(ReadRuleFile(fresh).empty());
+    for (const QByteArray& notRules : {QByteArray("Something else\r\n1#a#b#c#d\r\n"), QByteArray()}) {
+        SafeWriteFile(fresh, notRules);
+        try {
+            ReadRuleFile(fresh);
+            ADD_FAILURE() << "a file without its first line loaded";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains("new.tzk")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("Change_Rules")) << e.Message().toStdString();
+        }
+    }
+    SafeWriteFile(fresh, "Something else\r\n1#a#b#c#d\r\n");
+    SaveRuleFile(fresh, {Rule(1, "A", "a", "N", "n")});
+    EXPECT_EQ(ReadWholeFile(fresh), QByteArray("Change_Rules\r\n1#A#a#N#n\r\n"));
 }
 
 TEST(ChangeRules, ADamagedLineIsNamedAndTheFileKeptWhole) {

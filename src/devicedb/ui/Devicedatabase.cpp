@@ -429,13 +429,7 @@ void TDeviceDatabaseForm::ExportClick() {
     request.title = SaveDialog->Title();
     request.filter = SaveDialog->Filter();
     request.defaultExtension = QStringLiteral("xml");
-    request.canClose = [](const QString& file, bool) {
-        if (!QFile::exists(file)) return true;
-        // text keys: IDS_FILEEXISTS
-        return ShowMessageBox(DeviceDBMessage(QStringLiteral("IDS_FILEEXISTS"), QStringLiteral("%s already exists. Replace it?"), {file}),
-                              MessageBoxFlags::YesNo | MessageBoxFlags::IconWarning | MessageBoxFlags::DefButton2) ==
-               MessageBoxResult::Yes;
-    };
+    // An existing file is replaced only after the save dialog's own question.
     const std::optional<QString> file = ChooseFile(this, request);
     if (!file) return;
     WaitCursor wait;

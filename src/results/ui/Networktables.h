@@ -30,8 +30,8 @@ public:
     // Refills the rows from the network and restores the selected row.
     void RefreshTable();
     Q_INVOKABLE void RefreshChildWindow() { RefreshTable(); }
-    // Copies the whole table to the clipboard.
-    virtual void ExportClick() = 0;
+    // Copies the whole table, as shown, to the clipboard (RTF, text, spreadsheet XML and an HTML table).
+    void ExportClick();
     // Opens the print dialog for the table's rows (the main window's print command while the table is active).
     virtual void PrintTable() = 0;
     Q_INVOKABLE void PrintWindow() { PrintTable(); }
@@ -57,7 +57,6 @@ class TNetworkPointsTableViewForm : public TNetworkTableViewBase {
     Q_OBJECT
 public:
     TNetworkPointsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
-    void ExportClick() override;
     void PrintTable() override;
 
 protected:
@@ -68,7 +67,6 @@ class TNetworkSectionsTableViewForm : public TNetworkTableViewBase {
     Q_OBJECT
 public:
     TNetworkSectionsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
-    void ExportClick() override;
     void PrintTable() override;
     // Edits the section of the selected row (nothing without a selection).
     void ItemsViewDblClick();
