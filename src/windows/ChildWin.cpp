@@ -37,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
@@ -533,6 +534,15 @@ void TChildWinForm::Notify() { ItemsChanged(category_); }
 void TChildWinForm::RefreshChildWindow() {
     const int row = SelectedRow();
     const QVariant id = row >= 0 ? ItemsView->RowModel()->Key(row) : QVariant();
+    // After a change of the interface language: the column titles, the root's name (the category title)
+    // and the caption built from it follow.
+    ListHeader1->FollowLanguage();
+    if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) {
+        const QSignalBlocker blocker(TreeView);
+        root->setText(0, CategoryTitle());
+        if (groupKey_ == Data(root)) groupName_ = root->text(0);
+    }
+    UpdateCaption(TreeView->currentItem());
     LoadGroupItems(groupName_, groupKey_);
     if (id.isValid()) SelectRow(FindRowById(id.toInt()));
     PrepareMenu();

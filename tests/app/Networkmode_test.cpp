@@ -42,6 +42,7 @@
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -189,6 +190,23 @@ protected:
     QString systemFolder, userFolder, project;
 };
 }  // namespace
+
+TEST_F(NetworkModeTest, ASecondTableOfOneKindIsToldApartByItsCaption) {
+    TMainForm& f = Start();
+    Calculate();
+    ASSERT_TRUE(f.NetworkMode);
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TNewNetworkTableForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ForwardSectionsTable->setChecked(true);
+        dialog->accept();
+    });
+    f.NetworkTable->trigger();
+    const auto tables = Windows<TNetworkSectionsTableViewForm>();
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_NE(tables[0]->windowTitle(), tables[1]->windowTitle());
+    EXPECT_TRUE(tables[0]->windowTitle().endsWith(" (2)") || tables[1]->windowTitle().endsWith(" (2)"));
+}
 
 TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
     const Flows winterDirect = DirectFlows(Sample::Winter), summerDirect = DirectFlows(Sample::Summer);

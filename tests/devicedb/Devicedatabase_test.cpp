@@ -181,6 +181,24 @@ TEST_F(DeviceDatabaseDialog, TreeNodesTakeTheirTypeFromTheirDataAndGroupsDeleteW
     EXPECT_EQ(boxes.Messages().size(), 1u);
 }
 
+TEST_F(DeviceDatabaseDialog, ADeleteKeepsTheOpenedGroupsOpenAndChoosesTheNearestNodeLeft) {
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("A", "G\\Sub") + Medium("B", "G\\Sub") + Medium("C", "H"))), 3);
+    auto form = Open();
+    QTreeWidget* tree = form->TreeView;
+    QTreeWidgetItem* a = Node(tree, "A");
+    ASSERT_NE(a, nullptr);
+    for (QTreeWidgetItem* n = a->parent(); n; n = n->parent()) n->setExpanded(true);
+    tree->setCurrentItem(a);
+    boxes.Answer(MessageBoxResult::Yes);
+    form->DeleteClick();
+    ASSERT_FALSE(store->FindTable(kMediumType, "A"));
+    QTreeWidgetItem* b = Node(tree, "B");
+    ASSERT_NE(b, nullptr);
+    for (QTreeWidgetItem* n = b->parent(); n; n = n->parent()) EXPECT_TRUE(n->isExpanded()) << n->text(0).toStdString();
+    EXPECT_EQ(tree->currentItem(), b->parent());  // the deleted item's group
+    EXPECT_FALSE(Node(tree, "H")->isExpanded());  // what was closed stays closed
+}
+
 TEST_F(DeviceDatabaseDialog, ExportWithAllWritesEveryItemThatReadsBackUnchanged) {
     const QString odd = QStringLiteral("Levegő € 中");  // ő is in ISO-8859-2, € and 中 are not
     ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium(odd, "Közegek",

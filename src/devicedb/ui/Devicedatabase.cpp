@@ -204,7 +204,7 @@ int TDeviceDatabaseForm::SelectedEntry(QString& name, QString& path) const {
     if (IsGroupNode(node)) {
         path = PathOf(node, true);
     } else {
-        name = node->text(0);
+        name = DeviceNodeName(node);
         path = PathOf(node, false);
     }
     return DeviceNodeType(node);
@@ -460,7 +460,7 @@ void TDeviceDatabaseForm::AddCodeList(QTreeWidgetItem* node, QStringList& list) 
         if (IsGroupNode(child)) {
             AddCodeList(child, list);
         } else if (DeviceNodeData(child) > 0) {
-            list << path << child->text(0) << QStringLiteral("    ") + MakeSecurityCodeElement(child->text(0), path, type);
+            list << path << DeviceNodeName(child) << QStringLiteral("    ") + MakeSecurityCodeElement(DeviceNodeName(child), path, type);
         }
     }
 }
