@@ -3,6 +3,7 @@
 
 #include "devicedb/Devicedbtext.h"
 #include "platform/Exception.h"
+#include "platform/Systemtext.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -140,8 +141,8 @@ QByteArray TZipArchive::Extract(int index) {
     const QString damaged = QStringLiteral("The archive entry %s is damaged.");
     if (e.IsFolder) Fail(QStringLiteral("IDS_ZIPENTRYDAMAGED"), damaged, {e.Name});
     if (e.Size > limits_.MaxEntrySize)
-        Fail(QStringLiteral("IDS_ZIPENTRYTOOLARGE"), QStringLiteral("The archive entry %s is too large (%s bytes, at most %s)."),
-             {e.Name, QString::number(e.Size), QString::number(limits_.MaxEntrySize)});
+        Fail(QStringLiteral("IDS_ZIPENTRYTOOLARGE"), QStringLiteral("The archive entry %s is too large (%s, at most %s)."),
+             {e.Name, SizeText(e.Size), SizeText(limits_.MaxEntrySize)});
     // Walk to the entry by its position in the listing.
     int status = unzGoToFirstFile(zip_);
     for (int i = 0; i < index && status == UNZ_OK; ++i) status = unzGoToNextFile(zip_);

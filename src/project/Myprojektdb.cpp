@@ -766,9 +766,13 @@ bool TDataModuleForm::WriteWorkingCopy() {
     if (!wc_->IsOpen()) return true;  // a new project being built, or a project kept in memory only
     try {
         wc_->Commit(image_);
+        wcFailureShown_ = false;
         return true;
     } catch (const Exception& e) {
-        ShowMessageBox(MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}), MessageBoxFlags::IconError);
+        // A full disk fails every edit: it is said once, until a write goes through again.
+        if (!wcFailureShown_)
+            ShowMessageBox(MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}), MessageBoxFlags::IconError);
+        wcFailureShown_ = true;
         return false;
     }
 }

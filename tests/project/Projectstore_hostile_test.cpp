@@ -75,3 +75,18 @@ TEST_F(StoreTest, WriteProtectedProjectOpensWithAWarningAndSaveReplacesNothing) 
     EXPECT_FALSE(copy->IsWriteProtected());
     EXPECT_EQ(Bytes(Path()), file);
 }
+
+TEST_F(StoreTest, AFullDiskIsSaidOnceUntilAWriteGoesThroughAgain) {
+    NewProject().reset();
+    auto store = Open();
+    bool full = true;
+    StoreFiles::SetFaultHook([&](const char* step) { return full && std::string_view(step) == "wc-write"; });
+    for (int edit = 0; edit < 5; ++edit) store->CreateTableItem(51, 0, QStringLiteral("S%1").arg(edit));
+    EXPECT_EQ(MessagesWith(QStringLiteral("working copy failed")), 1);
+    full = false;
+    store->CreateTableItem(51, 0, QStringLiteral("written"));
+    EXPECT_EQ(FileBytes(QStringLiteral("p.bpr.tmp")), store->Image());
+    full = true;
+    store->CreateTableItem(51, 0, QStringLiteral("full again"));
+    EXPECT_EQ(MessagesWith(QStringLiteral("working copy failed")), 2);
+}

@@ -21,6 +21,7 @@
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "platform/Safefile.h"
 #include "platform/ui/Filechooser.h"
 
@@ -48,6 +49,10 @@ public:
 };
 
 void Warn(const QString& text) { ShowMessageBox(text, MessageBoxFlags::IconWarning); }
+// The problems of one command in one box: the first few named, and the count.
+void WarnSummary(const QStringList& problems) {
+    if (!problems.isEmpty()) Warn(ProblemSummary(problems));
+}
 
 // The group path of a node: the texts of its group ancestors and, for a group, its own, joined by "\", up to
 // (not including) the top-level node.
@@ -227,12 +232,7 @@ TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {
         ask = [this](const QString& path, const QString& name) { return services_.AskOverwrite(this, path, name); };
     {
         WaitCursor wait;
-        TDeviceImport import(*DeviceStore, ask, [](const QString& text) {
-            // A message box waits for the user: the hourglass gives way while it is shown.
-            QApplication::restoreOverrideCursor();
-            Warn(text);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        });
+        TDeviceImport import(*DeviceStore, ask);
         for (const QString& f : files) import.AddFile(f);
         try {
             lastReport_ = import.Run();
@@ -242,6 +242,8 @@ TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {
         }
         RefreshTree();
     }
+    // One summary for the load, however many items failed.
+    WarnSummary(lastReport_.Problems);
     return lastReport_;
 }
 
@@ -318,13 +320,10 @@ bool TDeviceDatabaseForm::LoadFromDownloadedZip(const QByteArray& data) {
         ask = [this](const QString& path, const QString& name) { return services_.AskOverwrite(this, path, name); };
     {
         WaitCursor wait;
-        lastReport_ = LoadZipEntries(archive, chosen, *DeviceStore, services_.Limits, ask, [](const QString& text) {
-            QApplication::restoreOverrideCursor();
-            Warn(text);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        });
+        lastReport_ = LoadZipEntries(archive, chosen, *DeviceStore, services_.Limits, ask);
         RefreshTree();
     }
+    WarnSummary(lastReport_.Problems);
     return lastReport_.Failed == 0 && lastReport_.Problems.isEmpty();
 }
 
