@@ -80,7 +80,10 @@ TEST_F(StoreTest, AFullDiskIsSaidOnceUntilAWriteGoesThroughAgain) {
     NewProject().reset();
     auto store = Open();
     bool full = true;
-    StoreFiles::SetFaultHook([&](const char* step) { return full && std::string_view(step) == "wc-write"; });
+    // A full disk fails every write: appending to the working copy and rewriting it whole.
+    StoreFiles::SetFaultHook([&](const char* step) {
+        return full && (std::string_view(step) == "wc-write" || std::string_view(step) == "temp-write");
+    });
     for (int edit = 0; edit < 5; ++edit) store->CreateTableItem(51, 0, QStringLiteral("S%1").arg(edit));
     EXPECT_EQ(MessagesWith(QStringLiteral("working copy failed")), 1);
     full = false;
