@@ -310,7 +310,9 @@ TEST_F(ScreenTextsTest, ANewProjectThatCannotBeWrittenIsReportedOnceInTheProgram
     ASSERT_EQ(save.size(), 3);
     ASSERT_EQ(create.size(), 3);
     EXPECT_TRUE(text.startsWith(save[0] + file + save[1] + create[0] + file)) << text.toStdString();
-    EXPECT_TRUE(text.contains(create[1] + QString::fromUtf8(std::strerror(ENOENT)) + save[2])) << text.toStdString();
+    // The reason in the user's language, not the system's English.
+    EXPECT_TRUE(text.contains(create[1] + LangText("IDS_SYSERROR+2") + save[2])) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8(std::strerror(ENOENT)))) << text.toStdString();
 }
 
 TEST_F(ScreenTextsTest, AProjectOpenInAnotherInstanceIsOpenedOnlyAfterAWarning) {
