@@ -219,6 +219,8 @@ void TDataModuleForm::OpenProject() {
         modified_ = false;
         return;
     }
+    // What interrupted saves left beside the file goes (files a running instance holds stay).
+    StoreFiles::RemoveLeftoverTemporaries(fileName_);
     QString error;
     auto wc = CreateWorkingCopyFor(fileName_, &error);
     if (wc) {
@@ -1119,6 +1121,7 @@ bool TDataModuleForm::SaveProject() {
         return false;
     }
     const QString backup = fileName_ + QStringLiteral(".bak");
+    StoreFiles::RemoveLeftoverTemporaries(fileName_);
     try {
         if (IsModified()) {
             Compacted c = BuildCompacted();

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,4 +93,29 @@ TEST_F(StoreTest, AFullDiskIsSaidOnceUntilAWriteGoesThroughAgain) {
     full = true;
     store->CreateTableItem(51, 0, QStringLiteral("full again"));
     EXPECT_EQ(MessagesWith(QStringLiteral("working copy failed")), 2);
+}
+
+TEST_F(StoreTest, LeftoversOfInterruptedSavesGoUnlessARunningInstanceHoldsThem) {
+    NewProject().reset();
+    const char* leftovers[] = {"p.bpr.new-0123abcd", "p.bpr.bak.new-89abcdef", "p.bpr.tmp.new-00000000",
+                               "p.bpr.tmp2.bak.new-ffffffff"};
+    const char* kept[] = {"p.bpr.new-notes.txt", "other.bpr.new-0123abcd", "p.bpr.new-0123ABCD", "p.bpr.new-held0000"};
+    for (const char* name : leftovers) PutFile(QString::fromLatin1(name), QByteArray(1000, 'x'));
+    for (const char* name : kept) PutFile(QString::fromLatin1(name), "keep");
+    // A temporary file that a running save holds (locked) is not touched, whatever its name.
+    PutFile(QStringLiteral("p.bpr.new-1234abcd"), "being written");
+    QFile held(Path(QStringLiteral("p.bpr.new-1234abcd")));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "open" : "save");
+        auto store = Open();  // the first round's opening removes them, the second round's save
+        if (round == 1) {
+            for (const char* name : leftovers) PutFile(QString::fromLatin1(name), QByteArray(1000, 'x'));
+            ASSERT_TRUE(store->SaveProject());
+        }
+        for (const char* name : leftovers) EXPECT_FALSE(QFileInfo::exists(Path(QString::fromLatin1(name)))) << name;
+        for (const char* name : kept) EXPECT_TRUE(QFileInfo::exists(Path(QString::fromLatin1(name)))) << name;
+        EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("p.bpr.new-1234abcd"))));
+    }
 }
