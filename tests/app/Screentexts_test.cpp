@@ -6,11 +6,13 @@
 #include "app/Apptest.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
+#include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "platform/ui/Filechooser.h"
 #include "platform/ui/Messageboxdialog.h"
 #include "project/Myprojektdb.h"
+#include "project/Projektoptions.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -316,6 +318,25 @@ TEST_F(ScreenTextsTest, ANewProjectThatCannotBeWrittenIsReportedOnceInTheProgram
     // The reason in the user's language, not the system's English.
     EXPECT_TRUE(text.contains(create[1] + LangText("IDS_SYSERROR+2") + save[2])) << text.toStdString();
     EXPECT_FALSE(text.contains(QString::fromUtf8(std::strerror(ENOENT)))) << text.toStdString();
+}
+
+TEST_F(ScreenTextsTest, ADamagedRecordAtOpeningNamesTheProjectFileInOneSentence) {
+    const QString project = MakeProject("damaged.kvo");
+    {
+        TDataModuleForm store(dir.path(), "damaged.kvo", false);
+        ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindOptions, 0));
+        MyMemoryStream cut(TProjektOptions(false).SaveToRecord().left(5));  // ends inside its first chunk
+        store.WriteTable(cut);
+        store.Post();
+        ASSERT_TRUE(store.SaveProject());
+    }
+    boxes.Clear();
+    TMainForm& f = Start({"-N", project});
+    EXPECT_FALSE(f.ProjectOpen);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const QString text = boxes.Messages()[0].text;
+    EXPECT_EQ(text, LangFormat("IDS_PROJEKTDAMAGED", {QDir::toNativeSeparators(project), LangText("IDS_DATAREADERROR")}));
+    EXPECT_FALSE(text.contains("..") || text.contains(".).")) << text.toStdString();
 }
 
 TEST_F(ScreenTextsTest, AWriteProtectedProjectOpensWithAWarningAndSaveOffersSaveAs) {
