@@ -12,6 +12,7 @@
 #include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "calc/Globalerror.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"
@@ -172,6 +173,7 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     TheProgramOptions = new TProgramOptions();
     InstallQtTranslations();
     TranslateForm(this);
+    UpdateToolBarTexts();
     if (DebugForm) TranslateForm(DebugForm);
     // The program's title goes into the window caption by UpdateTitle; it is not made Qt's application
     // display name, which the window system would append to every caption a second time.
@@ -443,9 +445,14 @@ void TMainForm::CreateMenus() {
     Lists->addActions({ListProducer, ListConsumer, ListSection, N7, NetworkGraf, NetworkTable, ErrorAction});
 
     ToolsMenuGroup = menu("ToolsMenuGroup", QStringLiteral("Esz&közök"), kOtherGroupIndex);
+    // The calculate command (a toggle: it also ends network mode) stands in both tools menus.
+    ToolsMenuGroup->addAction(CalculateAction);
+    ToolsMenuGroup->addSeparator();
     ToolsMenuGroup->addActions({ChangeHydraulicElementsMenuItem, OperationsModeAction, PointGenerateMenuItem,
                                 ImportTermaxoAction});
     NetworkToolsMenuGroup = menu("NetworkToolsMenuGroup", QStringLiteral("Esz&közök"), kOtherGroupIndex);
+    NetworkToolsMenuGroup->addAction(CalculateAction);
+    NetworkToolsMenuGroup->addSeparator();
     NetworkToolsMenuGroup->addActions({dpAction, SummaAction});
     DatabaseAction->setProperty("GroupIndex", kOtherGroupIndex);
     OptionsGroup = menu("OptionsGroup", QStringLiteral("&Beállítások"), kOtherGroupIndex);
@@ -485,6 +492,17 @@ void TMainForm::CreateToolBar() {
     if (RecalcButton) RecalcButton->setObjectName(QStringLiteral("RecalcButton"));
     ToolButton24 = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(CalculateAction));
     if (ToolButton24) ToolButton24->setObjectName(QStringLiteral("ToolButton24"));
+}
+
+void TMainForm::UpdateToolBarTexts() {
+    // The tool bar shows short texts (key "IDS_TOOLBAR_" + the action's name), so that every button fits the
+    // default window width in each language; menus keep the full texts, which the buttons show as tool tips.
+    for (QAction* a : ToolBar1->actions()) {
+        if (a->isSeparator()) continue;
+        // text key prefix: IDS_TOOLBAR_
+        const QString brief = LangText(QStringLiteral("IDS_TOOLBAR_") + a->objectName());
+        a->setIconText(brief.isEmpty() ? a->text() : brief);
+    }
 }
 
 void TMainForm::MergeChildMenus(QMdiSubWindow* window) {
@@ -715,6 +733,8 @@ void TMainForm::OpenProject(bool open) {
     } else {
         CloseAllChildren();
         if (NetworkMode) LeaveNetworkMode();
+        // The messages name sections of the project that closes.
+        TGlobalMessages::Instance().Clear();
         project_.reset();
         ProjectOpen = false;
     }
@@ -1063,6 +1083,7 @@ void TMainForm::TestMenuItemClick() {
 void TMainForm::ApplyProgramOptions() {
     InstallQtTranslations();
     TranslateForm(this);
+    UpdateToolBarTexts();
     if (DebugForm) TranslateForm(DebugForm);
     UpdateTitle();
     // text key prefix: IDS_HELPFILENAME

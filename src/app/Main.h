@@ -202,6 +202,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    void UpdateToolBarTexts();
     QAction* MakeAction(const char* name, const QString& caption, std::function<void()> handler = {});
     void Run(QAction* action);
     void SetEnabled(QAction* action, bool enabled);

@@ -1,5 +1,5 @@
 // The main window's network-graph command: the list of the project's graph views, then a window for the
-// view chosen there, on the held network.
+// view chosen there, on the held network; a view that is open already has its window activated.
 #include "app/Main.h"
 
 #include "foundation/ui/Baseui.h"
@@ -12,16 +12,23 @@
 
 void TMainForm::NetworkGrafExecute() {
     if (!NetworkMode || !CurrentNetwork) return;
-    const auto isOpen = [this](const QString& name) {
+    const auto openWindow = [this](const QString& name) -> QMdiSubWindow* {
         for (QMdiSubWindow* w : MdiArea->subWindowList())
             if (auto* view = qobject_cast<TNetworkGrafViewForm*>(w->widget()); view && view->ViewInfo().ViewName == name)
-                return true;
-        return false;
+                return w;
+        return nullptr;
     };
+    const auto isOpen = [&openWindow](const QString& name) { return openWindow(name) != nullptr; };
     TNewNetworkGrafForm dialog(this, OpenProjectStore(), isOpen);
     ReadFormPlacement(&dialog);
     const bool ok = dialog.exec() == QDialog::Accepted;
     WriteFormPlacement(&dialog);
     if (!ok || dialog.SelectedName().isEmpty()) return;
+    // A view has one window: two copies of it would each store their own labels over the other's.
+    if (QMdiSubWindow* open = openWindow(dialog.SelectedName())) {
+        if (open->isMinimized()) open->showNormal();
+        MdiArea->setActiveSubWindow(open);
+        return;
+    }
     AddChildWindow(new TNetworkGrafViewForm(nullptr, dialog.SelectedName(), CurrentNetwork));
 }

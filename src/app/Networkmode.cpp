@@ -57,7 +57,9 @@ void TMainForm::LeaveNetworkMode() {
     TNetworkGraf::ClearGrafDBItems();
     delete CurrentNetwork;
     CurrentNetwork = nullptr;
-    TGlobalMessages::Instance().Clear();
+    // The messages stay, so that the error window can still lead to their sections; those found through the
+    // network are found through the project store from now on.
+    TGlobalMessages::Instance().ForgetNetwork();
     NetworkMode = false;
     if (CalculateAction) CalculateAction->setChecked(false);
     MergeChildMenus(MdiArea->activeSubWindow());
@@ -83,6 +85,7 @@ void TMainForm::CalculateActionExecute() {
         if (!ok) {
             delete CurrentNetwork;
             CurrentNetwork = nullptr;
+            store->EndSessionStep();
         } else {
             CurrentNetwork->SaveToProject(store);
             CloseAllChildren();
@@ -103,6 +106,9 @@ void TMainForm::CalculateActionExecute() {
             } catch (...) {
                 DiscardNetwork(LangText(QStringLiteral("IDS_CALCULATIONERROR")));
             }
+            // Without a network the step that network mode would have ended is closed here, so that undo
+            // works again and later edits are not committed under the calculation's caption.
+            if (!CurrentNetwork) store->EndSessionStep();
         }
     }
     NetworkMode = CurrentNetwork != nullptr;

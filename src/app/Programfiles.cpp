@@ -14,6 +14,10 @@ QString& BaseOverride() {
     static QString base;
     return base;
 }
+bool& StarterSearchOn() {
+    static bool on = true;
+    return on;
+}
 }  // namespace
 
 QString ProgramFolder() {
@@ -34,6 +38,19 @@ QString LanguageFileMask() {
     const QString folder = !QFileInfo(beside).isDir() && QFileInfo(installed).isDir() ? installed : beside;
     return folder + QStringLiteral("/*.xm?");
 }
+
+QStringList StarterDatabaseFoldersBesideProgram() {
+    QStringList folders;
+    if (!StarterSearchOn() && FolderOverride().isEmpty()) return folders;
+    const QString sub = QStringLiteral("share/Tarvoni/Pelmarindax");
+    for (const QString& base : {ProgramFolder(), ProgramFolder() + QStringLiteral("/..")}) {
+        const QString folder = QDir::cleanPath(base + QLatin1Char('/') + sub) + QLatin1Char('/');
+        if (!folders.contains(folder)) folders << folder;
+    }
+    return folders;
+}
+
+void SetStarterSearchBesideProgram(bool on) { StarterSearchOn() = on; }
 
 void SetProgramFilesForTest(const QString& folder, const QString& baseName) {
     FolderOverride() = folder;

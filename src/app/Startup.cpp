@@ -1,6 +1,8 @@
 // Command line, database folder and the recent-project list.
 #include "app/Startup.h"
 
+#include "app/Programfiles.h"
+#include "devicedb/Mydevicedb.h"
 #include "platform/Registry.h"
 
 #include <QDir>
@@ -32,6 +34,20 @@ QString JoinFolderAndFile(const QString& folder, const QString& fileName) {
     return folder + QLatin1Char('/') + fileName;
 }
 
+QStringList StarterDatabaseFolders(const QString& userFolder) {
+    QStringList folders;
+    // The all-users folders come from the system data folders; then the folders beside the program, where
+    // the build and an installed prefix keep the shipped database whatever XDG_DATA_DIRS says.
+    const QString sub = QStringLiteral("/Tarvoni/Pelmarindax/");
+    for (const QString& base : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QString folder = QDir::cleanPath(base + sub) + QLatin1Char('/');
+        if (folder != userFolder && !folders.contains(folder)) folders << folder;
+    }
+    for (const QString& folder : StarterDatabaseFoldersBesideProgram())
+        if (folder != userFolder && !folders.contains(folder)) folders << folder;
+    return folders;
+}
+
 QString ChooseDatabaseFolder(const QString& fileName) {
     {
         Registry reg;
@@ -40,17 +56,15 @@ QString ChooseDatabaseFolder(const QString& fileName) {
             if (dir && !dir->isEmpty()) return *dir;  // an empty value leaves the choice to the defaults
         }
     }
-    const QString sub = QStringLiteral("/Tarvoni/Pelmarindax/");
-    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + sub;
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                               QStringLiteral("/Tarvoni/Pelmarindax/");
+    const QStringList starters = StarterDatabaseFolders(userFolder);
+    SetStarterDatabaseFolders(starters);
     if (QFileInfo::exists(userFolder + fileName)) return userFolder;
-    // The all-users folders come from the system data folders; one is taken only when it already holds the
-    // database, so that a first start never depends on a folder the user may not write.
-    const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    for (const QString& base : all) {
-        const QString folder = base + sub;
-        if (folder == userFolder) continue;
+    // A starter folder is taken only when it already holds the database, so that a first start never depends
+    // on a folder the user may not write; nothing is created before all of them were looked at.
+    for (const QString& folder : starters)
         if (QFileInfo::exists(folder + fileName)) return folder;
-    }
     QDir().mkpath(userFolder);
     return userFolder;
 }

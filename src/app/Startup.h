@@ -16,11 +16,15 @@ struct TCommandLine {
 // and a bare "-" are ignored; every other argument names the project, the last one winning.
 TCommandLine ParseCommandLine(const QStringList& arguments);
 
+// The folders that may hold the shipped starter database, in the order searched: every
+// <system data dir>/Tarvoni/Pelmarindax/, then those beside the program (StarterDatabaseFoldersBesideProgram),
+// each once and none equal to userFolder.
+QStringList StarterDatabaseFolders(const QString& userFolder);
 // The folder of the device database, with a trailing separator when chosen by default: the registry value
 // DatabaseDir of the program key when it is not empty (used unchanged); else the per-user folder
-// <data home>/Tarvoni/Pelmarindax/ when it holds fileName; else the first all-users folder
-// <system data dir>/Tarvoni/Pelmarindax/ that holds it; else the per-user folder, created so that the
-// database can be made there.
+// <data home>/Tarvoni/Pelmarindax/ when it holds fileName; else the first starter folder that holds it; else
+// the per-user folder, created so that the database can be made there. Records the starter folders for the
+// messages (SetStarterDatabaseFolders).
 QString ChooseDatabaseFolder(const QString& fileName);
 // The folder and the file joined with exactly one separator.
 QString JoinFolderAndFile(const QString& folder, const QString& fileName);

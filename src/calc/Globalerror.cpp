@@ -9,7 +9,7 @@
 #include "project/Section.h"
 
 const int GlobalErrorCreationOrder[GlobalErrorCode::Count] = {3, 2, 5, 6, 1, 4, 7, 8, 9, 10, 11, 12,
-                                                                13, 14, 15};
+                                                                13, 14, 15, 16, 17, 18};
 
 void TGlobalErrorItem::CellText(int column, QString& text) const {
     switch (column) {
@@ -113,7 +113,15 @@ std::unique_ptr<TNormalSection> TGlobalMessages::LoadItem(int index, int16_t& ty
 TGrafEdge* TGlobalMessages::EdgeOf(int index) const {
     if (index < 0 || size_t(index) >= Items.size()) return nullptr;
     const TGlobalErrorItem& item = Items[size_t(index)];
-    return item.Flag == 0 ? LiveGrafEdge(item.Extra) : nullptr;
+    if (item.Flag == 0) return LiveGrafEdge(item.Extra);
+    return LoadedSectionEdge(item.ObjectType, item.ObjectKey, item.Name);
+}
+
+void TGlobalMessages::ForgetNetwork() {
+    for (TGlobalErrorItem& item : Items) {
+        item.Flag = 3;
+        item.Extra = nullptr;
+    }
 }
 
 bool TGlobalMessages::EditThroughGraph(QObject* owner, int index) const {
@@ -129,7 +137,7 @@ QString TErrorCategoryTree::PlainText(const QString& text) {
 
 void FillCategoryTree(TErrorCategoryTree& tree) {
     for (int code : GlobalErrorCreationOrder) {
-        // text keys: IDS_GLOBALERRORS+1..15
+        // text keys: IDS_GLOBALERRORS+1..18
         QString text = LangText(QStringLiteral("IDS_GLOBALERRORS+") + QString::number(code));
         int parent = -1;
         while (!text.isEmpty()) {

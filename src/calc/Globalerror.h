@@ -23,7 +23,7 @@ struct TListRow;
 // One message; copied and compared whole.
 class TGlobalErrorItem {
 public:
-    int32_t Code = 0;        // 1..15
+    int32_t Code = 0;        // 1..18
     int16_t ObjectType = 0;  // project item kind of the named item (51 sections)
     int32_t ObjectKey = 0;   // key of the group that holds the item
     QString Name;            // column 0
@@ -49,7 +49,10 @@ constexpr int LevelConflict = 7;     // conflicting level heights of a point
 constexpr int HydraulicFirst = 8;    // 8 + b: calculation error bit b (0..3) of a hydraulic element
 // 13..15: the calculation's own faults (a matrix that cannot be inverted, a flow or residual that is no
 // finite number, an iteration that ended above the residual limit); see CalcMessageCode in Networkgraf.h.
-constexpr int Count = 15;
+constexpr int UnknownTemperature = 16;  // a section's temperature symbol names no temperature (comment: the symbol)
+constexpr int RootNotInNetwork = 17;    // the connection point is the end of no section (name: the point)
+constexpr int MissingEndPoint = 18;     // a section without both end point names
+constexpr int Count = 18;
 }  // namespace GlobalErrorCode
 
 class TGlobalMessages : public CalcMessageSink {
@@ -71,6 +74,8 @@ public:
     void AddError(int code, int16_t objectType, int32_t objectKey, const QString& name, const QString& groupPath,
                   const QString& comment, int16_t flag, void* extra) override;
     void Clear();
+    // The held network goes: every message keeps its section by name and group only (flag 3, no extra).
+    void ForgetNetwork();
     bool HasErrors() const { return !Items.empty(); }
     // Runs ProjectCheck when a project is open and the check has not run yet.
     void CheckProject(bool projectOpen);
@@ -79,7 +84,7 @@ public:
     void ItemsChanged(int16_t itemType) {}
     // The indexes of the items of one code, in list order (the rows of the error table).
     std::vector<int> ItemIndexes(int code) const;
-    // Number of items per code; index 0 unused, codes outside 1..15 not counted.
+    // Number of items per code; index 0 unused, codes outside 1..Count not counted.
     std::vector<int> CountsPerCode() const;
     // The rows of the items of one code, in list order, each with the item's index in the list.
     std::vector<std::pair<TListRow, int>> FillList(int code, const TListHeaderFormat* format) const;
@@ -89,7 +94,8 @@ public:
     // For a message that points at a live graph edge (flag 0): edits the section behind it in the held network
     // and returns the dialog's result; false for any other message.
     bool EditThroughGraph(QObject* owner, int index) const;
-    // The live graph edge of a message, null when it has none (flag 3) or the network is gone.
+    // The live graph edge of a message: its extra (flag 0), else the edge of the loaded section it names
+    // (flag 3: the check's messages); null when the network is gone or did not load the section.
     TGrafEdge* EdgeOf(int index) const;
 };
 

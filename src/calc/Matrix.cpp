@@ -16,7 +16,7 @@
 
 #include <Eigen/SparseCore>
 #include <Eigen/OrderingMethods>
-#include <Eigen/SparseLU>
+#include <Eigen/SparseCholesky>
 
 #include <algorithm>
 #include <cmath>
@@ -123,113 +123,119 @@ bool TMatrixClass::InvertMatrix() {
     return true;
 }
 
-// ---- sparse matrix ----
+// ---- symmetric sparse matrix ----
 //
-// The values live in an Eigen column-major sparse matrix whose structure is built once from the pattern;
-// Set writes into that structure and never changes it. The pattern of the solver's matrices is symmetric
-// (loop i shares a section with loop k exactly when k shares one with i) and their values nearly so, with
-// the largest element of a column on the diagonal. So the rows and columns are ordered once by minimum
-// degree on the symmetric pattern, which keeps the fill of the factors close to that of a Cholesky
-// factorisation, and the LU of the reordered matrix runs in its symmetric mode, still with partial pivoting.
-// The order and the symbolic analysis, done at the first factorisation, hold for every later one.
+// The lower triangle lives in an Eigen column-major sparse matrix whose structure is built once from the
+// pattern; the values are written into that structure and never change it. The factorisation is a
+// simplicial L D L^T: its fill-reducing order (minimum degree) and symbolic analysis are found at the first
+// factorisation and hold for every later one, so each later one is numeric only.
 
-struct TSparseMatrix::Impl {
+struct TSymmetricMatrix::Impl {
     using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
     int n = 0;
-    Sparse a;          // the values in the given order
-    Sparse ordered;    // Q A Q^T
-    Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> q;
-    Eigen::SparseLU<Sparse, Eigen::NaturalOrdering<int>> lu;
+    Sparse lower;  // the places with row >= col
+    Eigen::SimplicialLDLT<Sparse, Eigen::Lower, Eigen::AMDOrdering<int>> ldlt;
     bool analysed = false;
     bool factorised = false;
-
-    // The place of (row, col) in the values, -1 outside the pattern.
-    std::ptrdiff_t find(int row, int col) const {
-        if (row < 0 || row >= n || col < 0 || col >= n) return -1;
-        const int* begin = a.innerIndexPtr() + a.outerIndexPtr()[col];
-        const int* end = a.innerIndexPtr() + a.outerIndexPtr()[col + 1];
-        const int* it = std::lower_bound(begin, end, row);
-        return it != end && *it == row ? it - a.innerIndexPtr() : -1;
-    }
 };
 
-TSparseMatrix::TSparseMatrix(int n, const std::vector<std::vector<int32_t>>& rowsOfColumn) : d_(std::make_unique<Impl>()) {
+TSymmetricMatrix::TSymmetricMatrix(int n, const std::vector<std::vector<int32_t>>& rowsOfColumn)
+    : d_(std::make_unique<Impl>()) {
     d_->n = n < 0 ? 0 : n;
-    d_->a.resize(d_->n, d_->n);
+    d_->lower.resize(d_->n, d_->n);
     std::vector<Eigen::Triplet<double, int>> places;
-    for (int c = 0; c < d_->n && c < static_cast<int>(rowsOfColumn.size()); ++c)
-        for (const int32_t r : rowsOfColumn[c])
-            if (r >= 0 && r < d_->n) places.emplace_back(r, c, 0.0);
-    // Explicit zeros keep their places: the structure is the pattern, whatever the values.
-    d_->a.setFromTriplets(places.begin(), places.end());
-    d_->a.makeCompressed();
+    for (int c = 0; c < d_->n; ++c) {
+        places.emplace_back(c, c, 0.0);
+        if (c < static_cast<int>(rowsOfColumn.size()))
+            for (const int32_t r : rowsOfColumn[c]) {
+                if (r < 0 || r >= d_->n || r == c) continue;
+                // A place above the diagonal stands for its mirror below it.
+                if (r > c)
+                    places.emplace_back(r, c, 0.0);
+                else
+                    places.emplace_back(c, r, 0.0);
+            }
+    }
+    // Places named twice are summed into one; explicit zeros keep their places: the structure is the
+    // pattern, whatever the values.
+    d_->lower.setFromTriplets(places.begin(), places.end());
+    d_->lower.makeCompressed();
 }
 
-TSparseMatrix::~TSparseMatrix() = default;
+TSymmetricMatrix::~TSymmetricMatrix() = default;
 
-int TSparseMatrix::Order() const { return d_->n; }
+int TSymmetricMatrix::Order() const { return d_->n; }
 
-size_t TSparseMatrix::PatternSize() const { return static_cast<size_t>(d_->a.nonZeros()); }
+size_t TSymmetricMatrix::PatternSize() const { return static_cast<size_t>(d_->lower.nonZeros()); }
 
-bool TSparseMatrix::Set(int row, int col, double value) {
-    const std::ptrdiff_t place = d_->find(row, col);
-    if (place < 0) return false;
-    d_->a.valuePtr()[place] = value;
+std::ptrdiff_t TSymmetricMatrix::Place(int row, int col) const {
+    if (row < col) std::swap(row, col);
+    if (col < 0 || row >= d_->n) return -1;
+    const Impl::Sparse& a = d_->lower;
+    const int* begin = a.innerIndexPtr() + a.outerIndexPtr()[col];
+    const int* end = a.innerIndexPtr() + a.outerIndexPtr()[col + 1];
+    const int* it = std::lower_bound(begin, end, row);
+    return it != end && *it == row ? it - a.innerIndexPtr() : -1;
+}
+
+double* TSymmetricMatrix::Values() {
     d_->factorised = false;
+    return d_->lower.valuePtr();
+}
+
+void TSymmetricMatrix::SetZero() {
+    std::fill_n(Values(), d_->lower.nonZeros(), 0.0);
+}
+
+bool TSymmetricMatrix::Set(int row, int col, double value) {
+    const std::ptrdiff_t place = Place(row, col);
+    if (place < 0) return false;
+    Values()[place] = value;
     return true;
 }
 
-double TSparseMatrix::Get(int row, int col) const {
-    const std::ptrdiff_t place = d_->find(row, col);
-    return place < 0 ? 0.0 : d_->a.valuePtr()[place];
+double TSymmetricMatrix::Get(int row, int col) const {
+    const std::ptrdiff_t place = Place(row, col);
+    return place < 0 ? 0.0 : d_->lower.valuePtr()[place];
 }
 
-bool TSparseMatrix::Factorize() {
+bool TSymmetricMatrix::Factorize() {
     d_->factorised = false;
-    const double* v = d_->a.valuePtr();
-    for (Eigen::Index i = 0; i < d_->a.nonZeros(); ++i)
+    const double* v = d_->lower.valuePtr();
+    for (Eigen::Index i = 0; i < d_->lower.nonZeros(); ++i)
         if (!std::isfinite(v[i])) return false;
     if (d_->n == 0) {
         d_->factorised = true;
         return true;
     }
     if (!d_->analysed) {
-        // Minimum degree on the pattern made symmetric (it is already, for the solver's matrices).
-        const Impl::Sparse symmetric = Impl::Sparse(d_->a.transpose()) + d_->a;
-        Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
-        Eigen::AMDOrdering<int>()(symmetric.selfadjointView<Eigen::Lower>(), order);
-        d_->q = order.inverse();
-        d_->ordered = d_->a.twistedBy(d_->q);
-        d_->lu.isSymmetric(true);
-        d_->lu.analyzePattern(d_->ordered);
+        d_->ldlt.analyzePattern(d_->lower);
         d_->analysed = true;
-    } else {
-        d_->ordered = d_->a.twistedBy(d_->q);
     }
-    d_->lu.factorize(d_->ordered);
-    // A pivot column of zeros ends the factorisation with a numerical issue.
-    if (d_->lu.info() != Eigen::Success) return false;
+    d_->ldlt.factorize(d_->lower);
+    // A zero pivot ends the factorisation with a numerical issue; a negative or non-finite one means the
+    // matrix is not positive definite, which the matrices of monotone laws always are.
+    if (d_->ldlt.info() != Eigen::Success) return false;
+    const Eigen::VectorXd& pivots = d_->ldlt.vectorD();
+    for (Eigen::Index i = 0; i < pivots.size(); ++i)
+        if (!(pivots[i] > 0) || !std::isfinite(pivots[i])) return false;
     d_->factorised = true;
     return true;
 }
 
-bool TSparseMatrix::Solve(const std::vector<double>& b, std::vector<double>& x) const {
+bool TSymmetricMatrix::Solve(const std::vector<double>& b, std::vector<double>& x) const {
     x.assign(static_cast<size_t>(d_->n), 0.0);
     if (!d_->factorised || b.size() != static_cast<size_t>(d_->n)) return false;
     if (d_->n == 0) return true;
-    // A x = b is (Q A Q^T)(Q x) = Q b.
     const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), d_->n);
-    const Eigen::VectorXd orderedRhs = d_->q * rhs;
-    const Eigen::VectorXd orderedSolution = d_->lu.solve(orderedRhs);
-    const Eigen::VectorXd solution = d_->q.inverse() * orderedSolution;
-    for (int i = 0; i < d_->n; ++i) {
-        x[static_cast<size_t>(i)] = solution[i];
-        if (!std::isfinite(solution[i])) return false;
-    }
+    Eigen::Map<Eigen::VectorXd> solution(x.data(), d_->n);
+    solution = d_->ldlt.solve(rhs);
+    for (const double v : x)
+        if (!std::isfinite(v)) return false;
     return true;
 }
 
-TMatrixClass TSparseMatrix::Inverse() const {
+TMatrixClass TSymmetricMatrix::Inverse() const {
     TMatrixClass inverse(d_->n);
     std::vector<double> unit(static_cast<size_t>(d_->n), 0.0), column;
     for (int c = 0; c < d_->n; ++c) {

@@ -2,9 +2,9 @@
 //
 // TMatrixClass: a square matrix of row-major doubles, inverted in place by Gauss-Jordan elimination with
 // partial pivoting.
-// TSparseMatrix: a square matrix whose non-zeros lie in a pattern fixed when it is made; it is factorised
-// by a sparse LU with partial pivoting (the fill-reducing column order is found once for the pattern) and
-// solves linear systems with the factors.
+// TSymmetricMatrix: a symmetric matrix whose non-zeros lie in a pattern fixed when it is made; it is
+// factorised as L D L^T (the fill-reducing order and the symbolic analysis are found once for the pattern),
+// refuses what is not positive definite, and solves linear systems with the factors.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,24 +32,30 @@ private:
     std::vector<double> data_;
 };
 
-class TSparseMatrix {
+class TSymmetricMatrix {
 public:
-    // rowsOfColumn[c]: the rows in which column c may hold a non-zero, ascending and each once. All values
-    // start as 0.
-    TSparseMatrix(int n, const std::vector<std::vector<int32_t>>& rowsOfColumn);
-    ~TSparseMatrix();
-    TSparseMatrix(const TSparseMatrix&) = delete;
-    TSparseMatrix& operator=(const TSparseMatrix&) = delete;
+    // rowsOfColumn[c]: rows r in which column c may hold a non-zero; (r, c) and (c, r) are one place, and
+    // the diagonal is always part of the pattern. All values start as 0.
+    TSymmetricMatrix(int n, const std::vector<std::vector<int32_t>>& rowsOfColumn);
+    ~TSymmetricMatrix();
+    TSymmetricMatrix(const TSymmetricMatrix&) = delete;
+    TSymmetricMatrix& operator=(const TSymmetricMatrix&) = delete;
 
     int Order() const;
-    // The number of places of the pattern.
+    // The number of places of the pattern (on and below the diagonal).
     size_t PatternSize() const;
-    // Sets an element of the pattern; an element outside it must not be set (false, nothing changes).
+    // The index in Values of (row, col), the same as of (col, row); -1 outside the pattern.
+    std::ptrdiff_t Place(int row, int col) const;
+    // The values of the places, to be written; writing them ends the last factorisation.
+    double* Values();
+    void SetZero();
+    // Sets an element of the pattern and its mirror; an element outside it must not be set (false,
+    // nothing changes).
     bool Set(int row, int col, double value);
     // 0 outside the pattern.
     double Get(int row, int col) const;
-    // Factorises the matrix as it now holds its values. False when it is singular or a value is no finite
-    // number; Solve may then not be called.
+    // Factorises the matrix as L D L^T as it now holds its values. False when it is singular, not positive
+    // definite or a value is no finite number; Solve may then not be called.
     bool Factorize();
     // x = A^-1 b by the last factorisation; false when an element of x is no finite number.
     bool Solve(const std::vector<double>& b, std::vector<double>& x) const;

@@ -13,6 +13,8 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 
+#include <optional>
+
 namespace {
 int errorLevel = 0;
 
@@ -50,6 +52,14 @@ TGrafEdge* LiveGrafEdge(const void* extra) {
     if (!extra) return nullptr;
     for (TGrafDBItem& entry : GrafDBItems())
         if (&entry.MessageEdge == extra) return &entry.MessageEdge;
+    return nullptr;
+}
+
+TGrafEdge* LoadedSectionEdge(int16_t type, int32_t key, const QString& name) {
+    for (TGrafDBItem& entry : GrafDBItems()) {
+        const Reference& ref = entry.MessageEdge.SectionRef;
+        if (entry.Item && ref.type == uint16_t(type) && ref.key == key && ref.name == name) return &entry.MessageEdge;
+    }
     return nullptr;
 }
 
@@ -184,6 +194,15 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     BuildEdges(TNormalSection::GroupKind, TNormalSection::ItemKind, excluded, store, options);
     tree.BuildTree(Edges, 0, store);
 
+    // A connection point that no section ends at is one message naming it, not a dead end at the root
+    // and every section unreached.
+    if (tree.Points.size() == 1 && tree.Chords.empty()) {
+        TGlobalMessages::Instance().AddError(GlobalErrorCode::RootNotInNetwork, TDataModuleForm::KindPoint, 0,
+                                             rootName, QString(), QString(), 3, nullptr);
+        RaiseErrorLevel(1);
+        return true;
+    }
+
     // Dead ends: a childless point that ends no chord cannot carry a loop flow. The root is tested too.
     for (const TGrafNode& point : tree.Points) {
         if (!point.Children.empty()) continue;
@@ -204,6 +223,8 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<Reference> entries;
     store->ListTables(itemKind, entries);
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
+    // The sections of a building share a few temperature symbols: each is resolved once per check.
+    QHash<QString, std::optional<float>> temperatures;
 
     for (const Reference& ref : entries) {
         if (!store->FindTable(static_cast<int16_t>(ref.type), ref.key, ref.name)) continue;
@@ -216,12 +237,32 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         section->NormalizeConnectionNames();
         section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
         THydraulic* h = section->GetHydraulic();
-        if (options) h->ResolveTemperature(*options);
+        bool temperatureKnown = true;
+        if (options) {
+            auto known = temperatures.constFind(h->TemperatureSymbol);
+            if (known == temperatures.constEnd()) {
+                float value = 0;
+                std::optional<float> found;
+                if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
+                known = temperatures.insert(h->TemperatureSymbol, found);
+            }
+            temperatureKnown = known->has_value();
+            if (temperatureKnown) h->Temperature = **known;
+        }
         QString end0, end1;
         h->GetEndPointNames(end0, end1);
 
-        if (h->Closed == 0 && AddEdge(section.get(), end0, end1, ref, excludedSet, store)) {
-            section.release();  // the loaded-section list owns it now
+        // A sealed opening passes no air: like a closed element it is no path of the network.
+        if (h->Closed == 0 && !h->IsSealed() && AddEdge(section.get(), end0, end1, ref, excludedSet, store)) {
+            DBItem* loaded = section.release();  // the loaded-section list owns it now
+            if (!temperatureKnown) {
+                // The calculation would go on with a stale temperature: the check fails instead, naming the
+                // section and its symbol.
+                const TGrafEdge& edge = GrafDBItems().back().MessageEdge;  // AddEdge appended the section
+                if (edge.Item() == loaded)
+                    AddSectionMessage(GlobalErrorCode::UnknownTemperature, edge, h->TemperatureSymbol, 3, store);
+                RaiseErrorLevel(1);
+            }
             continue;
         }
         ClearSectionResults(*section);
@@ -240,7 +281,12 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour.
-    if (ConvertPointName(end0) == ConvertPointName(end1)) {
+    const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
+    if (key0.isEmpty() || key1.isEmpty()) {
+        // A section without both end points joins nothing: it is named, and the check fails.
+        AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
+        RaiseErrorLevel(1);
+    } else if (key0 == key1) {
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {

@@ -87,6 +87,9 @@ int32_t AddGrafDBItem(DBItem* item, int16_t kind);
 // The live message edge at that address, or null when extra points at no edge of the loaded sections (the
 // list was cleared since the message was made). The error window uses it before it follows a message.
 TGrafEdge* LiveGrafEdge(const void* extra);
+// The message edge of the loaded section with that project item kind, owner group key and name; null when
+// none is loaded.
+TGrafEdge* LoadedSectionEdge(int16_t type, int32_t key, const QString& name);
 
 // The check's error level: 0 before the check; RaiseErrorLevel sets it to level when level is 0 or greater.
 int ErrorLevel();

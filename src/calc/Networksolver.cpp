@@ -17,27 +17,35 @@
 #include <queue>
 #include <utility>
 
-// ---- loop bits ----
+// ---- loop members ----
+
+namespace {
+bool ByPosition(const TLoopMember& m, int position) { return m.Position < position; }
+
+const TLoopMember* FindMember(const TLoopEdgeInfo& closing, int position) {
+    const auto it = std::lower_bound(closing.Members.begin(), closing.Members.end(), position, ByPosition);
+    return it != closing.Members.end() && it->Position == position ? &*it : nullptr;
+}
+}  // namespace
 
 void SetLoopFlag(TLoopEdgeInfo& closing, int position, int direction) {
-    const size_t word = static_cast<size_t>(position) / 16;
-    if (position < 0 || word >= closing.Membership.size() || word >= closing.Direction.size()) {
+    if (position < 0 || position >= closing.MemberRange) {
         ShowMessageBox(QStringLiteral("SetFlag hiba!"), MessageBoxFlags::IconWarning);
         return;
     }
-    const uint16_t bit = static_cast<uint16_t>(1u << (position % 16));
-    closing.Membership[word] |= bit;
-    if (direction == 1) closing.Direction[word] |= bit;
+    const auto it = std::lower_bound(closing.Members.begin(), closing.Members.end(), position, ByPosition);
+    if (it != closing.Members.end() && it->Position == position) {
+        if (direction == 1) it->Forward = true;
+        return;
+    }
+    closing.Members.insert(it, {position, direction == 1});
 }
 
-bool IsLoopMember(const TLoopEdgeInfo& closing, int position) {
-    const size_t word = static_cast<size_t>(position) / 16;
-    return position >= 0 && word < closing.Membership.size() && (closing.Membership[word] >> (position % 16)) & 1;
-}
+bool IsLoopMember(const TLoopEdgeInfo& closing, int position) { return FindMember(closing, position) != nullptr; }
 
 bool IsLoopForward(const TLoopEdgeInfo& closing, int position) {
-    const size_t word = static_cast<size_t>(position) / 16;
-    return position >= 0 && word < closing.Direction.size() && (closing.Direction[word] >> (position % 16)) & 1;
+    const TLoopMember* m = FindMember(closing, position);
+    return m && m->Forward;
 }
 
 // ---- local point numbering ----
@@ -150,18 +158,14 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
 
 // A loop runs along its closing edge from end 0 to end 1 and back through the sub-network's tree: from
 // both ends of the closing edge up the creating edges towards their common point, always from the larger
-// number. Only the closing edges carry bit sets; those of the tree edges are emptied.
-void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector<int32_t>>* members) {
+// number. Only the closing edges carry members; those of the tree edges are emptied. A loop's members are
+// gathered in walk order and then put in position order (an edge met twice is one member, forward when
+// either pass was), so the work grows with the loop's length, not with the sub-network's size.
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
     const int count = static_cast<int>(edges.size());
-    const size_t words = static_cast<size_t>(count) / 16 + 1;
     for (int p = 0; p < count; ++p) {
-        if (p < n) {
-            edges[p].Membership.assign(words, 0);
-            edges[p].Direction.assign(words, 0);
-        } else {
-            edges[p].Membership.clear();
-            edges[p].Direction.clear();
-        }
+        edges[p].Members.clear();
+        edges[p].MemberRange = p < n ? count : 0;
     }
     // The first tree edge with an end numbered t is the edge that created t.
     std::vector<int> creator(static_cast<size_t>(count) + 2, -1);
@@ -171,46 +175,53 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector
             if (t >= 0 && t < static_cast<int>(creator.size()) && creator[t] < 0) creator[t] = p;
         }
     auto creatorOf = [&](int t) { return t >= 0 && t < static_cast<int>(creator.size()) ? creator[t] : -1; };
-    if (members) members->assign(static_cast<size_t>(std::max(n, 0)), {});
 
     for (int j = 0; j < n && j < count; ++j) {
         TLoopEdgeInfo& closing = edges[j];
-        auto mark = [&](int position, int direction) {
-            SetLoopFlag(closing, position, direction);
-            if (members && IsLoopMember(closing, position)) (*members)[j].push_back(position);
-        };
-        mark(j, 1);
+        std::vector<TLoopMember>& members = closing.Members;
+        members.push_back({j, true});
         int t = closing.LocalPoint[1], u = closing.LocalPoint[0];
         for (int steps = 0; t != u && t >= 0 && u >= 0 && steps <= count; ++steps) {
             if (u < t) {
                 const int q = creatorOf(t);
                 if (q < 0) break;
                 if (edges[q].LocalPoint[0] == t) {
-                    mark(q, 1);
+                    members.push_back({q, true});
                     t = edges[q].LocalPoint[1];
                 } else {
-                    mark(q, -1);
+                    members.push_back({q, false});
                     t = edges[q].LocalPoint[0];
                 }
             } else {
                 const int q = creatorOf(u);
                 if (q < 0) break;
                 if (edges[q].LocalPoint[0] == u) {
-                    mark(q, -1);
+                    members.push_back({q, false});
                     u = edges[q].LocalPoint[1];
                 } else {
-                    mark(q, 1);
+                    members.push_back({q, true});
                     u = edges[q].LocalPoint[0];
                 }
             }
         }
+        std::sort(members.begin(), members.end(),
+                  [](const TLoopMember& a, const TLoopMember& b) { return a.Position < b.Position; });
+        size_t kept = 0;
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (kept > 0 && members[kept - 1].Position == members[i].Position)
+                members[kept - 1].Forward = members[kept - 1].Forward || members[i].Forward;
+            else
+                members[kept++] = members[i];
+        }
+        members.resize(kept);
+        members.shrink_to_fit();
     }
 }
 
 // ---- Newton iteration ----
 
-double LoopFlowStep(double smallestFlow) {
-    const double step = DerivativeStepFraction * std::fabs(smallestFlow);
+double SectionFlowStep(double flow) {
+    const double step = DerivativeStepFraction * std::fabs(flow);
     return step > MinimumDerivativeStep ? step : MinimumDerivativeStep;
 }
 
@@ -218,13 +229,27 @@ bool FlowSettled(double before, double after) {
     return std::fabs(after - before) <= SettledFlowFraction * std::fabs(after) + SettledFlowMargin;
 }
 
-namespace {
-struct Member {
-    int32_t index;  // the loop (in the list of an edge) or the edge position (in the list of a loop)
-    int32_t other;  // where the same membership stands in the other list
-    bool forward;
-};
+// An opening's law, (|V| / k)^1.5 at the volume flow V, has the slope 1.5 dp / flow, the density
+// cancelling out; it is taken so while the flow is well above the smallest derivative step. Every other
+// law, and an opening near no flow, where that slope falls to 0, gets the forward difference over its
+// step: exact for linear laws, within about a quarter per cent for the others. The element is left
+// exactly as it was.
+double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air) {
+    const double flow = h.Volume;
+    if (h.Type == THydraulic::Opening && std::fabs(flow) >= ExactSlopeFlow) return 1.5 * loss / flow;
+    const double step = SectionFlowStep(flow);
+    const float total = h.TotalPressureLoss;
+    const int16_t errors = h.CalcErrors;
+    h.Volume = flow + step;
+    h.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), air);
+    const float ahead = h.GetPressureLoss();
+    h.Volume = flow;
+    h.TotalPressureLoss = total;
+    h.CalcErrors = errors;
+    return (static_cast<double>(ahead) - loss) / step;
+}
 
+namespace {
 class SubNetworkSolve {
 public:
     SubNetworkSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) : edges_(edges), n_(n), count_(int(edges.size())), run_(run) {}
@@ -234,17 +259,9 @@ private:
     void prepare();
     void logEdgeList() const;
     void setEdgeFlows();
-    double flowOfTreeEdge(int e) const;
     void computeResiduals(std::vector<double>& r, bool log);
     void logResiduals(const std::vector<double>& r) const;
-    struct Affected {
-        int32_t loop;   // a loop that shares a section with the perturbed one
-        int32_t first;  // the position in it of the first such section
-    };
-    void collectAffected(int k, int stamp, std::vector<Affected>& out);
-    void startColumns();
-    void perturbedSums(int k, double flow, std::vector<double>& sums);
-    void formMatrix(TSparseMatrix& m);
+    void formMatrix(TSymmetricMatrix& m);
     void restore(const std::vector<double>& flows);
     void logMatrix(const TMatrixClass& m, const QString& title) const;
     double mean(const std::vector<double>& r) const;
@@ -256,27 +273,18 @@ private:
     TCalcRun& run_;
     std::vector<THydraulic*> h_;
     std::vector<QString> text_;
-    std::vector<std::vector<Member>> loopsOf_;  // per edge position: its loops in ascending order
-    std::vector<std::vector<Member>> edgesOf_;  // per loop: its edge positions in ascending order
-    std::vector<size_t> edgeOffset_, loopOffset_;  // where an edge's or a loop's partial sums begin
-    // At the unperturbed flows: each edge's loss (Pa); each tree edge's flow summed over its first t
-    // loops; each loop's residual summed over its first t edges. A perturbed column starts from these
-    // partial sums where the perturbation first enters a sum, and adds the rest as a full evaluation does.
-    std::vector<float> loss_;
-    std::vector<double> flowPrefix_, residualPrefix_;
-    std::vector<double> closingFlow_;  // the closing elements' flows as the flow sums read them
+    // Per edge position, from loopsAt_[e] to loopsAt_[e + 1]: its loops in ascending order, each as
+    // loop * 2 + 1 when the loop passes the edge forward, loop * 2 when backward.
+    std::vector<size_t> loopsAt_;
+    std::vector<int32_t> loops_;
+    // Per edge position, from pairsAt_[e] to pairsAt_[e + 1]: the matrix places of the pairs of its loops,
+    // each as place * 2 + 1 when the two loops pass the edge in opposite directions.
+    std::vector<size_t> pairsAt_;
+    std::vector<int32_t> pairs_;
+    std::vector<std::vector<int32_t>> pattern_;  // per loop, the loops that share a section with it
+    std::vector<float> loss_;     // each edge's loss at the current flows (Pa)
+    std::vector<double> slope_;  // each edge's slope of loss over flow there (Pa per kg/h)
     std::vector<double> x_, r_;
-    std::vector<int> stamp_, first_;
-    // Per loop k, the loops that share a section with it (the rows of matrix column k), in the order the
-    // sums are formed; and the same rows ascending, the matrix pattern.
-    std::vector<Affected> affectedLoops_, scratch_;
-    std::vector<size_t> affectedOffset_;
-    std::vector<std::vector<int32_t>> pattern_;
-    std::vector<double> step_, perturbed_;  // per loop its derivative step; the sums of one column
-    std::vector<float> lossNow_;           // the losses of the column being formed (Pa)
-    std::vector<int32_t> loopEdge_;        // per loop, from loopOffset_: its edge positions
-    std::vector<float> loopSign_;          // and +1 or -1 for each (adding -dp is subtracting dp)
-    int columnStamp_ = 0;  // counts the pattern columns formed, to tell this column's marks from older ones
 };
 
 bool AllFinite(const std::vector<double>& v) {
@@ -287,8 +295,7 @@ bool AllFinite(const std::vector<double>& v) {
 
 void SubNetworkSolve::prepare() {
     NumberLocalPoints(edges_, n_);
-    std::vector<std::vector<int32_t>> members;
-    MarkLoopMembership(edges_, n_, &members);
+    MarkLoopMembership(edges_, n_);
     h_.resize(count_);
     text_.resize(count_);
     for (int e = 0; e < count_; ++e) {
@@ -296,49 +303,28 @@ void SubNetworkSolve::prepare() {
         // The log text of a section's line, needed only while the log writes section lines.
         if (CalcLogging(CalcLogFlag::Sections)) text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
     }
-    loopsOf_.assign(count_, {});
-    edgesOf_.assign(n_, {});
-    // Each loop's members in position order, as the bits hold them.
-    for (int j = 0; j < n_; ++j) {
-        std::vector<int32_t>& positions = members[j];
-        std::sort(positions.begin(), positions.end());
-        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-        for (const int32_t e : positions) {
-            const bool forward = IsLoopForward(edges_[j], e);
-            loopsOf_[e].push_back({j, static_cast<int32_t>(edgesOf_[j].size()), forward});
-            edgesOf_[j].push_back({e, static_cast<int32_t>(loopsOf_[e].size()) - 1, forward});
-        }
-    }
-    edgeOffset_.assign(count_ + 1, 0);
-    for (int e = 0; e < count_; ++e) edgeOffset_[e + 1] = edgeOffset_[e] + loopsOf_[e].size();
-    loopOffset_.assign(n_ + 1, 0);
-    for (int j = 0; j < n_; ++j) loopOffset_[j + 1] = loopOffset_[j] + edgesOf_[j].size();
-    flowPrefix_.assign(edgeOffset_[count_], 0.0);
-    residualPrefix_.assign(loopOffset_[n_], 0.0);
-    closingFlow_.assign(n_, 0.0);
-    loopEdge_.resize(loopOffset_[n_]);
-    loopSign_.resize(loopOffset_[n_]);
+    // The loops of each edge, in loop order, from the loops' members.
+    loopsAt_.assign(static_cast<size_t>(count_) + 1, 0);
     for (int j = 0; j < n_; ++j)
-        for (size_t t = 0; t < edgesOf_[j].size(); ++t) {
-            loopEdge_[loopOffset_[j] + t] = edgesOf_[j][t].index;
-            loopSign_[loopOffset_[j] + t] = edgesOf_[j][t].forward ? 1.0f : -1.0f;
-        }
-    loss_.assign(count_, 0.0f);
-    lossNow_.assign(count_, 0.0f);
-    stamp_.assign(n_, -1);
-    first_.assign(n_, 0);
-    // The pairs of loops that share a section, once for the sub-network: the rows of each column.
-    affectedOffset_.assign(n_ + 1, 0);
-    pattern_.assign(n_, {});
-    for (int k = 0; k < n_; ++k) {
-        collectAffected(k, ++columnStamp_, scratch_);
-        affectedLoops_.insert(affectedLoops_.end(), scratch_.begin(), scratch_.end());
-        affectedOffset_[k + 1] = affectedLoops_.size();
-        std::vector<int32_t>& rows = pattern_[k];
-        for (const Affected& a : scratch_) rows.push_back(a.loop);
-        std::sort(rows.begin(), rows.end());
+        for (const TLoopMember& m : edges_[j].Members) ++loopsAt_[static_cast<size_t>(m.Position) + 1];
+    for (int e = 0; e < count_; ++e) loopsAt_[e + 1] += loopsAt_[e];
+    loops_.resize(loopsAt_[count_]);
+    {
+        std::vector<size_t> next(loopsAt_.begin(), loopsAt_.end() - 1);
+        for (int j = 0; j < n_; ++j)
+            for (const TLoopMember& m : edges_[j].Members) loops_[next[m.Position]++] = j * 2 + (m.Forward ? 1 : 0);
     }
-    step_.assign(n_, 0.0);
+    // The matrix pattern: the pairs of loops that share an edge.
+    pattern_.assign(n_, {});
+    for (int e = 0; e < count_; ++e)
+        for (size_t a = loopsAt_[e]; a < loopsAt_[e + 1]; ++a)
+            for (size_t b = loopsAt_[e]; b < a; ++b) pattern_[loops_[b] / 2].push_back(loops_[a] / 2);
+    for (std::vector<int32_t>& rows : pattern_) {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    }
+    loss_.assign(count_, 0.0f);
+    slope_.assign(count_, 0.0);
 }
 
 void SubNetworkSolve::logEdgeList() const {
@@ -350,18 +336,16 @@ void SubNetworkSolve::logEdgeList() const {
     CalcLogWrite(text);
 }
 
-double SubNetworkSolve::flowOfTreeEdge(int e) const {
-    double flow = 0;
-    for (const Member& m : loopsOf_[e]) {
-        const THydraulic* closing = h_[m.index];
-        flow += (m.forward ? 1.0 : -1.0) * (closing ? closing->GetVolume() : 0.0);
-    }
-    return flow;
-}
-
 void SubNetworkSolve::setEdgeFlows() {
-    for (int e = n_; e < count_; ++e)
-        if (h_[e]) h_[e]->Volume = flowOfTreeEdge(e);
+    for (int e = n_; e < count_; ++e) {
+        if (!h_[e]) continue;
+        double flow = 0;
+        for (size_t t = loopsAt_[e]; t < loopsAt_[e + 1]; ++t) {
+            const THydraulic* closing = h_[loops_[t] / 2];
+            flow += (loops_[t] & 1 ? 1.0 : -1.0) * (closing ? closing->GetVolume() : 0.0);
+        }
+        h_[e]->Volume = flow;
+    }
 }
 
 void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
@@ -373,13 +357,11 @@ void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
             dp = h_[e]->GetPressureLoss();
         }
         loss_[e] = dp;
-        lossNow_[e] = dp;
-        for (const Member& m : loopsOf_[e]) {
-            if (m.forward)
-                r[m.index] += dp;
+        for (size_t t = loopsAt_[e]; t < loopsAt_[e + 1]; ++t) {
+            if (loops_[t] & 1)
+                r[loops_[t] / 2] += dp;
             else
-                r[m.index] -= dp;
-            residualPrefix_[loopOffset_[m.index] + m.other] = r[m.index];
+                r[loops_[t] / 2] -= dp;
         }
     }
     if (log) logResiduals(r);
@@ -393,102 +375,37 @@ void SubNetworkSolve::logResiduals(const std::vector<double>& r) const {
     CalcLogWrite(text);
 }
 
-void SubNetworkSolve::collectAffected(int k, int stamp, std::vector<Affected>& out) {
-    out.clear();
-    for (const Member& em : edgesOf_[k])
-        for (const Member& lm : loopsOf_[em.index]) {
-            const int i = lm.index;
-            if (stamp_[i] != stamp) {
-                stamp_[i] = stamp;
-                first_[i] = static_cast<int32_t>(out.size());
-                out.push_back({i, lm.other});
-            } else if (lm.other < out[first_[i]].first) {
-                out[first_[i]].first = lm.other;
-            }
-        }
-}
-
-// Before the columns: every closing element holds its loop's flow, and each tree edge's flow is summed
-// loop by loop as the flow sums read them. Each loop's derivative step follows the smallest non-zero flow
-// among its own sections, so that no section of the loop is perturbed far beyond its flow and each
-// difference quotient stays close to the slope of that section's law at its flow.
-void SubNetworkSolve::startColumns() {
-    for (int j = 0; j < n_; ++j) {
-        if (h_[j]) h_[j]->Volume = x_[j];
-        closingFlow_[j] = h_[j] ? h_[j]->GetVolume() : 0.0;
-    }
-    for (int e = n_; e < count_; ++e) {
-        double flow = 0;
-        for (size_t t = 0; t < loopsOf_[e].size(); ++t) {
-            const Member& m = loopsOf_[e][t];
-            flow += (m.forward ? 1.0 : -1.0) * closingFlow_[m.index];
-            flowPrefix_[edgeOffset_[e] + t] = flow;
+// The Newton matrix L diag(s) L^T: L holds +1 or -1 where a loop (row) passes an edge (column) forward
+// or backward, s each section's slope of its loss over its flow (SectionSlope). The
+// element of loops i and k is the signed sum of the slopes of the sections they share, summed edge by
+// edge in position order; it is symmetric by construction, and positive definite when the laws rise with
+// the flow.
+void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
+    if (pairsAt_.empty()) {
+        // The places of each edge's loop pairs, once for the sub-network.
+        pairsAt_.assign(static_cast<size_t>(count_) + 1, 0);
+        for (int e = 0; e < count_; ++e) {
+                for (size_t a = loopsAt_[e]; a < loopsAt_[e + 1]; ++a)
+                for (size_t b = loopsAt_[e]; b <= a; ++b) {
+                    const std::ptrdiff_t place = m.Place(loops_[a] / 2, loops_[b] / 2);
+                    const bool opposite = ((loops_[a] ^ loops_[b]) & 1) != 0;
+                    pairs_.push_back(static_cast<int32_t>(place * 2 + (opposite ? 1 : 0)));
+                }
+            pairsAt_[e + 1] = pairs_.size();
         }
     }
-    for (int k = 0; k < n_; ++k) {
-        double smallest = 0;
-        for (const Member& em : edgesOf_[k]) {
-            const int e = em.index;
-            if (!h_[e]) continue;
-            const double flow = std::fabs(e < n_ ? closingFlow_[e] : flowPrefix_[edgeOffset_[e] + loopsOf_[e].size() - 1]);
-            if (flow > 0 && (smallest == 0 || flow < smallest)) smallest = flow;
-        }
-        step_[k] = LoopFlowStep(smallest);
-    }
-}
-
-// The residuals of the loops that share a section with loop k (in the order of its affected list) when
-// loop k's flow is flow. Only the sections of loop k change their flow, and only the loops that share one
-// of them change their residual. Each changed sum, of a flow or of a residual, is taken up at the partial
-// sum just before the first changed term and finished term by term in the original order, the unchanged
-// sections with their unperturbed losses, which gives the very sums of a full evaluation.
-void SubNetworkSolve::perturbedSums(int k, double flow, std::vector<double>& sums) {
-    if (h_[k]) h_[k]->Volume = flow;
-    const double perturbed = h_[k] ? h_[k]->GetVolume() : 0.0;
-    for (const Member& em : edgesOf_[k]) {
-        const int e = em.index;
-        if (e < n_ || !h_[e]) continue;
-        const std::vector<Member>& loops = loopsOf_[e];
-        const size_t t = static_cast<size_t>(em.other);
-        double sum = t > 0 ? flowPrefix_[edgeOffset_[e] + t - 1] : 0.0;
-        sum += (loops[t].forward ? 1.0 : -1.0) * perturbed;
-        for (size_t u = t + 1; u < loops.size(); ++u)
-            sum += (loops[u].forward ? 1.0 : -1.0) * closingFlow_[loops[u].index];
-        h_[e]->Volume = sum;
-    }
-    for (const Member& em : edgesOf_[k]) {
-        const int e = em.index;
-        if (!h_[e]) continue;
-        h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
-        lossNow_[e] = h_[e]->GetPressureLoss();
-    }
-    const Affected* affected = &affectedLoops_[affectedOffset_[k]];
-    const size_t count = affectedOffset_[k + 1] - affectedOffset_[k];
-    sums.resize(count);
-    for (size_t a = 0; a < count; ++a) {
-        const int i = affected[a].loop;
-        const size_t begin = loopOffset_[i] + static_cast<size_t>(affected[a].first), end = loopOffset_[i + 1];
-        double sum = begin > loopOffset_[i] ? residualPrefix_[begin - 1] : 0.0;
-        for (size_t t = begin; t < end; ++t) sum += loopSign_[t] * lossNow_[loopEdge_[t]];
-        sums[a] = sum;
-    }
-    for (const Member& em : edgesOf_[k]) lossNow_[em.index] = loss_[em.index];
-    if (h_[k]) h_[k]->Volume = x_[k];
-}
-
-// The Newton matrix by forward differences: row i holds the residual of loop i, column k the loop whose
-// flow grows by its own step. The step is a hundredth of the smallest flow among the loop's sections, so
-// every difference quotient stays within about a quarter per cent of the slope of each section's law at
-// its flow (exact for linear laws), and the iteration converges as Newton's does.
-void SubNetworkSolve::formMatrix(TSparseMatrix& m) {
-    startColumns();
-    for (int k = 0; k < n_; ++k) {
-        const double delta = step_[k];
-        perturbedSums(k, x_[k] + delta, perturbed_);
-        const Affected* affected = &affectedLoops_[affectedOffset_[k]];
-        for (size_t a = 0; a < perturbed_.size(); ++a) {
-            const int i = affected[a].loop;
-            m.Set(i, k, (perturbed_[a] - r_[i]) / delta);
+    for (int e = 0; e < count_; ++e)
+        if (h_[e] && pairsAt_[e] != pairsAt_[e + 1]) slope_[e] = SectionSlope(*h_[e], loss_[e], run_.Air);
+    m.SetZero();
+    double* values = m.Values();
+    for (int e = 0; e < count_; ++e) {
+        const double s = slope_[e];
+        if (s == 0) continue;
+        for (size_t p = pairsAt_[e]; p < pairsAt_[e + 1]; ++p) {
+            if (pairs_[p] & 1)
+                values[pairs_[p] / 2] -= s;
+            else
+                values[pairs_[p] / 2] += s;
         }
     }
 }
@@ -543,7 +460,7 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n_)));
     const bool logMatrices = CalcLogging(CalcLogFlag::Matrix);
-    TSparseMatrix m(n_, pattern_);
+    TSymmetricMatrix m(n_, pattern_);
     std::vector<double> update;
     bool settled = false;  // the last update moved no loop flow beyond its tolerance
     for (;;) {
@@ -554,16 +471,22 @@ TSubNetworkResult SubNetworkSolve::Run() {
         formMatrix(m);
         if (logMatrices) {
             TMatrixClass dense(n_);
-            for (int k = 0; k < n_; ++k)
-                for (const int32_t i : pattern_[k]) dense.Set(i, k, m.Get(i, k));
+            for (int k = 0; k < n_; ++k) {
+                dense.Set(k, k, m.Get(k, k));
+                for (const int32_t i : pattern_[k]) {
+                    dense.Set(i, k, m.Get(i, k));
+                    dense.Set(k, i, m.Get(i, k));
+                }
+            }
             logMatrix(dense, QStringLiteral("Matrix\r\n"));
         }
         if (!m.Factorize()) {
-            // The perturbed flows are taken back: the sections keep the last flows and their losses.
+            // The sections keep the last flows and their losses.
             restore(x_);
             result.Result = TSubNetworkResult::Singular;
             break;
         }
+
         if (logMatrices) logMatrix(m.Inverse(), QStringLiteral("Inv. Matrix\r\n"));
 
         const std::vector<double> previous = x_;
@@ -571,7 +494,9 @@ TSubNetworkResult SubNetworkSolve::Run() {
         settled = true;
         for (int u = 0; u < n_; ++u) {
             x_[u] -= update[u] * run_.Relaxation;
-            if (!FlowSettled(previous[u], x_[u])) settled = false;
+            // The full Newton step is measured, not the damped move: a small relaxation value must not
+            // make an unsettled flow look settled.
+            if (!FlowSettled(previous[u], previous[u] - update[u])) settled = false;
             if (h_[u]) h_[u]->Volume = x_[u];
         }
         if (!solved || !AllFinite(x_)) {

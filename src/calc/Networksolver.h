@@ -3,21 +3,19 @@
 // The unknowns are the mass flows (kg/h) of the loops' closing edges; every other edge of the sub-network
 // carries the signed sum of the flows of the loops it belongs to. The equations say that the signed
 // pressure losses around each loop add up to zero. A damped Newton iteration drives the loop residuals
-// (Pa) to zero: the matrix of the residuals' derivatives (row: a loop's residual, column: the loop whose
-// flow is perturbed) is formed by forward differences, each column with a step that follows the smallest
-// flow among the sections of its own loop; it is held sparse, its pattern being the pairs of loops that
-// share a section, and factorised by a sparse LU (Matrix.h); the flows move by the solution of the Newton
-// system times the relaxation factor. A sub-network counts as solved when the mean loop residual is at
-// most 0.01 Pa and the last update moved no loop flow by more than 1e-5 of its new value plus 1 g/h: low
-// losses (doors, shafts) meet the residual test long before the flows are right.
+// (Pa) to zero. The matrix of the residuals' derivatives is L diag(s) L^T, L holding +1 or -1 where a
+// loop passes an edge forward or backward and s each section's own slope of its loss over its flow (from
+// its law's derivative, or one extra evaluation of its law per update); it is symmetric, positive
+// definite for laws that rise with the flow, and factorised as L D L^T by a sparse factorisation whose
+// order and symbolic analysis are found once for the sub-network (Matrix.h). The flows move by the solution of the Newton system times the
+// relaxation factor. A sub-network counts as solved when the mean loop residual is at most 0.01 Pa and the
+// last update moved no loop flow by more than 1e-5 of its new value plus 1 g/h: low losses (doors, shafts)
+// meet the residual test long before the flows are right.
 //
-// Cost: a matrix column needs the losses of the sections of its own loop only; every other section keeps
-// the loss it had at the unperturbed flows, and each residual is summed again in the original edge order,
-// so that the numbers are exactly those of a full re-evaluation.
-//
-// Faults are never silent: a matrix that cannot be factorised, a flow or residual that is no finite number,
-// and an iteration that spends its budget before it is solved each leave a message naming the
-// sub-network's first closing section and its residual, and the last finite flows stay in the sections.
+// Faults are never silent: a matrix that cannot be factorised or is not positive definite, a flow or
+// residual that is no finite number, and an iteration that spends its budget before it is solved each
+// leave a message naming the sub-network's first closing section and its residual, and the last finite
+// flows stay in the sections.
 #pragma once
 #include "calc/Networktree.h"
 
@@ -27,6 +25,7 @@
 
 class AirDensitySource;
 class TDataModuleForm;
+class THydraulic;
 class TCalcRun;
 
 using SubNetworkSolver = std::function<TSubNetworkResult(TLoopedSubNetwork& edges, int n, TCalcRun& run)>;
@@ -49,22 +48,25 @@ constexpr double ConvergedResidual = 0.01;
 constexpr double SettledFlowFraction = 1e-5;
 constexpr double SettledFlowMargin = 0.001;
 bool FlowSettled(double before, double after);
-// The derivative step of a loop's matrix column (kg/h), from the smallest non-zero flow among its sections
-// (kg/h; 0 when they all carry none).
+// The derivative step of a section's slope (kg/h), from its flow (kg/h).
 constexpr double DerivativeStepFraction = 0.01;
 constexpr double MinimumDerivativeStep = 0.001;
-double LoopFlowStep(double smallestFlow);
+double SectionFlowStep(double flow);
+// The flow (kg/h) from which an opening's slope is taken from its law's derivative.
+constexpr double ExactSlopeFlow = 100 * MinimumDerivativeStep;
+// The slope of the element's loss over its mass flow (Pa per kg/h) at its flow, loss being its loss there.
+double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air);
 
 // Solves the sub-network whose first n edges close its loops; the flows stay in the sections' elements.
 TSubNetworkResult SolveSubNetwork(TLoopedSubNetwork& edges, int n, TCalcRun& run);
 
-// The loop bits of a closing edge.
+// The members of a closing edge's loop: SetLoopFlag adds the edge at a position (forward for direction
+// 1) and warns of a position beyond the sub-network.
 void SetLoopFlag(TLoopEdgeInfo& closing, int position, int direction);
 bool IsLoopMember(const TLoopEdgeInfo& closing, int position);
 bool IsLoopForward(const TLoopEdgeInfo& closing, int position);
 
 // The solver's steps, exposed for the tests: the local point numbering (reorders the tree edges) and the
-// loop membership bits.
+// loops' members.
 void NumberLocalPoints(TLoopedSubNetwork& edges, int n);
-// members, when given, receives for each loop the positions it marks.
-void MarkLoopMembership(TLoopedSubNetwork& edges, int n, std::vector<std::vector<int32_t>>* members = nullptr);
+void MarkLoopMembership(TLoopedSubNetwork& edges, int n);

@@ -44,6 +44,13 @@ public:
     void CellText(const TListHeaderFormatCol& column, QString& text) const;
 };
 
+// A sub-network edge that belongs to a loop: its position in the sub-network, and whether the loop runs
+// through it from its end 0 to its end 1.
+struct TLoopMember {
+    int32_t Position = 0;
+    bool Forward = false;
+};
+
 // One edge of the loop search.
 class TLoopEdgeInfo {
 public:
@@ -53,10 +60,11 @@ public:
     TGrafEdge Edge;
     int32_t LoopPoint[2] = {-1, -1};   // indexes into the tree's loop points of end 0 and end 1
     int32_t LocalPoint[2] = {-1, -1};  // point numbers of the ends inside the sub-network
-    // On a loop's closing edge: bit i set when the sub-network edge at position i belongs to the loop, and
-    // when it runs in the loop's direction. Bit i is bit (i mod 16) of word (i div 16).
-    std::vector<uint16_t> Membership;
-    std::vector<uint16_t> Direction;
+    // On a loop's closing edge: the sub-network edges that belong to the loop, by position in ascending
+    // order, each with whether the loop passes it from its end 0 to its end 1; and the number of positions
+    // (the sub-network's edges) a member may have. Empty on a tree edge.
+    std::vector<TLoopMember> Members;
+    int32_t MemberRange = 0;
 };
 
 struct TLoopNodeInfo {

@@ -3,6 +3,7 @@
 
 #include "devicedb/Dbcachemap.h"
 #include "devicedb/Devicedbtext.h"
+#include "foundation/Vqlanguages.h"
 #include "platform/Codepage.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
@@ -19,6 +20,23 @@
 #include <unistd.h>
 
 TDeviceDataModuleForm* DeviceStore = nullptr;
+
+namespace {
+QStringList& StarterFolders() {
+    static QStringList folders;
+    return folders;
+}
+}  // namespace
+
+void SetStarterDatabaseFolders(const QStringList& folders) { StarterFolders() = folders; }
+const QStringList& StarterDatabaseFolders() { return StarterFolders(); }
+
+QString NoAirMediumMessage() {
+    const QString file = DeviceStore ? QDir::toNativeSeparators(DeviceStore->GetFileName()) : QString();
+    QStringList folders;
+    for (const QString& f : StarterFolders()) folders << QDir::toNativeSeparators(f);
+    return LangFormat(QStringLiteral("IDS_NOAIRMEDIUM"), {file, folders.join(QStringLiteral(", "))});
+}
 
 namespace {
 const char kMagic[] = "BrivolaDevDB1.0";  // 15 characters; the NUL makes the 16 stored bytes

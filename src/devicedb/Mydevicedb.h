@@ -36,6 +36,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -172,3 +173,10 @@ private:
 extern TDeviceDataModuleForm* DeviceStore;
 // The name of the device database file in the database folder.
 inline constexpr const char* kDeviceDatabaseFileName = "Pelmarindax.wyx";
+// The folders where the program looks for its shipped starter database (set at start-up), named by the
+// messages that find the database without the items a calculation needs.
+void SetStarterDatabaseFolders(const QStringList& folders);
+const QStringList& StarterDatabaseFolders();
+// The device database file in use (empty without a store) and where the starter database is looked for, as
+// the text the "IDS_NOAIRMEDIUM" message shows: the two placeholders %1 and %2 filled.
+QString NoAirMediumMessage();

@@ -20,6 +20,7 @@ QMap<uint32_t, QString> g_names;
 
 const char* const kRtfFormat = "Rich Text Format";
 const char* const kSpreadsheetFormat = "XML Spreadsheet";
+const char* const kHtmlFormat = "HTML Format";
 
 QString WindowsMime(const QString& name) {
     return QStringLiteral("application/x-qt-windows-mime;value=\"") + name + QLatin1Char('"');
@@ -60,6 +61,7 @@ uint32_t RegisterClipboardFormat(const QString& name) {
 
 uint32_t RtfClipboardFormat() { return RegisterClipboardFormat(RtfFormatName()); }
 uint32_t SpreadsheetClipboardFormat() { return RegisterClipboardFormat(QString::fromLatin1(kSpreadsheetFormat)); }
+uint32_t HtmlClipboardFormat() { return RegisterClipboardFormat(QString::fromLatin1(kHtmlFormat)); }
 
 QString ClipboardFormatName(uint32_t format) { return g_names.value(format); }
 
@@ -68,6 +70,7 @@ QString ClipboardMimeType(uint32_t format) {
     const QString name = ClipboardFormatName(format);
     if (name.isEmpty()) return QString();
     if (name.compare(RtfFormatName(), Qt::CaseInsensitive) == 0) return QStringLiteral("text/rtf");
+    if (name.compare(QLatin1String(kHtmlFormat), Qt::CaseInsensitive) == 0) return QStringLiteral("text/html");
     return WindowsMime(name);
 }
 
@@ -319,9 +322,10 @@ QMimeData* MimeDataFromPayloads(const QList<TClipboardStream::Payload>& payloads
             // The Unicode text of the cells wins over the 8-bit text as the plain text a receiving program gets.
             plain = QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
             havePlain = true;
-        } else if (ClipboardMimeType(p.Format) == QLatin1String("text/rtf")) {
+        } else if (const QString type = ClipboardMimeType(p.Format);
+                   type == QLatin1String("text/rtf") || type == QLatin1String("text/html")) {
             bytes.chop(1);
-            mime->setData(QStringLiteral("text/rtf"), bytes);
+            mime->setData(type, bytes);
         } else {
             mime->setData(ClipboardMimeType(p.Format), bytes);
         }
@@ -359,7 +363,7 @@ bool TClipboardStream::ReadFromMimeData(const QMimeData* data, uint32_t format, 
         const QString mime = ClipboardMimeType(format);
         if (mime.isEmpty() || !data->hasFormat(mime)) return false;
         bytes = data->data(mime);
-        if (mime == QLatin1String("text/rtf")) bytes.append('\0');
+        if (mime == QLatin1String("text/rtf") || mime == QLatin1String("text/html")) bytes.append('\0');
     }
     stream.Write(bytes);
     stream.Seek(0);

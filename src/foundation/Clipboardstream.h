@@ -14,8 +14,8 @@
 //                     xmlns:html=...><Worksheet ss:Name="Export"><Table><Row><Cell><Data ss:Type="String">..
 //                     with <Sub>/<Sup> in a cell text kept as real elements.
 // On this system the clipboard carries MIME data: a registered format named N travels as
-// application/x-qt-windows-mime;value="N" (bytes with the NUL), RTF as text/rtf and text as text/plain (the
-// cells' Unicode text when there are cells, else the text stream).
+// application/x-qt-windows-mime;value="N" (bytes with the NUL), RTF as text/rtf, HTML as text/html and text
+// as text/plain (the cells' Unicode text when there are cells, else the text stream).
 //
 // Multi-item records of exports (little-endian, item strings as in Mymemorystream.h):
 //   group path: item string (groups joined by LF) | name: item string | end: int32 | data ...
@@ -43,6 +43,8 @@ uint32_t RegisterClipboardFormat(const QString& name);
 // The registered formats of RTF ("Rich Text Format", string-table entry 480) and of SpreadsheetML.
 uint32_t RtfClipboardFormat();
 uint32_t SpreadsheetClipboardFormat();
+// "HTML Format": an HTML table of cells, placed as text/html (UTF-8, without the NUL).
+uint32_t HtmlClipboardFormat();
 // The name a format was registered with; "" for standard or unknown numbers.
 QString ClipboardFormatName(uint32_t format);
 // The MIME type a format travels as.

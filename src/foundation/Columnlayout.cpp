@@ -168,9 +168,38 @@ void TListHeaderFormat::LoadLayoutFromRegistry(const QString& programKey, const 
         }
         for (qsizetype i = 0; i < Columns.size() && i < ColumnCount; ++i)
             if (!placed[i]) result.append(short(i));
+        // The first column names the row's item (the catalogue finds its items by it), so it stays first,
+        // as the column dialog keeps it.
+        result.removeOne(short(0));
+        if (ColumnCount > 0) result.prepend(short(0));
         Order = result;
     }
     for (short p = 0; p < ColumnCount; ++p)
         if (TListHeaderFormatCol* col = GetColumn(p)) col->LoadFromRegistry(reg);
+    // ... and shown, as the column dialog keeps it.
+    if (ColumnCount > 0 && !Columns.isEmpty()) Columns[0].Visible = true;
     reg.CloseKey();
+}
+
+bool TListHeaderFormat::DropLayoutOfOtherColumns(const QString& programKey, const QString& layoutName) const {
+    if (programKey.isEmpty() || layoutName.isEmpty()) return false;
+    Registry reg;
+    const QString key = LayoutKey(programKey, layoutName);
+    if (!reg.KeyExists(key) || !reg.OpenKey(key, false)) return false;
+    const std::optional<QString> order = reg.ReadStringIfExists(QStringLiteral("Order"));
+    reg.CloseKey();
+    if (!order) return false;
+    bool foreign = false;
+    for (const QString& token : order->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = token.trimmed().toInt(&ok);
+        if (!ok) continue;
+        bool known = false;
+        for (qsizetype i = 0; i < Columns.size() && i < ColumnCount && !known; ++i) known = Columns[i].ID == id;
+        if (!known) foreign = true;
+    }
+    if (!foreign) return false;
+    reg.DeleteKey(key);
+    reg.Flush();
+    return true;
 }

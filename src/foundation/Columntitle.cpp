@@ -44,13 +44,6 @@ char16_t SymbolChar(char16_t c) {
     return u ? u : c;
 }
 
-// The formatter writes "."; tables show the user's decimal separator.
-QString LocaleDecimals(QString text) {
-    const QString point = QLocale().decimalPoint();
-    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
-    return text;
-}
-
 short Clamp(short v, short lo, short hi) { return v < lo ? lo : v > hi ? hi : v; }
 }  // namespace
 
@@ -78,7 +71,14 @@ QString SymbolToUnicode(const QString& text) {
     return out;
 }
 
-bool TitleAcceptable(const QString& title) { return !title.contains(LayoutSeparator); }
+bool TitleAcceptable(const QString& title) {
+    if (title.contains(LayoutSeparator)) return false;
+    // A title is one line: a line break or another control character would not survive a layout file; a
+    // TAB does.
+    for (const QChar c : title)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F) return false;
+    return true;
+}
 
 QString LayoutNumberText(float value) { return LocaleDecimals(FloatToStr(double(value))); }
 

@@ -163,7 +163,11 @@ public:
     bool ReadText(const QByteArray& text);
 
     void SaveLayoutToRegistry(const QString& programKey, const QString& layoutName) const;
+    // Applies the stored layout; the first column stays first and shown, whatever the layout says.
     void LoadLayoutFromRegistry(const QString& programKey, const QString& layoutName);
+    // Deletes the stored layout when its "Order" names a column ID this format does not have (a layout made
+    // for another template under the same name); true when it was deleted.
+    bool DropLayoutOfOtherColumns(const QString& programKey, const QString& layoutName) const;
 
     // The RTF rows of the title block (empty without columns).
     QByteArray RtfTitle(const QByteArray& paragraphFormat, int symbolFont) const;
@@ -187,7 +191,8 @@ int NextTitleSegment(QString& rest, QString& piece);
 // Characters of the Symbol font's encoding as Unicode (Greek letters, math signs); the program has no Symbol
 // font, so symbol-font runs are shown in the plain font through this table.
 QString SymbolToUnicode(const QString& text);
-// A user-defined title can be stored only without the layout separator.
+// A user-defined title can be stored only without the layout separator and, being one line, without control
+// characters other than TAB.
 bool TitleAcceptable(const QString& title);
 // The number of a stored layout as FloatToStr writes it.
 QString LayoutNumberText(float value);

@@ -38,8 +38,14 @@ void TQZKClipboardStream::AddRtfTextCell(const QString& text) { AddRtfCell(RtfEs
 void TQZKClipboardStream::EndRtfRow() { rtf_ += "\\row\r\n"; }
 void TQZKClipboardStream::EndRtf() { rtf_ += "\\pard\\plain \\f3\\fs20\\lang1038 \\par "; }
 
+void TQZKClipboardStream::AppendText(const QString& text) {
+    if (!rowStart_) text_ += QLatin1Char('\t');
+    rowStart_ = false;
+    text_ += text;
+}
+
 void TQZKClipboardStream::AddTextCell(const QString& text, const QList<TListHeaderFormatCol::TitleRun>& runs) {
-    text_ += text + QLatin1Char('\t');
+    AppendText(text);
     if (!spreadsheet_) return;
     bool rich = false;
     for (const auto& r : runs) rich = rich || r.kind != TListHeaderFormatCol::TitleRun::Plain;
@@ -63,18 +69,20 @@ void TQZKClipboardStream::AddCell(const QString& text) {
         AddTextCell(text);
         return;
     }
-    text_ += text + QLatin1Char('\t');
-    if (spreadsheet_) rows_.last().append(Cell{Cell::Number, number, {}});
+    AppendText(text);
+    if (spreadsheet_) rows_.last().append(Cell{Cell::Number, number, {}, text});
 }
 
 void TQZKClipboardStream::NextRow() {
     text_ += QStringLiteral("\r\n");
+    rowStart_ = true;
     if (spreadsheet_) rows_.append(QList<Cell>());
 }
 
 QByteArray TQZKClipboardStream::SpreadsheetXml() const {
     if (!spreadsheet_) return QByteArray();
-    QByteArray xml("<?xml version=\"1.0\"?>");
+    // The writer starts its buffer afresh, so the declaration is put in front of what it wrote.
+    QByteArray xml;
     QXmlStreamWriter w(&xml);
     WriteSpreadsheetTableStart(w);
     for (const QList<Cell>& row : rows_) {
@@ -106,7 +114,41 @@ QByteArray TQZKClipboardStream::SpreadsheetXml() const {
         w.writeEndElement();
     }
     w.writeEndDocument();
-    return xml;
+    return "<?xml version=\"1.0\"?>" + xml;
+}
+
+QByteArray TQZKClipboardStream::Html() const {
+    if (!spreadsheet_) return QByteArray();
+    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><table>\n");
+    for (const QList<Cell>& row : rows_) {
+        if (row.isEmpty()) continue;
+        html += QStringLiteral("<tr>");
+        for (const Cell& c : row) {
+            if (c.kind == Cell::Number && !c.text.isEmpty()) {
+                // The value with a decimal point for the spreadsheet, the text as the table shows it.
+                html += QStringLiteral("<td sdval=\"") + c.text + QStringLiteral("\">") +
+                        c.shown.toHtmlEscaped() + QStringLiteral("</td>");
+                continue;
+            }
+            html += QStringLiteral("<td>");
+            if (c.kind == Cell::Rich) {
+                for (const auto& r : c.runs) {
+                    const QString text = r.text.toHtmlEscaped();
+                    switch (r.kind) {
+                    case TListHeaderFormatCol::TitleRun::Sup: html += QStringLiteral("<sup>%1</sup>").arg(text); break;
+                    case TListHeaderFormatCol::TitleRun::Sub: html += QStringLiteral("<sub>%1</sub>").arg(text); break;
+                    default: html += text; break;
+                    }
+                }
+            } else {
+                html += c.text.toHtmlEscaped();
+            }
+            html += QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</table></body></html>\n");
+    return html.toUtf8();
 }
 
 QList<TClipboardStream::Payload> TQZKClipboardStream::Payloads() const {
@@ -119,6 +161,8 @@ QList<TClipboardStream::Payload> TQZKClipboardStream::Payloads() const {
     }
     const QByteArray xml = SpreadsheetXml();
     if (!xml.isEmpty()) out.append({SpreadsheetClipboardFormat(), xml + QByteArray(1, '\0')});
+    const QByteArray html = Html();
+    if (!html.isEmpty()) out.append({HtmlClipboardFormat(), html + QByteArray(1, '\0')});
     return out;
 }
 

@@ -1,6 +1,8 @@
 // The number formatter; the forms are described in Numberformat.h.
 #include "platform/Numberformat.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -168,3 +170,9 @@ QString FloatToStrF(double v, int format, int precision, int digits) {
 }
 
 QString FloatToStr(double v) { return FormatGeneral(v, 15, 0); }
+
+QString LocaleDecimals(QString text) {
+    const QString point = QLocale().decimalPoint();
+    if (point != QStringLiteral(".")) text.replace(QLatin1Char('.'), point);
+    return text;
+}

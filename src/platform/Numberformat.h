@@ -25,3 +25,6 @@ QString FormatExponent(double v, int precision, int digits);
 QString FloatToStrF(double v, int format, int precision, int digits);
 // The general form with 15 significant digits.
 QString FloatToStr(double v);
+// text (written by the formatter, with ".") with the decimal separator of the default locale, as tables
+// and dialogs show numbers to the user.
+QString LocaleDecimals(QString text);

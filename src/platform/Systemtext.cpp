@@ -37,6 +37,7 @@ QString PlatformText(const QString& key, const QString& fallback, const QStringL
     return FillFallback(fallback, args);
 }
 
+// Numbers without a text of their own give the system's text.
 // text keys: IDS_SYSERROR+1,2,5,12,13,16,17,20,21,27,28,30,36,40,122
 QString SystemErrorText(int err) {
     return PlatformText(QStringLiteral("IDS_SYSERROR+") + QString::number(err), QString::fromUtf8(std::strerror(err)));

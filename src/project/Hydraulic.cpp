@@ -300,6 +300,13 @@ void THydraulic::ReadXML(const QDomElement& e) {
 
 double THydraulic::GetVolume() const { return std::fabs(Volume) < 1e-10 ? 0.0 : Volume; }
 
+bool THydraulic::IsSealed() const { return Type == Opening && OpeningCoefficient() == 0; }
+
+float THydraulic::OpeningCoefficient() const {
+    const float cValue = IsOpened ? Openeda12 : a12;
+    return static_cast<float>(static_cast<double>(cValue) * l);
+}
+
 // ---- pressure-loss laws ----
 
 double THydraulic::polynomial(double x) const {
@@ -316,9 +323,8 @@ double THydraulic::PressureLossAt(double v, const AirDensitySource& air) {
     auto fault = [this](int16_t bit) { CalcErrors |= bit; };
     switch (Type) {
     case Opening: {
-        const float cValue = IsOpened ? Openeda12 : a12;
-        const float k = static_cast<float>(static_cast<double>(cValue) * l);
-        if (k == 0) return 0;
+        const float k = OpeningCoefficient();
+        if (k == 0) return 0;  // sealed: no flow passes, so no flow meets a loss (the calculation leaves it out)
         const double loss = std::pow(std::fabs(v) / k, 1.5);
         if (!std::isfinite(loss)) {
             fault(ErrorArithmetic);

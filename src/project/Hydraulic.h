@@ -125,6 +125,9 @@ public:
 
     double GetVolume() const;
     float GetPressureLoss() const { return TotalPressureLoss; }
+    // A window or door opening whose gap passes no air (permeability or gap length 0): it is left out of
+    // the calculation as a closed element is, and carries no flow.
+    bool IsSealed() const;
 
     // The pressure loss (Pa) at the signed volume flow v (m³/h), by Type. A law that gives no finite value
     // (or a duct piece that fails) sets the error bit and yields the sum accumulated before the faulting
@@ -155,4 +158,6 @@ public:
 
 private:
     double polynomial(double x) const;
+    // k of the opening law: the gap coefficient of the current state times the gap length, as a float.
+    float OpeningCoefficient() const;
 };

@@ -1,6 +1,7 @@
 // The binding of a hydraulic element to the section dialog (see Hydraulicdialog.h).
 #include "project/Hydraulicdialog.h"
 
+#include "foundation/Vqlanguages.h"
 #include "platform/Guard.h"
 #include "platform/Numberformat.h"
 #include "project/Hydraulic.h"
@@ -41,7 +42,9 @@ void THydraulicDialogBinding::ShowResultsInDialog() {
                                 FormatGeneral(element_->Volume * dialog_->VolumeUnitFactor(), 4));
         dialog_->SetControlText(SectionDialogTag::PressureLoss, FormatFixed(element_->TotalPressureLoss, 15, 0));
     }
-    dialog_->SetControlText(SectionDialogTag::StatusBar, GetErrorText(*element_));
+    QString status = GetErrorText(*element_);
+    if (status.isEmpty() && element_->IsSealed()) status = LangText(QStringLiteral("IDS_SEALEDOPENING"));
+    dialog_->SetControlText(SectionDialogTag::StatusBar, status);
 }
 
 bool THydraulicDialogBinding::ReadConnectionNamesFromDialog() {

@@ -35,13 +35,6 @@ bool TryDensity(const THydraulic& h, const AirDensitySource* air, double& rho) {
     }
 }
 
-// The density for the RTF block: errors pass to the caller.
-double Density(const THydraulic& h, const AirDensitySource* air) {
-    const AirDensitySource* source = DensitySource(air);
-    if (!source) throw Exception(LangText(QStringLiteral("IDS_NOPROJEKTOPTIONS")));
-    return source->AirDensity(h.Temperature);
-}
-
 QString TypeName(const THydraulic& h) { return LangText(QStringLiteral("IDS_BRIVOLATYPES+"), h.Type); }
 
 }  // namespace
@@ -69,7 +62,8 @@ void GetColumnText(const THydraulic& h, const TListHeaderFormatCol* column, QStr
         if (h.Kind == 2) text += EndPointSeparator + h.ExpandedPointName(1);
         break;
     case 24: value(h.PowerLoss * 0.001); break;
-    case 26: text = h.Closed != 0 ? QStringLiteral("x") : QStringLiteral("-"); break;
+    // Left out of the calculation: closed in the current mode, or a sealed opening.
+    case 26: text = h.Closed != 0 || h.IsSealed() ? QStringLiteral("x") : QStringLiteral("-"); break;
     case 27: value(h.Volume / 1000); break;
     case 28: text = TypeName(h); break;
     case 29: {
@@ -120,12 +114,21 @@ QString GetErrorText(const THydraulic& h) {
     return QString();
 }
 
-void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air) {
-    const double rho = Density(h, air);
+void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air, bool requireDensity) {
+    // Without an air density (no air medium in the device database) the volume flow stays empty, or the
+    // caller is told why.
+    double rho = 0;
+    if (requireDensity) {
+        const AirDensitySource* source = DensitySource(air);
+        if (!source) throw Exception(LangText(QStringLiteral("IDS_NOPROJEKTOPTIONS")));
+        rho = source->AirDensity(h.Temperature);
+    } else {
+        TryDensity(h, air, rho);
+    }
     WriteResourceFormatRtf(rtf, 3001, GetEndPointsText(h));
     WriteResourceFormatRtf(rtf, 3012, h.Name);
     WriteResourceFormatRtf(rtf, 3002, FormatFixed(std::fabs(h.Volume), 6, 1));
-    WriteResourceFormatRtf(rtf, 3003, FormatFixed(std::fabs(h.Volume) / rho, 6, 1));
+    WriteResourceFormatRtf(rtf, 3003, rho > 0 ? FormatFixed(std::fabs(h.Volume) / rho, 6, 1) : QString());
     WriteResourceFormatRtf(rtf, 3004, TypeName(h));
     WriteResourceFormatRtf(rtf, 3005, FormatFixed(std::fabs(h.TotalPressureLoss), 5, 1));
     switch (h.Type) {
@@ -184,23 +187,4 @@ bool WriteSpreadsheetRow(const THydraulic& h, TClipboardStream& clipboard, int16
     clipboard.AddNumberCell(h.TotalPressureLoss);
     clipboard.AddNumberCell(float(h.PowerLoss * 0.001));
     return true;
-}
-
-void ExportTableRow(const THydraulic& h, TClipboardStream& clipboard, const QString&, const QString& comment) {
-    if (clipboard.RtfHeaderPending) clipboard.WriteRtfHeader(QStringLiteral("NetworkSectionsRTFHeader"));
-    WriteRtfRaw(clipboard.Rtf, "\\ql ");
-    clipboard.WriteRtfCell(GetEndPointsText(h));
-    WriteRtfRaw(clipboard.Rtf, "\\qr ");
-    clipboard.WriteRtfCell(FormatFixed(std::fabs(h.Power) * 0.001, 6, 2));
-    clipboard.WriteRtfCell(FormatFixed(std::fabs(h.Volume) / 3600, 6, 2));
-    clipboard.WriteRtfCell(FormatFixed(h.TotalPressureLoss * 0.001, 6, 2));
-    clipboard.WriteRtfCell(FormatFixed(h.PowerLoss * 0.001, 6, 2));
-    clipboard.WriteRtfRowEnd();
-    if (clipboard.CurrentRow == 0) {
-        clipboard.ClearCells();
-        WriteSpreadsheetTitles(h, clipboard, 0);
-        clipboard.NextRow();
-    }
-    WriteSpreadsheetRow(h, clipboard, 0, comment);
-    clipboard.NextRow();
 }

@@ -32,11 +32,11 @@ void GetColumnText(const THydraulic& h, const TListHeaderFormatCol* column, QStr
 QString GetValueText(const THydraulic& h, int index, bool withUnit, const AirDensitySource* air = nullptr);
 // The language text of IDS_HYDRAULICCALCERRORS+b for the lowest set bit b (0..3) of CalcErrors; "" for none.
 QString GetErrorText(const THydraulic& h);
-// The element's RTF block (string-table templates 3001..3018). Air-density errors pass to the caller.
-void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air = nullptr);
+// The element's RTF block (string-table templates 3001..3018). Air-density errors pass to the caller, or,
+// with requireDensity false, leave the volume flow empty.
+void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air = nullptr,
+                     bool requireDensity = true);
 // The two title rows of the element's spreadsheet cells from column first on.
 void WriteSpreadsheetTitles(const THydraulic& h, TClipboardStream& clipboard, int16_t first);
 // The element's cells in the current row from column first on; true (the caller moves to the next row).
 bool WriteSpreadsheetRow(const THydraulic& h, TClipboardStream& clipboard, int16_t first, const QString& comment);
-// One row of the network sections table export (RTF row, and spreadsheet cells below their titles).
-void ExportTableRow(const THydraulic& h, TClipboardStream& clipboard, const QString& text, const QString& comment);

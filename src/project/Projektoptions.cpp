@@ -13,6 +13,7 @@
 #include "platform/Safefile.h"
 #include "platform/Systemtext.h"
 #include "foundation/Chunkreader.h"
+#include "devicedb/Mydevicedb.h"
 #include "project/Medium.h"
 #include "project/Myprojektdb.h"
 #include "project/Programsettings.h"
@@ -191,6 +192,22 @@ float TProjektOptions::FloatAt(int index) const { return const_cast<TProjektOpti
 QString TProjektOptions::StandardTemperatureName(int k) {
     // text keys: IDS_STANDARDTEMPERATURESYMBOL+0..5
     return LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+") + QString::number(k));
+}
+
+int TProjektOptions::StandardTemperatureIndex(const QString& text) {
+    if (text.isEmpty()) return -1;
+    for (int k = 0; k < StandardTemperatureCount; ++k)
+        if (text == StandardTemperatureName(k)) return k;
+    // A section stores the name in the language it was written in; the same project gives the same
+    // temperatures whatever the interface language.
+    if (const TVQLanguages* languages = TVQLanguages::Instance) {
+        for (const TLanguage& language : languages->Languages) {
+            for (int k = 0; k < StandardTemperatureCount; ++k)
+                if (text == language.GetString(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+") + QString::number(k)))
+                    return k;
+        }
+    }
+    return -1;
 }
 
 QString TProjektOptions::StandardTemperatureModeName(int k) {
@@ -421,7 +438,7 @@ double TProjektOptions::AirDensity(double t) const {
     air.Name = QStringLiteral("IDS_AIR");
     air.Temperature = static_cast<float>(t);
     // Without the medium the properties would stay those of water: refuse instead of calculating with them.
-    if (!air.UpdateMediumProperties()) throw Exception(LangText(QStringLiteral("IDS_NOAIRMEDIUM")));
+    if (!air.UpdateMediumProperties()) throw Exception(NoAirMediumMessage());
     const double rho = static_cast<double>(air.Density) * pOut / 101.3;
     if (!(rho > 0) || !std::isfinite(rho)) {
         throw Exception(LangFormat(QStringLiteral("IDS_WRONGAIRDENSITY"), {FormatGeneral(t, 7), FormatGeneral(air.Density, 7)}));
@@ -429,12 +446,11 @@ double TProjektOptions::AirDensity(double t) const {
     return rho;
 }
 
-bool TProjektOptions::ResolveTemperatureSymbol(const QString& text, float* value) const {
-    for (int k = 0; k < StandardTemperatureCount; ++k) {
-        if (text == StandardTemperatureName(k)) {
-            *value = StandardTemperature(k);
-            return true;
-        }
+bool TProjektOptions::FindTemperatureSymbol(const QString& text, float* value) const {
+    const int k = StandardTemperatureIndex(text);
+    if (k >= 0) {
+        *value = StandardTemperature(k);
+        return true;
     }
     for (const TTemperatureSymbol& symbol : TemperatureSymbols) {
         if (text == symbol.Name) {
@@ -446,9 +462,14 @@ bool TProjektOptions::ResolveTemperatureSymbol(const QString& text, float* value
         *value = static_cast<float>(StrToValue(text, 0, false));
         return true;
     } catch (const Exception&) {
-        ShowMessageBox(LangText(QStringLiteral("IDS_TEMPERATURESYMBOLERROR")) + text, MessageBoxFlags::Ok);
         return false;
     }
+}
+
+bool TProjektOptions::ResolveTemperatureSymbol(const QString& text, float* value) const {
+    if (FindTemperatureSymbol(text, value)) return true;
+    ShowMessageBox(LangText(QStringLiteral("IDS_TEMPERATURESYMBOLERROR")) + text, MessageBoxFlags::Ok);
+    return false;
 }
 
 void TProjektOptions::FillTemperatureSymbolCombo(QStringList& items) const {
@@ -476,4 +497,15 @@ TOperatingMode* TProjektOptions::FindOperatingMode(int16_t id) {
     for (TOperatingMode& mode : OperatingModes)
         if (mode.ID == id) return &mode;
     return nullptr;
+}
+
+void CheckTemperatureValue(double t, const QString& field) {
+    if (t >= AbsoluteZero) return;
+    throw Exception(LangFormat(QStringLiteral("IDS_BELOWABSOLUTEZERO"), {field, FormatGeneral(t, 6)}));
+}
+
+void CheckBuildingLength(double length, const QString& field) {
+    if (std::fabs(length) <= MaxBuildingLength) return;
+    throw Exception(LangFormat(QStringLiteral("IDS_LENGTHOUTOFRANGE"),
+                               {field, FormatGeneral(length, 6), FormatGeneral(MaxBuildingLength, 6)}));
 }

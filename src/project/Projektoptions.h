@@ -129,6 +129,9 @@ public:
     float StandardTemperature(int k) const { return FloatAt(k + 1); }
     // Display name of standard temperature k (language text of IDS_STANDARDTEMPERATURESYMBOL+k).
     static QString StandardTemperatureName(int k);
+    // The standard temperature whose display name text is, in the interface language or else in any other
+    // loaded language; -1 when text names none.
+    static int StandardTemperatureIndex(const QString& text);
     // The name under which an operating mode stores standard temperature k.
     static QString StandardTemperatureModeName(int k);
 
@@ -167,9 +170,11 @@ public:
     // its density is not a positive number.
     double AirDensity(double t) const override;
 
-    // The value of a temperature symbol: a standard temperature's display name, a user symbol's name or a
-    // number (or expression). Otherwise shows IDS_TEMPERATURESYMBOLERROR and the text and returns false,
-    // leaving value.
+    // The value of a temperature symbol: a standard temperature's display name (in any loaded language,
+    // see StandardTemperatureIndex), a user symbol's name or a number (or expression). False, leaving value,
+    // when the text is none of these.
+    bool FindTemperatureSymbol(const QString& text, float* value) const;
+    // FindTemperatureSymbol; when it fails, also shows IDS_TEMPERATURESYMBOLERROR and the text.
     bool ResolveTemperatureSymbol(const QString& text, float* value) const;
     // Adds the six standard names and then the user symbols' names to items, each only when not present.
     void FillTemperatureSymbolCombo(QStringList& items) const;
@@ -189,3 +194,12 @@ private:
 
 // The options of the open project (owned by the main window; null when no project is open).
 extern TProjektOptions* CurrentProjektOptions;
+
+// Values no building has. The lowest temperature there is (°C) and the largest length or height (m) a
+// section of a building can have.
+constexpr double AbsoluteZero = -273.15;
+constexpr double MaxBuildingLength = 10000;
+// Raise Exception naming field (IDS_BELOWABSOLUTEZERO, IDS_LENGTHOUTOFRANGE) for a temperature below
+// absolute zero, and for a length or height whose size exceeds MaxBuildingLength (or is no number).
+void CheckTemperatureValue(double t, const QString& field);
+void CheckBuildingLength(double length, const QString& field);

@@ -7,6 +7,7 @@
 #include "foundation/Listheaderformat.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
 #include "platform/Numberformat.h"
 #include "foundation/Chunkreader.h"
 #include "project/Elementrecord.h"
@@ -135,10 +136,17 @@ void TNormalSection::ClearFlow() {
 void TNormalSection::WriteRtfTitle(TPrintfStringStream& rtf) const { WriteResourceFormatRtf(rtf, 3420, Name); }
 
 bool TNormalSection::CopyToClipboard(TClipboardStream& clipboard, QObject*) {
-    CalcPressureLoss();
+    // Without an air density (no air medium in the device database) the loss cannot be worked out: the
+    // section is copied with the values it holds, and the cells that need the density stay empty.
+    const THydraulic held = Hydraulic;
+    try {
+        CalcPressureLoss();
+    } catch (const Exception&) {
+        Hydraulic = held;
+    }
     if (clipboard.RtfHeaderPending) clipboard.WriteRtfHeader(QStringLiteral("SectionRTFHeader"));
     WriteRtfTitle(clipboard.Rtf);
-    WriteRtfDetails(Hydraulic, clipboard.Rtf);
+    WriteRtfDetails(Hydraulic, clipboard.Rtf, nullptr, false);
     if (clipboard.CurrentRow == 0) {
         clipboard.ClearCells();
         clipboard.AddTextCell(LangText(QStringLiteral("IDS_SECTIONBIFFTITLE+"), 0));

@@ -135,6 +135,14 @@ bool ReplaceMetafilePlaceholder(const TNetworkTree& tree, const TGrafViewInfo& v
         found = SectionLabelText(tree, name, dataIndex, withUnit, value);
     }
     if (!found) return false;
+    if (withUnit) {
+        // A placeholder followed by its unit in the picture's own text keeps that one unit, not two.
+        QString bare;
+        if (kind == QLatin1Char('P')) PointLabelText(tree, name, dataIndex, false, bare);
+        else SectionLabelText(tree, name, dataIndex, false, bare);
+        const QString unit = value.startsWith(bare) ? value.mid(bare.size()).trimmed() : QString();
+        if (!unit.isEmpty() && rest.trimmed().startsWith(unit)) value = bare;
+    }
     text = value + rest;
     return true;
 }
@@ -212,13 +220,14 @@ bool CollectNodePointsFromProject(const TNetworkTree& tree, TDataModuleForm& sto
             TPointName point;
             point.SetNameAndId(store.CurrentName(), store.CurrentId());
             if (!point.LoadFromProject(store)) continue;
-            if (point.x.trimmed().isEmpty() || point.y.trimmed().isEmpty()) return false;
             const TPathDictionaryItem* group = groups.Find(r.key);
             point.SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
             const QString derived = point.GetDerivedName();
             for (int i = 0; i < tree.NodeCount(); ++i) {
                 if (tree.GetNode(i).NameKey() != derived) continue;
                 if (!found[size_t(i)]) {
+                    // Only a point that takes part needs its coordinates; empty ones are not taken as 0.
+                    if (point.x.trimmed().isEmpty() || point.y.trimmed().isEmpty()) return false;
                     TDPoint p;
                     p.x = StrToValue(point.x, ValueMode::Any);
                     p.y = StrToValue(point.y, ValueMode::Any);
@@ -299,8 +308,10 @@ bool GenerateLayout(const TNetworkTree& tree, std::vector<TDPoint> points, int s
     maxY -= minY;
 
     layout = TGeneratedLayout();
-    layout.Width = std::max(1, Trunc(maxX * scale));
-    layout.Height = std::max(1, Trunc(maxY * scale));
+    // The margin on the right and at the bottom too, so that the right-most and the lowest point with their
+    // circles and labels lie inside the picture instead of on its edge.
+    layout.Width = std::max(1, Trunc(maxX * scale) + Margin);
+    layout.Height = std::max(1, Trunc(maxY * scale) + Margin);
     for (const TDPoint& p : points) layout.Positions.emplace_back(Trunc(p.x * scale), Trunc(p.y * scale));
     for (int i = 0; i < tree.NodeCount(); ++i) {
         TPictItem label;

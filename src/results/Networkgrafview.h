@@ -8,12 +8,14 @@
 //
 // Metafile placeholders: a text "<" kind [ "[" selector "]" ] name ">" rest, kind P (point) or S (section);
 // the selector N (index 0), m (1), M (2) or P (1), or empty for the view's data index of the category. The
-// text becomes the value followed by rest; an unknown item, kind or selector leaves the text as it is.
+// text becomes the value followed by rest (with units on, the value's unit is left out when rest begins
+// with it); an unknown item, kind or selector leaves the text as it is.
 //
 // Generated layout: one position per tree point (from "x;y" point names or from the project's point items),
 // y turned north up, scaled so that the larger extent fills the drawing less a margin of 32 pixels at each
-// side; a label for every point, every tree edge and every chord, with text directions between -79 and 100
-// degrees and the flow arrow turned with them.
+// side (the picture keeps that margin beyond the right-most and the lowest point too); a label for every
+// point, every tree edge and every chord, with text directions between -79 and 100 degrees and the flow
+// arrow turned with them.
 #pragma once
 #include "results/Grafviewinfo.h"
 
@@ -76,8 +78,8 @@ struct TDPoint {
 // digit, "." or ","; not negative). False when a name has no ";" or a coordinate is no number.
 bool CollectNodePointsFromNames(const TNetworkTree& tree, std::vector<TDPoint>& points);
 // Coordinates from the project's point items (kind 77), matched by their derived names to the tree points'
-// name keys; every point found once. False when a coordinate is no number. missing receives the name keys of
-// the tree points without a point item.
+// name keys; every point found once. False when a coordinate of a matched point is empty or no number.
+// missing receives the name keys of the tree points without a point item.
 bool CollectNodePointsFromProject(const TNetworkTree& tree, TDataModuleForm& store, std::vector<TDPoint>& points,
                                   QStringList& missing);
 

@@ -14,6 +14,9 @@
 #include "foundation/ui/Controlvalue.h"
 #include "foundation/ui/Formtranslation.h"
 #include "foundation/ui/Linechart.h"
+#include "foundation/ui/Listheader.h"
+#include "foundation/ui/Listrowmodel.h"
+#include "foundation/ui/Listviewwithheader.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
@@ -24,6 +27,7 @@
 #include "project/Projecthost.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
+#include "project/ui/Dialogparts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -43,6 +47,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 const QString kListTitle = QStringLiteral("SectionsListTitle");
 const QString kProgramKeyName = QStringLiteral("Pelmarindax");
@@ -51,25 +57,33 @@ bool NetworkMode() { return ProjectHost() && ProjectHost()->IsNetworkMode(); }
 
 QString Digits(float v, int digits) { return FormatGeneral(v, digits); }
 
-// The temperature text is a symbol of the project or a number; an unknown symbol is a bad field here, so
-// that the element never asks about it while the user types.
-bool TemperatureTextResolves(const QString& text) {
-    if (CurrentProjektOptions) {
-        QStringList symbols;
-        CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
-        if (symbols.contains(text)) return true;
-    }
+// The value of a temperature text: a symbol of the project (a standard temperature's name in any loaded
+// language, a user symbol) or a number. An unknown symbol is a bad field here, so that the element never
+// asks about it while the user types.
+bool TemperatureValue(const QString& text, float& value) {
+    if (CurrentProjektOptions) return CurrentProjektOptions->FindTemperatureSymbol(text, &value);
     try {
-        StrToValue(text, ValueMode::Any, false);
+        value = StrToValue(text, ValueMode::Any, false);
         return true;
     } catch (const Exception&) {
         return false;
     }
 }
 
+// A length or height typed into edit; one beyond any building is refused, naming the field.
+float ReadLength(QLineEdit* edit, int mode) {
+    const float value = ControlToValue(edit, mode);
+    if (!(std::fabs(value) <= MaxBuildingLength)) {
+        edit->setFocus();
+        CheckBuildingLength(value, FieldCaption(edit));
+    }
+    return value;
+}
+
 void ResolveTemperatureQuietly(THydraulic& element) {
-    if (CurrentProjektOptions && TemperatureTextResolves(element.TemperatureSymbol))
-        element.ResolveTemperature(*CurrentProjektOptions);
+    float value = element.Temperature;
+    if (CurrentProjektOptions && CurrentProjektOptions->FindTemperatureSymbol(element.TemperatureSymbol, &value))
+        element.Temperature = value;
 }
 
 QLineEdit* NewEdit(QWidget* parent, const char* name, int minWidth = 80) {
@@ -100,6 +114,19 @@ void AddFieldRow(QGridLayout* grid, int row, QLabel* label, QWidget* field, QLab
 void SetTag(QWidget* w, int tag) { w->setProperty("Tag", tag); }
 }  // namespace
 
+// The rows of the duct-piece list: the element's pieces, each filled by the piece itself.
+class TSectionPieceRows : public TListRowSource {
+public:
+    explicit TSectionPieceRows(const std::vector<SectionSubType>& pieces) : pieces_(pieces) {}
+    int RowCount() const override { return static_cast<int>(pieces_.size()); }
+    void FillRow(int row, const TListHeaderFormat& format, TListRow& out) const override {
+        pieces_[size_t(row)].RowTexts(&format, out.Caption, out.SubItems);
+    }
+
+private:
+    const std::vector<SectionSubType>& pieces_;
+};
+
 std::unique_ptr<BrivolaDBItem> LoadBrivolaItemForTree(const QString& name, const QString& groupPath) {
     if (!DeviceStore || !DeviceStore->FindTable(kAirPathType, name)) return nullptr;
     auto item = std::make_unique<BrivolaDBItem>(name, groupPath);
@@ -114,7 +141,8 @@ std::unique_ptr<BrivolaDBItem> LoadBrivolaItemForTree(const QString& name, const
 void SwapSubTypes(SectionSubType& first, SectionSubType& second) { std::swap(first, second); }
 
 TBrivolaSectionModifyForm::TBrivolaSectionModifyForm(TNormalSection* section, QWidget* owner)
-    : QDialog(owner), section_(section), listFormat_(std::make_unique<TListHeaderFormat>()) {
+    : QDialog(owner), section_(section), flowAtOpen_(section->Hydraulic.Volume),
+      pieceRows_(std::make_unique<TSectionPieceRows>(section->Hydraulic.SubElements)) {
     Build();
     TranslateForm(this);
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -127,7 +155,10 @@ TBrivolaSectionModifyForm::TBrivolaSectionModifyForm(TNormalSection* section, QW
     built_ = true;
 }
 
-TBrivolaSectionModifyForm::~TBrivolaSectionModifyForm() = default;
+TBrivolaSectionModifyForm::~TBrivolaSectionModifyForm() {
+    // A field that loses the focus while the dialog goes would run the handlers on controls already gone.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void TBrivolaSectionModifyForm::Build() {
     setObjectName(QStringLiteral("BrivolaSectionModifyForm"));
@@ -158,7 +189,8 @@ void TBrivolaSectionModifyForm::Build() {
 
     BrivolaType = new QGroupBox(QStringLiteral("Szakasz típusa"), this);
     BrivolaType->setObjectName(QStringLiteral("BrivolaType"));
-    auto* types = new QVBoxLayout(BrivolaType);
+    // Two columns, so that the top band stays low (the dialog has to fit a screen 768 pixels high).
+    auto* types = new QGridLayout(BrivolaType);
     typeButtons_ = new QButtonGroup(this);
     const QString typeNames[5] = {QStringLiteral("Nyílászáró"), QStringLiteral("Ventilátor"), QStringLiteral("Kémény, kürtő"),
                                   QStringLiteral("Légbeeresztő"), QStringLiteral("Egyéb")};
@@ -166,7 +198,7 @@ void TBrivolaSectionModifyForm::Build() {
         auto* b = new QRadioButton(typeNames[i], BrivolaType);
         b->setObjectName(QStringLiteral("BrivolaType%1").arg(i));
         typeButtons_->addButton(b, i);
-        types->addWidget(b);
+        types->addWidget(b, i % 3, i / 3);
     }
     top->addWidget(BrivolaType);
 
@@ -188,6 +220,9 @@ void TBrivolaSectionModifyForm::Build() {
     results->addWidget(CalculatedVolume, 2, 1);
     results->addWidget(VolumeUnit, 2, 2);
     results->setColumnMinimumWidth(1, 70);
+    // Rows of plain labels are only as tall as the font, which cuts the accents of capitals ("Ö"): give
+    // them the height of an edit line.
+    for (int row = 1; row <= 2; ++row) results->setRowMinimumHeight(row, NodeName1->sizeHint().height());
     results->setRowStretch(3, 1);
     top->addLayout(results, 1);
 
@@ -269,26 +304,27 @@ void TBrivolaSectionModifyForm::Build() {
     AddSection = NewButton(pieceBox, "AddSection", QStringLiteral("Felvesz"));
     for (QLineEdit* e : {SectionD, SectionA, SectionB, SectionLength, SectionResistValue, SectionRoughness})
         e->setMaximumWidth(120);
-    piece->setColumnStretch(5, 1);
+    // Four rows: name; the two cross-sections side by side; length and resistance; roughness and the button.
+    piece->setColumnStretch(8, 1);
     piece->addWidget(NewLabel(pieceBox, "SectionNameLabel", QStringLiteral("Megnevezés:"), SectionName), 0, 0);
-    piece->addWidget(SectionName, 0, 1, 1, 5);
+    piece->addWidget(SectionName, 0, 1, 1, 8);
     piece->addWidget(IsCircle, 1, 0);
     piece->addWidget(SectionD, 1, 1);
     piece->addWidget(NewLabel(pieceBox, "SectionDUnit", QStringLiteral("m")), 1, 2);
-    piece->addWidget(IsSquare, 2, 0);
-    piece->addWidget(SectionA, 2, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionTimes", QStringLiteral("x")), 2, 2);
-    piece->addWidget(SectionB, 2, 3);
-    piece->addWidget(NewLabel(pieceBox, "SectionABUnit", QStringLiteral("m")), 2, 4);
-    piece->addWidget(NewLabel(pieceBox, "SectionLengthLabel", QStringLiteral("Hossz:"), SectionLength), 3, 0);
-    piece->addWidget(SectionLength, 3, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionLengthUnit", QStringLiteral("m")), 3, 2);
-    piece->addWidget(NewLabel(pieceBox, "SectionResistLabel", QStringLiteral("Ellenállás tényező:"), SectionResistValue), 4, 0);
-    piece->addWidget(SectionResistValue, 4, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessLabel", QStringLiteral("Érdesség:"), SectionRoughness), 5, 0);
-    piece->addWidget(SectionRoughness, 5, 1);
-    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessUnit", QStringLiteral("mm")), 5, 2);
-    piece->addWidget(AddSection, 5, 3, 1, 2);
+    piece->addWidget(IsSquare, 1, 3);
+    piece->addWidget(SectionA, 1, 4);
+    piece->addWidget(NewLabel(pieceBox, "SectionTimes", QStringLiteral("x")), 1, 5);
+    piece->addWidget(SectionB, 1, 6);
+    piece->addWidget(NewLabel(pieceBox, "SectionABUnit", QStringLiteral("m")), 1, 7);
+    piece->addWidget(NewLabel(pieceBox, "SectionLengthLabel", QStringLiteral("Hossz:"), SectionLength), 2, 0);
+    piece->addWidget(SectionLength, 2, 1);
+    piece->addWidget(NewLabel(pieceBox, "SectionLengthUnit", QStringLiteral("m")), 2, 2);
+    piece->addWidget(NewLabel(pieceBox, "SectionResistLabel", QStringLiteral("Ellenállás tényező:"), SectionResistValue), 2, 3);
+    piece->addWidget(SectionResistValue, 2, 4);
+    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessLabel", QStringLiteral("Érdesség:"), SectionRoughness), 3, 0);
+    piece->addWidget(SectionRoughness, 3, 1);
+    piece->addWidget(NewLabel(pieceBox, "SectionRoughnessUnit", QStringLiteral("mm")), 3, 2);
+    piece->addWidget(AddSection, 3, 3, 1, 2);
     tunnel->addWidget(pieceBox, 2, 0, 1, 4);
     tunnel->setColumnStretch(3, 1);
     leftLayout->addWidget(TunnelPanel);
@@ -343,7 +379,7 @@ void TBrivolaSectionModifyForm::Build() {
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Légmennyiség [m3/h]"));
     Chart1->SetAxisTitle(TranslatableChart::Left, QStringLiteral("Nyomásesés [Pa]"));
-    Chart1->setMinimumHeight(220);
+    Chart1->setMinimumHeight(160);
     diagram->addWidget(Chart1, 1);
     auto* range = new QHBoxLayout();
     Vmin = NewEdit(DiagramTabSheet, "Vmin", 70);
@@ -364,14 +400,17 @@ void TBrivolaSectionModifyForm::Build() {
     SectionsListTabSheet = new QWidget(PageControl);
     SectionsListTabSheet->setObjectName(QStringLiteral("SectionsListTabSheet"));
     auto* list = new QVBoxLayout(SectionsListTabSheet);
-    SectionsList = new QTreeWidget(SectionsListTabSheet);
+    auto* table = new QVBoxLayout();
+    table->setSpacing(0);
+    SectionsListHeader = new TListHeader(SectionsListTabSheet);
+    SectionsListHeader->setObjectName(QStringLiteral("SectionsListHeader"));
+    SectionsList = new TListViewWithHeader(SectionsListTabSheet);
     SectionsList->setObjectName(QStringLiteral("SectionsList"));
-    SectionsList->setRootIsDecorated(false);
-    SectionsList->setSelectionBehavior(QAbstractItemView::SelectRows);
     SectionsList->setSelectionMode(QAbstractItemView::SingleSelection);
     SectionsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SectionsList->setUniformRowHeights(true);
-    list->addWidget(SectionsList, 1);
+    table->addWidget(SectionsListHeader);
+    table->addWidget(SectionsList, 1);
+    list->addLayout(table, 1);
     auto* listButtons = new QHBoxLayout();
     MoveUpButton = NewButton(SectionsListTabSheet, "MoveUpButton", QStringLiteral("Felfelé"));
     MoveDownButton = NewButton(SectionsListTabSheet, "MoveDownButton", QStringLiteral("Lefelé"));
@@ -406,14 +445,18 @@ void TBrivolaSectionModifyForm::Fill() {
     THydraulic& h = s.Hydraulic;
     setWindowTitle(s.GetGroupPath() + QStringLiteral(" - ") + s.GetName());
 
-    // The pieces list: the list font and the user's column layout.
+    // The pieces list: the list font, the template and the user's column layout.
     const ListFontAttributes font(0, true);
-    QFont listFont = SectionsList->font();
-    font.ApplyToFont(listFont, false);
-    SectionsList->setFont(listFont);
-    listFormat_->LoadFormat(kListTitle);
-    if (TVQLanguages::Instance) TVQLanguages::Instance->TranslateTitle(*listFormat_, kListTitle);
-    listFormat_->LoadLayoutFromRegistry(kProgramKeyName, kListTitle);
+    for (QWidget* w : {static_cast<QWidget*>(SectionsList), static_cast<QWidget*>(SectionsListHeader)}) {
+        QFont listFont = w->font();
+        font.ApplyToFont(listFont, false);
+        w->setFont(listFont);
+    }
+    SectionsListHeader->SetRegistryName(kListTitle);
+    SectionsListHeader->SetFormatName(kListTitle);
+    SectionsList->SetHeader(SectionsListHeader);
+    SectionsListHeader->LoadFromRegistry(kProgramKeyName);
+    SectionsList->RowModel()->SetSource(pieceRows_.get());
 
     // text keys: IDS_VOLUMEUNITS+0..2
     const QString unit = LangText(QStringLiteral("IDS_VOLUMEUNITS+%1").arg(ProjectProgramSettings().VolumeUnit));
@@ -424,61 +467,71 @@ void TBrivolaSectionModifyForm::Fill() {
     if (catalogue_) {
         QTreeWidgetItem* root = AddGroupsToTree(DatabaseTree, *catalogue_, false);
         AddItemsToTree(DatabaseTree, root, *catalogue_, false, &LoadBrivolaItemForTree);
+        SortTreeKeepingSizes(DatabaseTree);
         root->setExpanded(true);
-        DatabaseTree->sortItems(0, Qt::AscendingOrder);
     }
     Comment->setText(s.Comment);
     binding_.AttachDialog(h, *this);
     Closed->setChecked(h.Closed != 0);
     NameEdit->setText(h.Name);
-    switch (h.Type) {
-        case THydraulic::Opening:
-            a->setText(Digits(h.a12, 4));
-            Openeda->setText(Digits(h.Openeda12, 4));
-            l->setText(Digits(h.l, 4));
-            IsOpened->setChecked(h.IsOpened != 0);
-            break;
-        case THydraulic::Chimney:
-            TunnelHeight->setText(Digits(h.h, 4));
-            TunnelV0->setText(Digits(h.V0, 4));
-            FillSectionsList(true);
-            break;
-        default:
-            for (int i = 0; i < 7; ++i) c[i]->setText(Digits(h.c[i], 5));
-            Limit->setText(Digits(h.Limit, 5));
-            break;
-    }
+    // Every type's fields, not only the current type's: the element keeps the values of the other types, and
+    // a switch of the type reads them back from these fields.
+    a->setText(Digits(h.a12, 4));
+    Openeda->setText(Digits(h.Openeda12, 4));
+    l->setText(Digits(h.l, 4));
+    IsOpened->setChecked(h.IsOpened != 0);
+    TunnelHeight->setText(Digits(h.h, 4));
+    TunnelV0->setText(Digits(h.V0, 4));
+    for (int i = 0; i < 7; ++i) c[i]->setText(Digits(h.c[i], 5));
+    Limit->setText(Digits(h.Limit, 5));
     InitialVolume->setText(Digits(h.InitialVolumeFlow, 4));
     QStringList symbols;
     if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
     Temperature->addItems(symbols);
     Temperature->setCurrentText(h.TemperatureSymbol);
+    FillSectionsList(true);
+    CheckElementInDatabase();
+    DrawCharacteristic();  // also the computed loss and flow
+    UpdateListButtons();
+    if (NetworkMode()) Closed->setEnabled(false);
+}
+
+void TBrivolaSectionModifyForm::CheckElementInDatabase() {
+    missingElement_.clear();
+    const QString name = section_->Hydraulic.Name;
+    if (name.isEmpty() || !DeviceStore) return;
+    QString item, size;
+    if (!FindAirPathSize(name, item, size)) missingElement_ = name;
+}
+
+void TBrivolaSectionModifyForm::PrepareLossCalculation() {
+    THydraulic& h = section_->Hydraulic;
+    // The temperature the calculation takes: the symbol resolved by the project's options.
+    ResolveTemperatureQuietly(h);
+    // The loss at the section's calculated flow; without one, at the starting flow of the data as they are
+    // now (the loss computation leaves the starting flow in the element).
+    h.Volume = flowAtOpen_;
+}
+
+void TBrivolaSectionModifyForm::ShowResults() {
+    TNormalSection& s = *section_;
+    PrepareLossCalculation();
     QString problem;
     try {
         s.CalcPressureLoss();
     } catch (...) {
         problem = DescribeCurrentException();
     }
-    binding_.ShowResultsInDialog();
+    binding_.ShowResultsInDialog();  // also the element's calculation error, or an empty status line
     if (!problem.isEmpty()) ShowStatus(problem);
-    if (h.Type == THydraulic::Chimney) FillSectionsList(false);  // with the losses just computed
-    CheckElementInDatabase();
-    DrawCharacteristic();
-    UpdateListButtons();
-    if (NetworkMode()) Closed->setEnabled(false);
-}
-
-void TBrivolaSectionModifyForm::CheckElementInDatabase() {
-    const QString name = section_->Hydraulic.Name;
-    if (name.isEmpty() || !DeviceStore) return;
-    QString item, size;
-    if (FindAirPathSize(name, item, size)) return;
-    missingElement_ = name;
-    const QString note = DeviceDBMessage(QStringLiteral("IDS_ELEMENTNOTINDATABASE"),
-                                         QStringLiteral("The device database holds no element \"%s\"; the section keeps its own data."),
-                                         {name});
-    const QString shown = StatusBar->currentMessage();
-    ShowStatus(shown.isEmpty() ? note : shown + QStringLiteral("  ") + note);
+    if (s.Hydraulic.Type == THydraulic::Chimney) FillSectionsList(false);  // with the losses just computed
+    if (!missingElement_.isEmpty()) {
+        const QString note = DeviceDBMessage(QStringLiteral("IDS_ELEMENTNOTINDATABASE"),
+                                             QStringLiteral("The device database holds no element \"%s\"; the section keeps its own data."),
+                                             {missingElement_});
+        const QString shown = StatusBar->currentMessage();
+        ShowStatus(shown.isEmpty() ? note : shown + QStringLiteral("  ") + note);
+    }
 }
 
 void TBrivolaSectionModifyForm::ConnectHandlers() {
@@ -502,8 +555,10 @@ void TBrivolaSectionModifyForm::ConnectHandlers() {
     connect(MoveUpButton, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::MoveUpButtonClick));
     connect(MoveDownButton, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::MoveDownButtonClick));
     connect(DeleteButton, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::DeleteButtonClick));
-    connect(SectionsList, &QTreeWidget::itemSelectionChanged, this, guarded(&TBrivolaSectionModifyForm::SectionsListChange));
-    connect(SectionsList, &QTreeWidget::itemDoubleClicked, this, guarded(&TBrivolaSectionModifyForm::SectionsListDblClick));
+    connect(SectionsList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            guarded(&TBrivolaSectionModifyForm::SectionsListChange));
+    connect(SectionsList, &QAbstractItemView::doubleClicked, this, guarded(&TBrivolaSectionModifyForm::SectionsListDblClick));
+    connect(SectionsListHeader, &TListHeader::clicked, this, guarded(&TBrivolaSectionModifyForm::SectionsListHeaderClick));
     if (!NetworkMode()) {
         auto edited = [this] { Guarded([this] { binding_.ConnectionEdited(); }); };
         connect(NodeName1, &QLineEdit::textChanged, this, edited);
@@ -560,11 +615,11 @@ bool TBrivolaSectionModifyForm::ReadControls() {
                 // A negative gap coefficient or length has no loss (its power is not defined).
                 h.a12 = ControlToValue(a, ValueMode::NonNegative);
                 h.Openeda12 = ControlToValue(Openeda, ValueMode::NonNegative);
-                h.l = ControlToValue(l, ValueMode::NonNegative);
+                h.l = ReadLength(l, ValueMode::NonNegative);
                 h.IsOpened = IsOpened->isChecked() ? 1 : 0;
                 break;
             case THydraulic::Chimney:
-                h.h = ControlToValue(TunnelHeight, ValueMode::Any);
+                h.h = ReadLength(TunnelHeight, ValueMode::Any);
                 h.V0 = ControlToValue(TunnelV0, ValueMode::Any);
                 break;
             default:
@@ -574,9 +629,14 @@ bool TBrivolaSectionModifyForm::ReadControls() {
         }
         h.InitialVolumeFlow = ControlToValue(InitialVolume, ValueMode::Any);
         const QString symbol = Temperature->currentText();
-        if (!TemperatureTextResolves(symbol)) {
+        float t = 0;
+        if (!TemperatureValue(symbol, t)) {
             Temperature->setFocus();
             throw Exception(LangText(QStringLiteral("IDS_TEMPERATURESYMBOLERROR")) + symbol);
+        }
+        if (t < AbsoluteZero) {
+            Temperature->setFocus();
+            CheckTemperatureValue(t, FieldCaption(Temperature));
         }
         h.TemperatureSymbol = symbol;
         ResolveTemperatureQuietly(h);
@@ -588,6 +648,8 @@ bool TBrivolaSectionModifyForm::ReadControls() {
 }
 
 void TBrivolaSectionModifyForm::DrawCharacteristic() {
+    // The computed loss and flow follow the chart: the same element at the same temperature.
+    ShowResults();
     Chart1->Clear();
     try {
         float vmin = ControlToValue(Vmin, ValueMode::Any);
@@ -596,6 +658,11 @@ void TBrivolaSectionModifyForm::DrawCharacteristic() {
         const double span = static_cast<double>(vmax) - vmin;
         if (!(span > 0)) return;
         THydraulic copy(section_->Hydraulic);
+        if (copy.IsSealed()) {
+            // No air passes at any pressure: there is no characteristic to draw.
+            ShowStatus(LangText(QStringLiteral("IDS_SEALEDOPENING")));
+            return;
+        }
         ResolveTemperatureQuietly(copy);
         // Each flow is computed from its index, so every one of the points is distinct and the last is vmax.
         for (int i = 0; i < kChartPoints; ++i) {
@@ -656,12 +723,9 @@ void TBrivolaSectionModifyForm::DatabaseTreeDblClick(QTreeWidgetItem* node) {
         }
     }
     if (ReadControls()) {
+        if (t != BrivolaDBItem::Tunnel) missingElement_.clear();
         DrawCharacteristic();
         ShowTypePanels();
-        if (t != BrivolaDBItem::Tunnel) {
-            missingElement_.clear();
-            ShowStatus(GetErrorText(section_->Hydraulic));
-        }
     }
 }
 
@@ -686,12 +750,12 @@ void TBrivolaSectionModifyForm::ReadPieceFields(SectionSubType& piece) {
     piece.FullName = SectionName->text();
     piece.CrossType = IsCircle->isChecked() ? SectionSubType::Circle : SectionSubType::Square;
     if (piece.CrossType == SectionSubType::Circle) {
-        piece.d = ControlToValue(SectionD, ValueMode::Positive);
+        piece.d = ReadLength(SectionD, ValueMode::Positive);
     } else {
-        piece.A = ControlToValue(SectionA, ValueMode::Positive);
-        piece.B = ControlToValue(SectionB, ValueMode::Positive);
+        piece.A = ReadLength(SectionA, ValueMode::Positive);
+        piece.B = ReadLength(SectionB, ValueMode::Positive);
     }
-    piece.Length = ControlToValue(SectionLength, ValueMode::Any);
+    piece.Length = ReadLength(SectionLength, ValueMode::Any);
     piece.Roughness = ControlToValue(SectionRoughness, ValueMode::Positive);
     piece.ResistValue = ControlToValue(SectionResistValue, ValueMode::Any);
 }
@@ -712,16 +776,16 @@ void TBrivolaSectionModifyForm::AddSectionClick() {
 }
 
 int TBrivolaSectionModifyForm::SelectedRow() const {
-    const QList<QTreeWidgetItem*> selected = SectionsList->selectedItems();
-    return selected.isEmpty() ? -1 : SectionsList->indexOfTopLevelItem(selected.first());
+    const QList<int> rows = SectionsList->SelectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
 }
 
 void TBrivolaSectionModifyForm::SelectRow(int row) {
     SectionsList->clearSelection();
-    if (QTreeWidgetItem* item = SectionsList->topLevelItem(row)) {
-        item->setSelected(true);
-        SectionsList->setCurrentItem(item);
-    }
+    if (row < 0 || row >= SectionsList->RowModel()->rowCount()) return;
+    const QModelIndex index = SectionsList->RowModel()->index(row, 0);
+    SectionsList->setCurrentIndex(index);
+    SectionsList->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TBrivolaSectionModifyForm::MoveUpButtonClick() {
@@ -762,6 +826,13 @@ void TBrivolaSectionModifyForm::DeleteButtonClick() {
 
 void TBrivolaSectionModifyForm::SectionsListChange() { UpdateListButtons(); }
 
+void TBrivolaSectionModifyForm::SectionsListHeaderClick() {
+    if (SectionsListHeader->ChangeColumnsPropertis()) {
+        FillSectionsList(true);
+        UpdateListButtons();
+    }
+}
+
 void TBrivolaSectionModifyForm::SectionsListDblClick() {
     const auto& pieces = section_->Hydraulic.SubElements;
     const int i = SelectedRow();
@@ -772,54 +843,44 @@ void TBrivolaSectionModifyForm::SectionsListDblClick() {
 
 void TBrivolaSectionModifyForm::UpdateListButtons() {
     const int i = SelectedRow();
-    const int n = SectionsList->topLevelItemCount();
+    const int n = SectionsList->RowModel()->rowCount();
     MoveUpButton->setEnabled(i > 0);
     MoveDownButton->setEnabled(i >= 0 && i + 1 < n);
     DeleteButton->setEnabled(i >= 0);
 }
 
 void TBrivolaSectionModifyForm::FillSectionsList(bool rebuild) {
+    TListRowModel* model = SectionsList->RowModel();
     const auto& pieces = section_->Hydraulic.SubElements;
-    if (rebuild || SectionsList->topLevelItemCount() != static_cast<int>(pieces.size())) {
-        QStringList titles;
-        for (short pos = 0; pos < listFormat_->ColumnCount; ++pos) {
-            const TListHeaderFormatCol* col = listFormat_->GetColumn(pos);
-            if (!col || !col->Visible) continue;
-            QString markup;
-            QString title = col->SpreadsheetTitle(0, markup);
-            if (listFormat_->TitleRows > 1) title += QLatin1Char('\n') + col->SpreadsheetTitle(1, markup);
-            titles.append(title);
-        }
-        SectionsList->clear();
-        SectionsList->setColumnCount(std::max<qsizetype>(1, titles.size()));
-        SectionsList->setHeaderLabels(titles);
-        int k = 0;
-        for (short pos = 0; pos < listFormat_->ColumnCount; ++pos) {
-            const TListHeaderFormatCol* col = listFormat_->GetColumn(pos);
-            if (!col || !col->Visible) continue;
-            const Qt::Alignment align = col->TitleAlignment == 1 ? Qt::AlignRight : col->TitleAlignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
-            SectionsList->headerItem()->setTextAlignment(k++, align | Qt::AlignVCenter);
-        }
-        for (size_t i = 0; i < pieces.size(); ++i) new QTreeWidgetItem(SectionsList);
+    if (rebuild || model->rowCount() != static_cast<int>(pieces.size())) {
+        SectionsListHeader->SetScrollPos(0);
+        model->Refill();
+        return;
     }
+    // The same rows with new texts: the selection stays.
+    const TListHeaderFormat* format = SectionsListHeader->Format();
     for (size_t i = 0; i < pieces.size(); ++i) {
-        QTreeWidgetItem* row = SectionsList->topLevelItem(static_cast<int>(i));
-        QString caption;
-        QStringList cells;
-        pieces[i].RowTexts(listFormat_.get(), caption, cells);
-        row->setText(0, caption);
-        for (int k = 0; k < cells.size(); ++k) {
-            row->setText(k + 1, cells[k]);
-            row->setTextAlignment(k + 1, Qt::AlignRight | Qt::AlignVCenter);
-        }
+        TListRow row;
+        pieces[i].RowTexts(format, row.Caption, row.SubItems);
+        model->SetRow(static_cast<int>(i), row);
     }
-    SectionsList->resizeColumnToContents(0);
 }
 
 // ---- OK and help ----
 
 void TBrivolaSectionModifyForm::OKClick() {
     if (!ReadControls()) return;
+    if (!NetworkMode()) {
+        // A section joins two points: without both it would join nothing.
+        for (QLineEdit* end : {NodeName1, NodaName2}) {
+            if (!end->text().trimmed().isEmpty()) continue;
+            end->setFocus();
+            MarkRefused(end);
+            ShowStatus(LangText(QStringLiteral("IDS_NOENDPOINT")));
+            return;
+        }
+    }
+    PrepareLossCalculation();
     section_->CalcPressureLoss();  // a failure is shown by the guard and keeps the dialog open
     accept();
 }

@@ -41,7 +41,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SectionSubType;
 class TLineChart;
-class TListHeaderFormat;
+class TListHeader;
+class TListRowSource;
+class TListViewWithHeader;
 class TNormalSection;
 
 class TBrivolaSectionModifyForm : public QDialog, public TSectionDialogControls {
@@ -65,6 +67,8 @@ public:
     void DeleteButtonClick();
     void SectionsListChange();
     void SectionsListDblClick();
+    // The duct-piece list's header: its column dialog; on OK the list is filled again.
+    void SectionsListHeaderClick();
 
     // Takes every field into the section; false (the message in the status line, the field focused) on a
     // bad field, the fields before it staying taken.
@@ -131,7 +135,8 @@ public:
     QLineEdit* Vmin = nullptr;
     QLineEdit* Vmax = nullptr;
     QWidget* SectionsListTabSheet = nullptr;
-    QTreeWidget* SectionsList = nullptr;
+    TListHeader* SectionsListHeader = nullptr;
+    TListViewWithHeader* SectionsList = nullptr;
     QPushButton* MoveUpButton = nullptr;
     QPushButton* MoveDownButton = nullptr;
     QPushButton* DeleteButton = nullptr;
@@ -150,14 +155,18 @@ private:
     void ReadPieceFields(SectionSubType& piece);
     void ShowPieceFields(const SectionSubType& piece);
     void CheckElementInDatabase();
+    // Computes the section's loss at the resolved temperature and shows it, the flow and the status line.
+    void ShowResults();
+    void PrepareLossCalculation();
 
     TNormalSection* section_;
     bool built_ = false;
+    double flowAtOpen_ = 0;  // the section's calculated flow (0: none)
     DeviceDBHierarchy* catalogue_ = nullptr;
     THydraulicDialogBinding binding_;
     QButtonGroup* typeButtons_ = nullptr;
     QHash<int, QWidget*> tagged_;
-    std::unique_ptr<TListHeaderFormat> listFormat_;
+    std::unique_ptr<TListRowSource> pieceRows_;
     QString missingElement_;
 };
 

@@ -61,7 +61,7 @@ struct CategorySetup {
 CategorySetup SetupOf(int16_t category) {
     if (category == ItemCategory::Point)
         return {TDataModuleForm::KindPointGroup, TDataModuleForm::KindPoint, 511, 512, "PointItemsTitle", "PointList", 15};
-    return {TDataModuleForm::KindSectionGroup, TDataModuleForm::KindSection, 501, 502, "SectionsListTitle", "SectionList",
+    return {TDataModuleForm::KindSectionGroup, TDataModuleForm::KindSection, 501, 502, "SectionItemsTitle", "SectionList",
             10};
 }
 
@@ -211,6 +211,10 @@ TChildWinForm::TChildWinForm(QWidget* owner, TDataModuleForm* store, int16_t cat
             w->setFont(f);
         }
     }
+    // Earlier builds listed sections under the duct-piece template with this layout name; such a layout
+    // would put the section values under foreign titles, so it goes and the template's own layout shows.
+    if (category == ItemCategory::Section)
+        ListHeader1->Format()->DropLayoutOfOtherColumns(QStringLiteral("Pelmarindax"), ListHeader1->RegistryName());
     ListHeader1->LoadFromRegistry(QStringLiteral("Pelmarindax"));
 
     connect(ListHeader1, &TListHeader::clicked, this, [this] { Guarded([this] { ChangeColumnExecute(); }); });
@@ -625,10 +629,21 @@ void TChildWinForm::ComplexDeleteActionExecute() {
     if (!store_) return;
     TExportForm form(this, TExportForm::DeleteMode, CategoryTitle(), itemKind_, groupKind_, store_);
     if (RunModal(form) != QDialog::Accepted) return;
-    TStoreStep step(*store_, LangText(QStringLiteral("IDS_SSCOMPLEXDELETE")));
+    std::vector<std::pair<int32_t, QString>> chosen;
     QString path, name;
     int32_t parent = 0;
-    while (form.NextExportItem(path, parent, name)) store_->DeleteTableItem(itemKind_, parent, name);
+    while (form.NextExportItem(path, parent, name)) chosen.emplace_back(parent, name);
+    if (chosen.empty()) return;
+    // One question for the whole choice, naming how many items of this category go (the dialog opens with
+    // every item chosen).
+    // text keys: IDS_WANTCOMPLEXDELETE+10,15
+    if (ShowMessageBox(FillText(LangText(QStringLiteral("IDS_WANTCOMPLEXDELETE+"), category_),
+                                {QString::number(chosen.size())}),
+                       MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion | MessageBoxFlags::DefButton2) !=
+        MessageBoxResult::Yes)
+        return;
+    TStoreStep step(*store_, LangText(QStringLiteral("IDS_SSCOMPLEXDELETE")));
+    for (const auto& [owner, item] : chosen) store_->DeleteTableItem(itemKind_, owner, item);
     step.End();
     RefreshCatalogueWindow(category_);
     Notify();

@@ -143,7 +143,8 @@ bool TModifyOperatingModeForm::OKButtonClick() {
         QStandardItem* value = Temperatures->item(r, 1);
         if (!value) continue;
         try {
-            StrToValue(value->text(), 0, false);
+            const QStandardItem* name = Temperatures->item(r, 0);
+            CheckTemperatureValue(StrToValue(value->text(), 0, false), name ? name->text() : QString());
             value->setBackground(QBrush());
         } catch (const Exception& e) {
             value->setBackground(QColor(0xff, 0xd6, 0xd6));

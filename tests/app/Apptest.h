@@ -3,6 +3,8 @@
 #include "platform/Registry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -13,6 +15,12 @@ inline void ClearRegistry() {
     Registry reg;
     reg.DeleteKey(QStringLiteral("\\Software"));
     reg.Flush();
+}
+
+// Removes the per-user database folder (<data home>/Tarvoni) that a started main window creates.
+inline void RemoveUserDataFolder() {
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tarvoni"))
+        .removeRecursively();
 }
 
 // Runs act on the next modal dialog as soon as it is shown (the caller then opens it with exec()).

@@ -17,6 +17,7 @@
 #include "devicedb/Mydevicedb.h"
 #include "devicedb/ui/Devicedatabase.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/ui/Helpwindow.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
@@ -35,6 +36,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -444,6 +447,41 @@ TEST_F(MainFormTest, StateTableInTheThreeStates) {
     EXPECT_FALSE(f.SaveProjekt->isEnabled());
 }
 
+TEST_F(MainFormTest, EveryToolBarCommandFitsTheDefaultWidthInBothLanguages) {
+    const QString file = MakeProject("bar.kvo");
+    TMainForm& f = Start({"-N"});
+    f.show();
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    for (const char* language : {"Magyar", "English"}) {
+        TVQLanguages::Instance->SetLanguage(language);
+        f.ApplyProgramOptions();
+        for (const bool net : {false, true, false}) {
+            f.NetworkMode = net;
+            f.UpdateActions();
+            QApplication::processEvents();
+            // No overflow button: every visible command has its own button, whole inside the bar.
+            auto* overflow = f.ToolBar1->findChild<QToolButton*>("qt_toolbar_ext_button");
+            EXPECT_FALSE(overflow && overflow->isVisible()) << language << " network mode " << net;
+            for (QAction* a : f.ToolBar1->actions()) {
+                if (a->isSeparator() || !a->isVisible()) continue;
+                QWidget* button = f.ToolBar1->widgetForAction(a);
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible()) << language << " " << a->objectName().toStdString();
+                EXPECT_TRUE(f.ToolBar1->rect().contains(button->geometry()))
+                    << language << " " << a->objectName().toStdString();
+                EXPECT_FALSE(a->iconText().isEmpty()) << a->objectName().toStdString();
+            }
+        }
+        // The calculate command also stands in the tools menu of either mode.
+        EXPECT_TRUE(f.ToolsMenuGroup->actions().contains(f.CalculateAction));
+        EXPECT_TRUE(f.NetworkToolsMenuGroup->actions().contains(f.CalculateAction));
+    }
+    EXPECT_EQ(f.CalculateAction->iconText(), QStringLiteral("Calculate"));
+    EXPECT_EQ(f.CalculateAction->toolTip(), QStringLiteral("Network calculation"));
+    f.OpenProject(false);
+}
+
 TEST_F(MainFormTest, ChangedProgramOptionsRetranslateAndAreSaved) {
     TMainForm& f = Start({"-N"});
     ASSERT_EQ(f.OpenProjekt->text(), QStringLiteral("&Projekt megnyitás..."));
@@ -839,18 +877,25 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
 
 TEST_F(MainFormTest, F1OpensThePageOfTheActiveWindowInTheInterfaceLanguage) {
     TMainForm& f = Start({"-N"});
+    // No browser: the desktop is never asked, the pages show in the program's help window.
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "Open");
+    QStringList pages;
+    auto shownPage = [&pages] {
+        if (THelpWindow::Current()) pages << THelpWindow::Current()->PageFile();
+    };
     auto pressF1 = [](QWidget* target) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
     };
     pressF1(&f);  // no window: the contents
+    shownPage();
     auto* child = new QWidget;
     child->setProperty("HelpContext", 186);
     QMdiSubWindow* frame = f.AddChildWindow(child);
     f.MdiArea->setActiveSubWindow(frame);
     pressF1(child);
+    shownPage();
     // A dialog's own Help button answers F1.
     QDialog dialog(&f);
     auto* help = new QPushButton("Help", &dialog);
@@ -865,9 +910,12 @@ TEST_F(MainFormTest, F1OpensThePageOfTheActiveWindowInTheInterfaceLanguage) {
     QDesktopServices::unsetUrlHandler("file");
 
     EXPECT_EQ(helpClicks, 1);
-    ASSERT_EQ(recorder.urls.size(), 2);
-    EXPECT_TRUE(recorder.urls[0].toLocalFile().endsWith("/help/hu/index.html")) << recorder.urls[0].toString().toStdString();
-    EXPECT_TRUE(recorder.urls[1].toLocalFile().endsWith("/help/hu/186.html")) << recorder.urls[1].toString().toStdString();
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    EXPECT_TRUE(boxes.Messages().empty());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].endsWith("/help/hu/index.html")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].endsWith("/help/hu/186.html")) << pages[1].toStdString();
+    delete THelpWindow::Current();
 }
 
 #include "Main_test.moc"

@@ -43,10 +43,13 @@
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -223,30 +226,72 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
             }
         }
 
-        // The pressure difference of two points in kPa with 4 significant digits.
-        WhenModal([](QWidget* w) {
+        // The pressure difference of two points in kPa with 4 significant digits, written with the decimal
+        // separator of the user's locale as the tables write it.
+        const float living = f.CurrentNetwork->PressureDifference(Sample::ConnectionPoint, QStringLiteral("Nappali"));
+        ASSERT_GT(living, 0.001f);
+        const QLocale previousLocale;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        WhenModal([living](QWidget* w) {
             auto* dp = qobject_cast<TDpDispForm*>(w);
             ASSERT_NE(dp, nullptr);
             dp->PointName1->setCurrentText(Sample::ConnectionPoint);
             EXPECT_TRUE(dp->Pressure->text().isEmpty());
             dp->PointName2->setCurrentText(QStringLiteral("Nappali"));
-            EXPECT_FALSE(dp->Pressure->text().isEmpty());
+            const QString shown = dp->Pressure->text();
+            EXPECT_FALSE(shown.contains(QLatin1Char('.'))) << shown.toStdString();
+            const double kPa = living * 0.001;
+            const double unit = std::pow(10.0, std::floor(std::log10(kPa)) - 3);  // the 4th significant digit
+            EXPECT_NEAR(Number(shown), kPa, unit / 2 + 1e-12) << shown.toStdString();
+            const QString mantissa = shown.section(QLatin1Char('E'), 0, 0);
+            EXPECT_LE(QString(mantissa).remove(QRegularExpression(QStringLiteral("[^0-9]"))).remove(QRegularExpression(QStringLiteral("^0+"))).size(), 4)
+                << shown.toStdString();
             EXPECT_EQ(dp->PressureUnit->text(), QStringLiteral("kPa"));
             dp->OK->click();
         });
         f.dpAction->trigger();
+        QLocale::setDefault(previousLocale);
 
-        // The point table's export: a title row and one row of four cells per point, whatever is shown.
+        // Both tables export what they show: the title lines, then every row in the window's order, each
+        // line holding the shown columns' cells (a dash, a zero, left empty) in the window's units and
+        // digits, in every form.
         if (c.mode == Sample::Winter) {
-            PlainClipboard clipboard;
-            Windows<TNetworkPointsTableViewForm>()[0]->ExportClick();
-            ASSERT_NE(clipboard.MimeData(), nullptr);
-            const QStringList lines = clipboard.MimeData()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            ASSERT_EQ(lines.size(), int(Sample::Points().size()) + 1);
-            for (const QString& line : lines) EXPECT_EQ(line.split(QLatin1Char('\t'), Qt::SkipEmptyParts).size(), 4) << line.toStdString();
-            const QByteArray rtf = clipboard.MimeData()->data(QStringLiteral("text/rtf"));
-            EXPECT_TRUE(rtf.startsWith("{\\rtf1")) << rtf.left(40).toStdString();
-            EXPECT_TRUE(rtf.contains("Nappali"));
+            const QList<TNetworkTableViewBase*> tables = {Windows<TNetworkPointsTableViewForm>()[0],
+                                                          Windows<TNetworkSectionsTableViewForm>()[0]};
+            for (TNetworkTableViewBase* table : tables) {
+                SCOPED_TRACE(table->objectName().toStdString());
+                const TFormatTable& view = *table->ItemsView;
+                int shown = 0;
+                for (short pos = 0; pos < view.Format().ColumnCount; ++pos)
+                    if (const TListHeaderFormatCol* col = view.Format().GetColumn(pos); col && col->Visible) ++shown;
+                PlainClipboard clipboard;
+                table->ExportClick();
+                ASSERT_NE(clipboard.MimeData(), nullptr);
+                const QStringList lines = clipboard.MimeData()->text().split(QStringLiteral("\r\n"));
+                const int titles = view.Format().TitleRows;
+                ASSERT_EQ(lines.size(), titles + view.RowCount() + 1);  // the last line end leaves an empty rest
+                EXPECT_TRUE(lines.last().isEmpty());
+                const QString html = QString::fromUtf8(clipboard.MimeData()->data(QStringLiteral("text/html")));
+                EXPECT_EQ(html.count(QStringLiteral("<tr>")), titles + view.RowCount());
+                const QByteArray rtf = clipboard.MimeData()->data(QStringLiteral("text/rtf"));
+                EXPECT_EQ(rtf.count("\\row"), titles + view.RowCount());
+                for (int row = 0; row < view.RowCount(); ++row) {
+                    QStringList cells;
+                    for (int k = 0; k < shown; ++k) {
+                        const QString cell = view.CellText(row, k);
+                        cells << (k > 0 && cell == QLatin1String("-") ? QString() : cell);
+                    }
+                    EXPECT_EQ(lines[titles + row], cells.join(QLatin1Char('\t')));
+                    for (const QString& cell : cells)
+                        if (!cell.isEmpty() && cell.at(0).isDigit()) {
+                            EXPECT_TRUE(html.contains(QStringLiteral(">") + cell + QStringLiteral("</td>"))) << cell.toStdString();
+                            EXPECT_TRUE(rtf.contains((cell + QStringLiteral("\\cell ")).toLatin1())) << cell.toStdString();
+                        }
+                }
+                const QByteArray xml =
+                    clipboard.MimeData()->data(ClipboardMimeType(SpreadsheetClipboardFormat()));
+                EXPECT_TRUE(xml.startsWith("<?xml version=\"1.0\"?><Workbook")) << xml.left(40).toStdString();
+            }
         }
 
         // Editing a section from the sections table stores it with the results, recalculated or not.
@@ -290,6 +335,52 @@ TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
     }
 }
 
+TEST_F(NetworkModeTest, TheEnglishInterfaceGivesTheSameFlowsAndAcceptsTheStoredSymbols) {
+    // The sample's sections name their temperatures in Hungarian, as they were written.
+    const Flows winter = DirectFlows(Sample::Winter), summer = DirectFlows(Sample::Summer);
+    TMainForm& f = Start();
+    languages->SetLanguage(QStringLiteral("English"));
+    f.ApplyProgramOptions();
+    ASSERT_EQ(LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+1")), QStringLiteral("Heated room"));
+    for (const auto& [mode, direct] : {std::pair<QString, const Flows&>{Sample::Winter, winter},
+                                       std::pair<QString, const Flows&>{Sample::Summer, summer}}) {
+        SCOPED_TRACE(mode.toStdString());
+        if (mode != Sample::Winter) {
+            ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, *OpenProjectStore(), mode));
+        }
+        Calculate();
+        for (const auto& m : boxes.Messages()) ADD_FAILURE() << m.text.toStdString();
+        ASSERT_TRUE(f.NetworkMode);
+        EXPECT_TRUE(Windows<TErrorMDIForm>().isEmpty());
+        ASSERT_EQ(Windows<TNetworkSectionsTableViewForm>().size(), 1);
+        EXPECT_EQ(ShownFlows(*Windows<TNetworkSectionsTableViewForm>()[0]), direct);
+        f.CalculateAction->trigger();  // off
+    }
+
+    // OK on an unchanged sample section in the English editor keeps its Hungarian symbol.
+    TDataModuleForm& store = *OpenProjectStore();
+    std::vector<Reference> refs;
+    store.ListTables(TNormalSection::ItemKind, refs);
+    ASSERT_FALSE(refs.empty());
+    ASSERT_TRUE(store.FindTable(TNormalSection::ItemKind, refs[0].key, refs[0].name));
+    TNormalSection section;
+    section.SetNameAndId(store.CurrentName(), store.CurrentId());
+    ASSERT_TRUE(section.LoadFromProject(store));
+    const QString symbol = section.Hydraulic.TemperatureSymbol;
+    ASSERT_EQ(TProjektOptions::StandardTemperatureIndex(symbol) >= 0, true) << symbol.toStdString();
+    ASSERT_NE(symbol, TProjektOptions::StandardTemperatureName(TProjektOptions::StandardTemperatureIndex(symbol)));
+    InstallSectionEditor();
+    QString status;
+    WhenModal([&status](QWidget* w) {
+        auto* editor = qobject_cast<TBrivolaSectionModifyForm*>(w);
+        ASSERT_NE(editor, nullptr);
+        editor->OK->click();
+        status = editor->StatusBar->currentMessage();
+    });
+    EXPECT_TRUE(section.Modify(nullptr)) << status.toStdString();
+    EXPECT_EQ(section.Hydraulic.TemperatureSymbol, symbol);
+}
+
 TEST_F(NetworkModeTest, CancelLeavesTheModeOffAndTheWindowsOpen) {
     TMainForm& f = Start();
     f.ErrorAction->trigger();
@@ -327,6 +418,45 @@ TEST_F(NetworkModeTest, ARefusedOptionsRecordIsNamedAtOpeningAndRefusesTheCalcul
     EXPECT_FALSE(OpenProjectStore()->IsStepOpen());
 }
 
+TEST_F(NetworkModeTest, ACancelledOrFailedCalculationClosesItsStoreStep) {
+    TMainForm& f = Start();
+    TDataModuleForm& store = *OpenProjectStore();
+    auto mode = [] { return CurrentProjektOptions->tOut == Sample::ModeTemperatures(Sample::Summer)[0]; };  // summer
+    ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, store, Sample::Summer));
+    ASSERT_TRUE(mode());
+
+    Calculate([](TNetworkModifyForm&) { return false; });
+    EXPECT_FALSE(store.IsStepOpen());
+    // The step before the calculation can be undone at once.
+    ASSERT_TRUE(store.UndoStep());
+    EXPECT_FALSE(mode());
+    ASSERT_TRUE(store.RedoStep());
+
+    {
+        Registry reg;
+        ASSERT_TRUE(OpenProgramSubKey(reg, QStringLiteral("DEBUG")));
+        reg.WriteString(QStringLiteral("RelaxationValue"), QStringLiteral("half"));  // the calculation raises
+        reg.Flush();
+    }
+    Calculate();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("half"))) << boxes.Messages()[0].text.toStdString();
+    EXPECT_FALSE(f.NetworkMode);
+    EXPECT_EQ(f.CurrentNetwork, nullptr);
+    EXPECT_FALSE(store.IsStepOpen());
+    ASSERT_TRUE(store.UndoStep());
+    QString redo;
+    ASSERT_TRUE(store.GetRedoCaption(redo));
+    // A later edit is a step of its own, not part of the calculation's.
+    ASSERT_TRUE(store.RedoStep());
+    ASSERT_TRUE(SetOperatingMode(*CurrentProjektOptions, store, Sample::Winter));
+    QString undo;
+    ASSERT_TRUE(store.GetUndoCaption(undo));
+    EXPECT_NE(undo, LangText(QStringLiteral("IDS_SSNETWORKCALCULATION")));
+    ASSERT_TRUE(store.UndoStep());
+    EXPECT_TRUE(mode());
+}
+
 TEST_F(NetworkModeTest, ARefusedNetworkOpensTheErrorWindowAndStoresNothing) {
     TMainForm& f = Start();
     // Without the living room the kitchen is a dead end: the check refuses the network.
@@ -351,10 +481,49 @@ TEST_F(NetworkModeTest, ARefusedNetworkOpensTheErrorWindowAndStoresNothing) {
     f.RecalcEnabled->trigger();
     for (const TGrafDBItem& e : GrafDBItems()) EXPECT_EQ(e.Item->GetHydraulic()->Volume, 0);
 
+    // A double-click on the check's message opens its section; the edit is stored though nothing was
+    // calculated.
+    auto comment = [](const QString& name) {
+        TDataModuleForm* store = OpenProjectStore();
+        std::vector<Reference> refs;
+        store->ListTables(TNormalSection::ItemKind, refs);
+        for (const Reference& r : refs) {
+            if (r.name != name || !store->FindTable(TNormalSection::ItemKind, r.key, r.name)) continue;
+            TNormalSection s;
+            s.SetNameAndId(store->CurrentName(), store->CurrentId());
+            EXPECT_TRUE(s.LoadFromProject(*store));
+            return s.Comment;
+        }
+        return QStringLiteral("(none)");
+    };
+    static QStringList edited;
+    edited.clear();
+    SetSectionDialogHook([](TNormalSection& s, QObject*) {
+        edited << s.GetName();
+        s.Comment = QStringLiteral("Zsákutca ") + QString::number(edited.size());
+        return true;
+    });
+    ASSERT_TRUE(errors.ItemsView->SelectData(errors.ItemsView->RowData(0)));
+    errors.ItemModify();
+    EXPECT_EQ(edited, QStringList({"Konyha ablak"}));
+    EXPECT_EQ(comment(QStringLiteral("Konyha ablak")), QStringLiteral("Zsákutca 1"));
+
     f.CalculateAction->trigger();  // off: no dialog
     EXPECT_FALSE(f.NetworkMode);
     EXPECT_TRUE(f.MdiArea->subWindowList().isEmpty());
-    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    // The messages stay and still lead to their sections, now through the project store.
+    ASSERT_FALSE(TGlobalMessages::Instance().Items.empty());
+    for (const TGlobalErrorItem& m : TGlobalMessages::Instance().Items) EXPECT_EQ(m.Extra, nullptr);
+    f.ErrorAction->trigger();
+    ASSERT_EQ(Windows<TErrorMDIForm>().size(), 1);
+    TErrorMDIForm& again = *Windows<TErrorMDIForm>()[0];
+    ASSERT_TRUE(again.SelectCode(GlobalErrorCode::DeadEnd));
+    ASSERT_EQ(again.ItemsView->RowCount(), 1);
+    ASSERT_TRUE(again.ItemsView->SelectData(again.ItemsView->RowData(0)));
+    again.ItemModify();
+    EXPECT_EQ(edited, QStringList({"Konyha ablak", "Konyha ablak"}));
+    EXPECT_EQ(comment(QStringLiteral("Konyha ablak")), QStringLiteral("Zsákutca 2"));
+    InstallSectionEditor();
     // The store holds no results of the refused network.
     TNormalSection shaft;
     TDataModuleForm* store = OpenProjectStore();
@@ -430,17 +599,21 @@ TEST_F(NetworkModeTest, TheGraphCommandCreatesAndOpensAViewThatIsStoredWhenTheMo
     label.ID = QStringLiteral("Nappali");
     view.ViewInfo().AddLabel(label);
 
-    // Listed again: the open view can be neither renamed nor deleted.
+    // Listed again: the open view can be neither renamed nor deleted; opened again, its one window comes
+    // to the front instead of a second copy whose stale labels would be stored over these.
+    f.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(Windows<TNetworkSectionsTableViewForm>()[0]->parentWidget()));
+    ASSERT_NE(f.MdiArea->currentSubWindow()->widget(), &view);
     WhenModal([](QWidget* w) {
         auto* list = qobject_cast<TNewNetworkGrafForm*>(w);
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->SelectedName(), QStringLiteral("Ház"));
         EXPECT_FALSE(list->RenameButton->isEnabled());
         EXPECT_FALSE(list->DeleteButton->isEnabled());
-        list->reject();
+        list->OKClick();
     });
     f.NetworkGraf->trigger();
-    EXPECT_EQ(Windows<TNetworkGrafViewForm>().size(), 1);
+    ASSERT_EQ(Windows<TNetworkGrafViewForm>().size(), 1);
+    EXPECT_EQ(f.MdiArea->currentSubWindow()->widget(), &view);
 
     f.CalculateAction->trigger();  // network mode ends: the view window closes and stores its view
     EXPECT_TRUE(Windows<TNetworkGrafViewForm>().isEmpty());

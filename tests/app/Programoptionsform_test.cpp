@@ -5,6 +5,7 @@
 #include "app/Apptest.h"
 #include "app/Headerfiles.h"
 #include "app/Programoptions.h"
+#include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
@@ -169,6 +170,80 @@ TEST_F(ProgramOptionsFormTest, LayoutFilesRoundTripAndDamagedOnesAreRefused) {
         }
         Registry reg;
         EXPECT_FALSE(reg.KeyExists("\\Software\\Tarvoni\\Pelmarindax\\Headers\\ok"));
+    }
+}
+
+// Files as people and older programs write them, and every title the column dialog takes, through a save and
+// a load by the program itself.
+TEST_F(ProgramOptionsFormTest, LayoutFilesReadAsTheyAreWrittenAndKeepTheNameColumnFirst) {
+    const QString file = dir.filePath("layouts.hdr");
+    const auto stored = [](const char* layout, const char* name) {
+        Registry reg;
+        if (!OpenProgramSubKey(reg, QStringLiteral("Headers\\") + QLatin1String(layout))) return QStringLiteral("<none>");
+        return reg.ReadStringOr(QLatin1String(name), "<missing>");
+    };
+    SafeWriteFile(file, "[A]\r\nOrder = 22, 0 ,28\r\n22 = -8lls \r\n0=-20lls\r\n"
+                        "[B]\r\n30=20lls@Megjegyz\xE9s@@1@0\r\n");  // code page 1250
+    LoadHeaderLayouts(file);
+    EXPECT_EQ(stored("A", "Order"), "0,22,28");
+    EXPECT_EQ(stored("A", "22"), "-8lls");
+    EXPECT_EQ(stored("A", "0"), "20lls");
+    EXPECT_EQ(stored("B", "30"), QStringLiteral("20lls@Megjegyzés@@1@0"));
+
+    // The registry reader keeps the first column first and shown too.
+    QDomDocument titles;
+    ListHeaderXMLDocument = &titles;
+    {
+        Registry reg;
+        ASSERT_TRUE(OpenProgramSubKey(reg, "Headers\\A"));
+        reg.WriteString("Order", "22,0");
+        reg.WriteString("0", "-20lls");
+        reg.Flush();
+    }
+    TListHeaderFormat a;
+    a.LoadFormat("SectionItemsTitle");
+    a.LoadLayoutFromRegistry("Pelmarindax", "A");
+    EXPECT_EQ(a.GetColumn(0)->ID, 0);
+    EXPECT_TRUE(a.GetColumn(0)->Visible);
+    EXPECT_EQ(a.GetColumn(1)->ID, 22);
+
+    // User titles the column dialog accepts, saved, deleted and loaded back.
+    const QString accepted[] = {"Q\tx", "Jel = érték", "[m\\u3\\p/h]", "; nem megjegyzés", "ő ű ≈ Δp", "a]b[c"};
+    for (const QString& t : accepted) ASSERT_TRUE(TitleAcceptable(t)) << t.toStdString();
+    for (const char* refused : {"a\nb", "a\rb", "a@b"}) EXPECT_FALSE(TitleAcceptable(refused)) << refused;
+    TListHeaderFormat f;
+    f.LoadFormat("SectionItemsTitle");
+    for (short p = 1; p <= short(std::size(accepted)); ++p) {
+        TListHeaderFormatCol& c = *f.GetColumn(p);
+        c.UserDefined = true;
+        c.UserTitles[0] = accepted[p - 1];
+        c.UserTitles[1] = accepted[std::size(accepted) - p];
+    }
+    f.SaveLayoutToRegistry("Pelmarindax", "Titles");
+    QFile::remove(file);
+    SaveHeaderLayouts(file);
+    DeleteHeaderLayouts();
+    LoadHeaderLayouts(file);
+    TListHeaderFormat back;
+    back.LoadFormat("SectionItemsTitle");
+    back.LoadLayoutFromRegistry("Pelmarindax", "Titles");
+    for (short p = 1; p <= short(std::size(accepted)); ++p) {
+        EXPECT_TRUE(back.GetColumn(p)->UserDefined) << p;
+        EXPECT_EQ(back.GetColumn(p)->UserTitles[0], f.GetColumn(p)->UserTitles[0]) << p;
+        EXPECT_EQ(back.GetColumn(p)->UserTitles[1], f.GetColumn(p)->UserTitles[1]) << p;
+    }
+    ListHeaderXMLDocument = nullptr;
+
+    // A file without layouts is refused with a message, and nothing changes.
+    for (const QByteArray& empty : {QByteArray(), QByteArray("; nothing here\r\n\r\n")}) {
+        SafeWriteFile(file, empty);
+        try {
+            LoadHeaderLayouts(file);
+            ADD_FAILURE() << "an empty file said nothing";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), LangFormat("IDS_HEADERFILEEMPTY", {file}));
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
     }
 }
 }  // namespace

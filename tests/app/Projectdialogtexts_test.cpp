@@ -50,6 +50,7 @@ QStringList HungarianTexts(QWidget* dialog) {
 
 TEST(ProjectDialogTexts, EveryDialogIsTranslatedIntoEnglish) {
     ClearRegistry();
+    RemoveUserDataFolder();
     QTemporaryDir dir;
     ScriptedMessageBoxes boxes;
     { TDataModuleForm store(dir.path(), "p.kvo", true); }
@@ -85,5 +86,6 @@ TEST(ProjectDialogTexts, EveryDialogIsTranslatedIntoEnglish) {
     }  // the dialogs go before their owner
     store->DiscardChanges();
     f.reset();
+    RemoveUserDataFolder();
     ClearRegistry();
 }

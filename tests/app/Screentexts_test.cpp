@@ -9,6 +9,7 @@
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "platform/ui/Filechooser.h"
 #include "platform/ui/Messageboxdialog.h"
 #include "project/Myprojektdb.h"

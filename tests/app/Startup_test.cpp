@@ -2,12 +2,28 @@
 #include "app/Startup.h"
 
 #include "app/Apptest.h"
+#include "app/Programfiles.h"
+#include "devicedb/Mydevicedb.h"
+#include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
+#include "project/Projektoptions.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+// The shell's test executables sit beside the build's starter database: the search beside the program stays
+// off for them, so that no test opens (or writes) the build's database by accident.
+class NoStarterBesideTests : public ::testing::Environment {
+public:
+    void SetUp() override { SetStarterSearchBesideProgram(false); }
+};
+[[maybe_unused]] const auto* const kNoStarterBesideTests = ::testing::AddGlobalTestEnvironment(new NoStarterBesideTests);
+}  // namespace
 
 TEST(CommandLine, SwitchesBeginWithAMinusAndPathsWithASlashAreProjects) {
     struct Case {
@@ -88,6 +104,54 @@ TEST_F(StartupFolders, DatabaseFolderChoice) {
     EXPECT_EQ(ChooseDatabaseFolder("Pelmarindax.wyx"), QStringLiteral("/srv/db"));
     EXPECT_EQ(JoinFolderAndFile("/srv/db", "Pelmarindax.wyx"), QStringLiteral("/srv/db/Pelmarindax.wyx"));
     EXPECT_EQ(JoinFolderAndFile("/srv/db/", "Pelmarindax.wyx"), QStringLiteral("/srv/db/Pelmarindax.wyx"));
+}
+
+TEST_F(StartupFolders, TheStarterDatabaseIsFoundBesideTheProgramWithoutSystemDataFolders) {
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    qunsetenv("XDG_DATA_DIRS");
+    struct Case {
+        const char* program;  // the executable's folder below the temporary root
+        const char* starter;  // where the starter database lies
+    };
+    const Case cases[] = {
+        {"build", "build/share/Tarvoni/Pelmarindax/"},  // started from the build tree
+        {"prefix/bin", "prefix/share/Tarvoni/Pelmarindax/"},  // an installed program
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        SetProgramFilesForTest(root.filePath(c.program), "vistrel");
+        Touch(root.filePath(c.starter) + "Pelmarindax.wyx");
+        EXPECT_EQ(ChooseDatabaseFolder("Pelmarindax.wyx"), root.filePath(c.starter)) << c.program;
+        // Nothing was made in the per-user folder, so a later start finds the starter database again.
+        EXPECT_FALSE(QDir(user).exists()) << c.program;
+        EXPECT_TRUE(StarterDatabaseFolders().contains(root.filePath(c.starter))) << c.program;
+    }
+    SetProgramFilesForTest(QString(), QString());
+    qputenv("XDG_DATA_DIRS", dataDirs);
+}
+
+TEST_F(StartupFolders, TheMissingAirMediumNamesTheDatabaseAndWhereTheStarterIsLookedFor) {
+    TVQLanguages languages;
+    QDomDocument doc;
+    languages.PackedOnlyForInterface = false;
+    languages.LoadLanguages(doc, QStringLiteral(VISTREL_BINARY_DIR "/languages/*.xm?"));
+    languages.SetLanguage("Magyar");
+    QTemporaryDir db;
+    SetStarterDatabaseFolders({"/opt/a/", "/opt/b/"});
+    TDeviceDataModuleForm store(db.path() + "/", "Pelmarindax.wyx");  // an empty database
+    DeviceStore = &store;
+    QString text;
+    try {
+        const double rho = TProjektOptions(false).AirDensity(20);
+        ADD_FAILURE() << "no error, density " << rho;
+    } catch (const Exception& e) {
+        text = e.Message();
+    }
+    DeviceStore = nullptr;
+    EXPECT_TRUE(text.contains(db.path() + "/Pelmarindax.wyx")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/opt/a/, /opt/b/")) << text.toStdString();
+    EXPECT_FALSE(text.contains("%")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Az eszköz-adatbázisban"))) << text.toStdString();
 }
 
 TEST_F(StartupFolders, RecentProjectsKeepFourMostRecentFirstEachOnce) {

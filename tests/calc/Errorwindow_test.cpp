@@ -1,13 +1,17 @@
 // The error window: category tree with counts and weights, the table of a category, the caption path, and a
-// message whose section is gone opening nothing.
+// double-click that opens the section a message names from the project store, or nothing when it is gone.
 #include "calc/ui/Errorwindow.h"
 
 #include "calc/Globalerror.h"
 #include "calc/ui/Formattable.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
+#include "project/Itemstestsupport.h"
+#include "project/Myprojektdb.h"
+#include "project/Section.h"
 
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -35,6 +39,13 @@ protected:
             if ((*it)->text(0).startsWith(prefix)) return *it;
         return nullptr;
     }
+    // The section dialog of the test: notes the section and gives it a comment.
+    static bool Opened(TNormalSection& section, QObject*) {
+        opened << section.GetName();
+        section.Comment = QStringLiteral("opened");
+        return true;
+    }
+    static inline QStringList opened;
     QDomDocument doc, templates;
     TVQLanguages languages;
 };
@@ -78,8 +89,43 @@ TEST_F(ErrorWindowTest, CategoriesCountAndShowTheirMessages) {
     languages.SetLanguage(QStringLiteral("Magyar"));
 
     // Outside network mode and without a project a message opens nothing (and does not fail).
+    opened.clear();
+    SetSectionDialogHook(&Opened);
     window.ItemsView->SelectData(0);
     window.ItemModify();
+    EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(TGlobalMessages::Instance().Items.size(), 4u);
+    SetSectionDialogHook(nullptr);
+}
+
+TEST_F(ErrorWindowTest, ADoubleClickOutsideNetworkModeOpensTheSectionFromTheStore) {
+    QTemporaryDir dir;
+    TDataModuleForm store(dir.path(), QStringLiteral("p.kvo"), true, &WriteItemTestRecords);
+    TDataModuleForm* previousStore = OpenProjectStore();
+    SetOpenProjectStore(&store);
+    TNormalSection kitchen;
+    kitchen.SetName(QStringLiteral("Konyha ablak"));
+    kitchen.SetNameAndId(kitchen.GetName(), store.CreateTableItem(TNormalSection::ItemKind, 0, kitchen.GetName()));
+    kitchen.SetGroup(QString(), 0);
+    ASSERT_TRUE(kitchen.SaveToProject(store));
+
+    opened.clear();
+    SetSectionDialogHook(&Opened);
+    TErrorMDIForm window(nullptr, &store);
+    ASSERT_TRUE(window.SelectCode(GlobalErrorCode::DeadEnd));
+    ASSERT_EQ(window.ItemsView->RowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(window.ItemsView->SelectData(window.ItemsView->RowData(row)));
+        window.ItemModify();
+    }
+    // "Akna" is in no store: only the kitchen window opened, and its edit was stored.
+    EXPECT_EQ(opened, QStringList({"Konyha ablak"}));
+    ASSERT_TRUE(store.FindTable(TNormalSection::ItemKind, 0, QStringLiteral("Konyha ablak")));
+    TNormalSection stored;
+    stored.SetNameAndId(store.CurrentName(), store.CurrentId());
+    ASSERT_TRUE(stored.LoadFromProject(store));
+    EXPECT_EQ(stored.Comment, QStringLiteral("opened"));
+    SetSectionDialogHook(nullptr);
+    SetOpenProjectStore(previousStore);
 }
 }  // namespace

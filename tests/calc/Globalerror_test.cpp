@@ -83,10 +83,21 @@ TEST(GlobalMessages, CategoriesShareLevelsAndCountMessages) {
     EXPECT_TRUE(list.Flags & TGlobalMessages::ProjectChecked);
 }
 
-TEST(GlobalMessages, ProjectCheckRunsOnlyWithAProject) {
+TEST(GlobalMessages, CountingRunsTheProjectCheckOnlyWithAProjectAndClearingKeepsItsMark) {
+    TErrorCategoryTree tree;
+    tree.Nodes.push_back({QStringLiteral("Dead end"), -1, GlobalErrorCode::DeadEnd, 0});
     TGlobalMessages list;
-    list.CheckProject(false);
-    EXPECT_EQ(list.Flags, 0);
-    list.CheckProject(true);
-    EXPECT_EQ(list.Flags, TGlobalMessages::ProjectChecked);
+    list.AddError(GlobalErrorCode::DeadEnd, 51, 0, "a", "", "", 3, nullptr);
+    // Without a project the messages are counted, but the project is not checked.
+    UpdateCategoryCounts(tree, list, false);
+    EXPECT_EQ(tree.Nodes[0].Text, "Dead end [1]");
+    EXPECT_FALSE(list.Flags & TGlobalMessages::ProjectChecked);
+    UpdateCategoryCounts(tree, list, true);
+    EXPECT_TRUE(list.Flags & TGlobalMessages::ProjectChecked);
+    // Emptying the list (every check begins so) empties it and leaves the mark set.
+    list.Clear();
+    EXPECT_TRUE(list.Items.empty());
+    UpdateCategoryCounts(tree, list, false);
+    EXPECT_EQ(tree.Nodes[0].Text, "Dead end [0]");
+    EXPECT_TRUE(list.Flags & TGlobalMessages::ProjectChecked);
 }

@@ -63,33 +63,34 @@ TEST(Matrix, FailedInversionLeavesTheMatrixUntouched) {
 }
 
 namespace {
-// A sparse matrix of the dense values, its pattern the non-zeros plus the diagonal.
-std::unique_ptr<TSparseMatrix> MakeSparse(int n, const std::vector<double>& v) {
+// A symmetric matrix of the dense values (read from the lower triangle), its pattern the non-zeros.
+std::unique_ptr<TSymmetricMatrix> MakeSymmetric(int n, const std::vector<double>& v) {
     std::vector<std::vector<int32_t>> pattern(n);
     for (int c = 0; c < n; ++c)
-        for (int r = 0; r < n; ++r)
-            if (r == c || v[static_cast<size_t>(r) * n + c] != 0) pattern[c].push_back(r);
-    auto m = std::make_unique<TSparseMatrix>(n, pattern);
-    for (int c = 0; c < n; ++c)
+        for (int r = c + 1; r < n; ++r)
+            if (v[static_cast<size_t>(r) * n + c] != 0) pattern[c].push_back(r);
+    auto m = std::make_unique<TSymmetricMatrix>(n, pattern);
+    for (int c = 0; c < n; ++c) {
+        EXPECT_TRUE(m->Set(c, c, v[static_cast<size_t>(c) * n + c]));
         for (const int32_t r : pattern[c]) EXPECT_TRUE(m->Set(r, c, v[static_cast<size_t>(r) * n + c]));
+    }
     return m;
 }
 }  // namespace
 
-TEST(SparseMatrix, SolvesAndInvertsAsTheDenseEliminationDoes) {
+TEST(SymmetricMatrix, SolvesAndInvertsAsTheDenseEliminationDoes) {
     struct Case {
         int n;
         std::vector<double> a;
     };
     const Case cases[] = {
         {1, {4}},
-        // Needs a row exchange: the diagonal starts with 0.
-        {2, {0, 2, 3, 1}},
-        // Not symmetric, with a sparse pattern.
-        {4, {4, -1, 0, 0, -2, 5, -1, 0, 0, -1, 6, -3, 0, 0, -1, 2}},
+        {2, {2, -1, -1, 3}},
+        // A loop matrix: each loop shares a section with its neighbours only.
+        {4, {4, -1, 0, -2, -1, 5, -1, 0, 0, -1, 6, -3, -2, 0, -3, 7}},
     };
     for (const Case& c : cases) {
-        const auto sparse = MakeSparse(c.n, c.a);
+        const auto sparse = MakeSymmetric(c.n, c.a);
         ASSERT_TRUE(sparse->Factorize()) << c.n;
         TMatrixClass dense = Make(c.n, c.a);
         ASSERT_TRUE(dense.InvertMatrix());
@@ -101,29 +102,54 @@ TEST(SparseMatrix, SolvesAndInvertsAsTheDenseEliminationDoes) {
             for (int k = 0; k < c.n; ++k) expected += dense.Get(r, k) * b[k];
             EXPECT_NEAR(x[r], expected, 1e-12) << c.n << " row " << r;
         }
-        std::vector<double> inverse;
         const TMatrixClass fromFactors = sparse->Inverse();
         for (int r = 0; r < c.n; ++r)
-            for (int k = 0; k < c.n; ++k) inverse.push_back(fromFactors.Get(r, k));
-        std::vector<double> expectedInverse;
-        for (int r = 0; r < c.n; ++r)
-            for (int k = 0; k < c.n; ++k) expectedInverse.push_back(dense.Get(r, k));
-        ExpectMatrix(Make(c.n, inverse), expectedInverse);
+            for (int k = 0; k < c.n; ++k) EXPECT_NEAR(fromFactors.Get(r, k), dense.Get(r, k), 1e-12);
+        // A second factorisation with new values reuses the analysis and gives the new solution.
+        for (int i = 0; i < c.n; ++i) sparse->Set(i, i, 2 * sparse->Get(i, i));
+        ASSERT_TRUE(sparse->Factorize());
+        std::vector<double> y;
+        ASSERT_TRUE(sparse->Solve(b, y));
+        for (int r = 0; r < c.n; ++r) {
+            double sum = 0;
+            for (int k = 0; k < c.n; ++k) sum += sparse->Get(r, k) * y[k];
+            EXPECT_NEAR(sum, b[r], 1e-12) << c.n << " row " << r;
+        }
     }
 }
 
-TEST(SparseMatrix, RefusesSingularAndNonFiniteMatricesAndPlacesOutsideItsPattern) {
+TEST(SymmetricMatrix, HoldsOnePlaceForAnElementAndItsMirror) {
+    // Column 0 names row 2, column 2 names row 0 again: one place, the diagonal always in the pattern.
+    TSymmetricMatrix m(3, {{2}, {}, {0}});
+    EXPECT_EQ(m.PatternSize(), 4u);
+    EXPECT_EQ(m.Place(0, 2), m.Place(2, 0));
+    EXPECT_GE(m.Place(1, 1), 0);
+    EXPECT_TRUE(m.Set(0, 2, 5));
+    EXPECT_EQ(m.Get(2, 0), 5);
+    EXPECT_FALSE(m.Set(1, 0, 3));
+    EXPECT_EQ(m.Get(0, 1), 0);
+    EXPECT_EQ(m.Place(3, 0), -1);
+    m.Values()[m.Place(1, 1)] = 2;
+    EXPECT_EQ(m.Get(1, 1), 2);
+    m.SetZero();
+    EXPECT_EQ(m.Get(0, 2), 0);
+    TSymmetricMatrix empty(0, {});
+    EXPECT_TRUE(empty.Factorize());
+}
+
+TEST(SymmetricMatrix, RefusesSingularIndefiniteAndNonFiniteMatrices) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const auto& v : {std::vector<double>{1, 2, 2, 4}, std::vector<double>{0, 1, 0, 1}, std::vector<double>{nan, 1, 1, 1}}) {
-        const auto m = MakeSparse(2, v);
-        EXPECT_FALSE(m->Factorize());
+    const std::vector<double> refused[] = {
+        {1, 2, 2, 4},     // singular
+        {0, 0, 0, 1},     // a zero pivot
+        {1, 2, 2, 1},     // indefinite: a negative pivot
+        {-1, 0, 0, -2},   // negative definite
+        {nan, 1, 1, 1},
+    };
+    for (const std::vector<double>& v : refused) {
+        const auto m = MakeSymmetric(2, v);
+        EXPECT_FALSE(m->Factorize()) << v[0] << " " << v[1] << " " << v[3];
         std::vector<double> x;
         EXPECT_FALSE(m->Solve({1, 1}, x));
     }
-    TSparseMatrix m(2, {{0}, {1}});
-    EXPECT_FALSE(m.Set(1, 0, 3));
-    EXPECT_EQ(m.Get(1, 0), 0);
-    EXPECT_EQ(m.PatternSize(), 2u);
-    TSparseMatrix empty(0, {});
-    EXPECT_TRUE(empty.Factorize());
 }

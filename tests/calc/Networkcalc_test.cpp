@@ -42,12 +42,13 @@ protected:
     }
 };
 
-// Elements whose loop residual never reaches zero: 10 + x² against -x², so Newton walks without end.
+// Elements whose loop residual never reaches zero, so Newton walks without end.
 void AddHopelessLoop(NetworkTest& t, const QString& a, const QString& b, const QString& prefix) {
-    THydraulic up = Linear(10, 0, THydraulic::Other);
-    up.c[2] = 1;
-    THydraulic down = Linear(0, 0, THydraulic::Other);
-    down.c[2] = -1;
+    // An air inlet of 10 + V, odd in the flow, jumps from -10 to +10 Pa at no flow; with a plain 1 Pa per
+    // m³/h the loop's residual never crosses zero, and each Newton step, with slopes that stay positive,
+    // only jumps across the gap to the other side.
+    const THydraulic up = Linear(10, 1, THydraulic::AirInlet);
+    const THydraulic down = Linear(0, 1, THydraulic::Other);
     SectionData s1{prefix + "1", a, b, up};
     SectionData s2{prefix + "2", a, b, down};
     struct Access : NetworkTest {
@@ -221,8 +222,8 @@ TEST_F(CalcTest, RelaxationAndIterationCapComeFromTheRegistry) {
         // Linear laws: the first update reaches the answers, the second moves no flow and ends the loop.
         {nullptr, nullptr, 5, -5, 2, 2},
         // Half steps: the first loop stops after one update (100 -> 52.5), the second runs without cap and
-        // halves its distance to the answer in every update until its flows settle.
-        {"0,5", "2", 52.5, -5, 1, 17},
+        // halves its distance to the answer in every update until its full Newton step is inside the band.
+        {"0,5", "2", 52.5, -5, 1, 18},
         // The cap ends the first loop before its first update; the second runs without cap.
         {nullptr, "1", 100, -5, 0, 2},
     };
@@ -232,13 +233,38 @@ TEST_F(CalcTest, RelaxationAndIterationCapComeFromTheRegistry) {
         TGlobalMessages::Instance().Clear();
         net.Calculate();
         EXPECT_EQ(GrafDBItems()[0].Item->GetHydraulic()->Volume, c.s1) << c.relaxation;
-        EXPECT_NEAR(GrafDBItems()[5].Item->GetHydraulic()->Volume, c.s6, 0.003) << c.relaxation;
+        // An uncapped loop ends inside the stop band of its flows.
+        EXPECT_NEAR(GrafDBItems()[5].Item->GetHydraulic()->Volume, c.s6, SettledFlowFraction * 5 + SettledFlowMargin)
+            << c.relaxation;
         ASSERT_EQ(Tree().Solved.size(), 2u);
         EXPECT_EQ(Tree().Solved[0].Iterations, c.iterations0);
         EXPECT_EQ(Tree().Solved[1].Iterations, c.iterations1);
     }
     // The capped loop is reported, naming its closing section.
     EXPECT_EQ(NamesOfCode(CalcMessageCode::NotConverged), QStringList({"S1"}));
+}
+
+TEST_F(CalcTest, ASmallRelaxationValueIsNotReportedAsConvergedOutsideTheStopBand) {
+    options.rho = 1.0;
+    // Flat laws (0.01 Pa per kg/h): the loop residual is below 0.01 Pa while the flow is still 0.5 kg/h off,
+    // so only the flows can tell whether the iteration has arrived. The answer is 5 kg/h in S1.
+    THydraulic s1 = Linear(0, 0.01f), s2 = Linear(0.1f, 0.01f);
+    s1.InitialVolumeFlow = 5.1f;  // S1 is the closing edge; it starts 0.1 kg/h off
+    s2.InitialVolumeFlow = -4.9f;
+    Add("S1", "R", "A", s1);
+    Add("S2", "R", "A", s2);
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    Debug(QStringLiteral("RelaxationValue"), QStringLiteral("0,05"));
+    net.Calculate();
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    ASSERT_EQ(Tree().Solved[0].Edges, 2);
+    const double s1Flow = GrafDBItems()[0].Item->GetHydraulic()->Volume;
+    ASSERT_NE(s1Flow, 5.1);  // S1 moved: it is the closing edge
+    // Twentieth steps need some 90 updates to bring the flow into its band; the budget gives 50.
+    EXPECT_GT(std::fabs(s1Flow - 5), SettledFlowFraction * 5 + SettledFlowMargin);
+    EXPECT_EQ(Tree().Solved[0].Result, TSubNetworkResult::NotConverged);
+    EXPECT_EQ(NamesOfCode(CalcMessageCode::NotConverged).size(), 1);
 }
 
 TEST_F(CalcTest, ARelaxationValueThatIsNoNumberRaisesBeforeAnyResultChanges) {
@@ -325,6 +351,25 @@ TEST_F(CalcTest, ASingularMatrixIsReportedAndTheLastFlowsAreKept) {
     EXPECT_NE(LiveGrafEdge(m.Extra), nullptr);
     EXPECT_EQ(std::fabs(Flow("F1")), 100);
     EXPECT_EQ(Flow("F1"), -Flow("F2"));
+}
+
+TEST_F(CalcTest, ALawThatFallsWithTheFlowMakesTheMatrixSingular) {
+    // 10 + V² against -V²: where the loop's flow runs against the first both slopes are negative, the
+    // Newton matrix is not positive definite, and the solve stops on the singular-matrix path with its
+    // flows kept.
+    THydraulic up = Linear(10, 0, THydraulic::Other);
+    up.c[2] = 1;
+    THydraulic down = Linear(0, 0, THydraulic::Other);
+    down.c[2] = -1;
+    Add("Up", "R", "A", up);
+    Add("Down", "R", "A", down);
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_EQ(Tree().Solved[0].Result, TSubNetworkResult::Singular);
+    EXPECT_EQ(Codes(), std::vector<int>({CalcMessageCode::SingularMatrix}));
+    EXPECT_EQ(std::fabs(Flow("Up")), 30);
+    EXPECT_EQ(Flow("Up"), -Flow("Down"));
 }
 
 TEST_F(CalcTest, TheBudgetGrowsWithTheRootOfTheLoopCountAndASpentBudgetIsReported) {

@@ -108,15 +108,84 @@ TEST_F(GrafTest, DeadEndsFailTheCheck) {
     EXPECT_EQ(NamesOfCode(GlobalErrorCode::DeadEnd), QStringList({"Chain2"}));
 }
 
-TEST_F(GrafTest, AConnectionPointOfNoSectionIsADeadEndWithoutName) {
+TEST_F(GrafTest, AConnectionPointOfNoSectionIsOneMessageNamingIt) {
     AddLoop();
     TNetwork& net = Net(QStringLiteral("Nowhere"));
     EXPECT_FALSE(net.Check());
-    EXPECT_EQ(Codes(), std::vector<int>({5, 4, 4}));
-    const TGlobalErrorItem* m = Message(GlobalErrorCode::DeadEnd);
-    EXPECT_EQ(m->Name, QString());
-    EXPECT_EQ(m->Comment, QString());
-    EXPECT_EQ(NamesOfCode(GlobalErrorCode::Unreached), QStringList({"L1", "L2"}));
+    EXPECT_EQ(Codes(), std::vector<int>({GlobalErrorCode::RootNotInNetwork}));
+    EXPECT_EQ(Message(GlobalErrorCode::RootNotInNetwork)->Name, QStringLiteral("Nowhere"));
+}
+
+TEST_F(GrafTest, ASealedOpeningIsLeftOutAsAClosedOneIs) {
+    struct Case {
+        const char* name;
+        float a12, opened, l;
+        int16_t isOpened;
+    };
+    const Case cases[] = {
+        {"tight", 0, 25, 3, 0},       // closed state sealed, though it could be opened
+        {"open tight", 2, 0, 3, 1},   // opened state sealed
+        {"no gap", 2, 25, 0, 0},      // gap length 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNetworkGraf::ClearGrafDBItems();
+        TGlobalMessages::Instance().Clear();
+        store = std::make_unique<TDataModuleForm>(dir.path(), QString::fromLatin1(c.name).remove(' ') + ".kvo", true,
+                                                  &WriteItemTestRecords);
+        SetOpenProjectStore(store.get());
+        AddLoop();
+        // A room B reached by one open path and by the sealed one: the sealed one is no path.
+        Add("ToRoom", "A", "B", Opening(2, 3));
+        SectionData sealed{"Sealed", "B", "R", Opening(c.a12, c.l)};
+        sealed.element.Openeda12 = c.opened;
+        sealed.element.IsOpened = c.isOpened;
+        sealed.element.Volume = 150.6;  // an old result that must not stay
+        Add(sealed);
+        TNetwork& net = Net();
+        EXPECT_FALSE(net.Check());
+        EXPECT_FALSE(LoadedNames().contains("Sealed"));
+        // The room is left with one opening: a dead end, reported as the check reports it.
+        EXPECT_EQ(Codes(), std::vector<int>({GlobalErrorCode::DeadEnd}));
+        EXPECT_EQ(NamesOfCode(GlobalErrorCode::DeadEnd), QStringList({"ToRoom"}));
+    }
+    // With the room also open elsewhere the network calculates; the sealed opening carries nothing.
+    Add("Other", "B", "R", Opening(2, 3));
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    EXPECT_EQ(Stored("Sealed").Hydraulic.Volume, 0);
+    EXPECT_NE(Stored("Other").Hydraulic.Volume, 0);
+}
+
+TEST_F(GrafTest, ASectionWithoutBothEndPointsIsNamedAndFailsTheCheck) {
+    AddLoop();
+    Add("NoEnd", "A", "", Opening(2, 3));
+    Add("NoEnds", "", " ", Opening(2, 3));  // not an equal-end section: it has no ends at all
+    TNetwork& net = Net();
+    EXPECT_FALSE(net.Check());
+    EXPECT_EQ(Codes(), std::vector<int>({GlobalErrorCode::MissingEndPoint, GlobalErrorCode::MissingEndPoint}));
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::MissingEndPoint), QStringList({"NoEnd", "NoEnds"}));
+    // Loaded, so that the error window can open it through the held network.
+    EXPECT_TRUE(LoadedNames().contains("NoEnd"));
+}
+
+TEST_F(GrafTest, ATemperatureSymbolOfNoTemperatureFailsTheCheckWithoutABox) {
+    AddLoop();
+    SectionData lost{"Lost", "R", "A", Opening(2, 3)};
+    lost.element.TemperatureSymbol = QStringLiteral("Sehol");
+    lost.element.Temperature = 55;  // an old value the calculation must not use
+    Add(lost);
+    SectionData second = lost;
+    second.name = QStringLiteral("Lost2");
+    Add(second);
+    TNetwork& net = Net();
+    EXPECT_FALSE(net.Check());
+    EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_EQ(Codes(), std::vector<int>({GlobalErrorCode::UnknownTemperature, GlobalErrorCode::UnknownTemperature}));
+    EXPECT_EQ(NamesOfCode(GlobalErrorCode::UnknownTemperature), QStringList({"Lost", "Lost2"}));
+    EXPECT_EQ(Message(GlobalErrorCode::UnknownTemperature)->Comment, QStringLiteral("Sehol"));
+    EXPECT_FALSE(net.Calculate());
+    EXPECT_FALSE(net.StoreResults());
 }
 
 TEST_F(GrafTest, ConflictingLevelHeightsFailTheCheckAndPointAtALiveEdge) {

@@ -14,8 +14,8 @@
 #include <random>
 
 namespace {
-// The solver without its shortcuts: every section evaluated for every residual, bits read one by one; the
-// Newton system solved by the same sparse factorisation.
+// The solver without its shortcuts: loop members read one by one, the Newton matrix summed element by
+// element; the Newton system solved by the same sparse factorisation.
 TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     TSubNetworkResult result;
     NumberLocalPoints(edges, n);
@@ -53,7 +53,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
                     pattern[k].push_back(i);
                     break;
                 }
-    std::vector<double> x(n), r(n), perturbed(n), step(n), update;
+    std::vector<double> x(n), r(n), update;
     for (int j = 0; j < n; ++j) x[j] = h(j)->InitialVolume(run.Air);
     setFlows();
     residuals(r);
@@ -62,29 +62,24 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
-        for (int j = 0; j < n; ++j) h(j)->Volume = x[j];
-        setFlows();
-        for (int k = 0; k < n; ++k) {
-            double smallest = 0;
-            for (int e = 0; e < count; ++e) {
-                const double flow = std::fabs(h(e)->GetVolume());
-                if (IsLoopMember(edges[k], e) && flow > 0 && (smallest == 0 || flow < smallest)) smallest = flow;
-            }
-            step[k] = LoopFlowStep(smallest);
-        }
-        TSparseMatrix m(n, pattern);
-        for (int k = 0; k < n; ++k) {
-            for (int j = 0; j < n; ++j) h(j)->Volume = j == k ? x[j] + step[k] : x[j];
-            setFlows();
-            residuals(perturbed);
-            for (const int32_t i : pattern[k]) m.Set(i, k, (perturbed[i] - r[i]) / step[k]);
+        // The element of loops i and k sums the slopes of their shared sections, + where both pass a
+        // section the same way, edge by edge.
+        TSymmetricMatrix m(n, pattern);
+        for (int e = 0; e < count; ++e) {
+            const double slope = SectionSlope(*h(e), h(e)->GetPressureLoss(), run.Air);
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k <= i; ++k)
+                    if (IsLoopMember(edges[i], e) && IsLoopMember(edges[k], e)) {
+                        const bool same = IsLoopForward(edges[i], e) == IsLoopForward(edges[k], e);
+                        m.Set(i, k, m.Get(i, k) + (same ? slope : -slope));
+                    }
         }
         if (!m.Factorize() || !m.Solve(r, update)) break;
         settled = true;
         for (int u = 0; u < n; ++u) {
             const double before = x[u];
             x[u] -= update[u] * run.Relaxation;
-            settled = settled && FlowSettled(before, x[u]);
+            settled = settled && FlowSettled(before, before - update[u]);
             h(u)->Volume = x[u];
         }
         setFlows();

@@ -141,26 +141,34 @@ TEST(LoopSolver, LocalPointsAndLoopMembership) {
         EXPECT_EQ(IsLoopMember(edges[1], p), member1[p] != 0) << p;
         EXPECT_EQ(IsLoopForward(edges[1], p), forward1[p] != 0) << p;
     }
-    EXPECT_EQ(edges[0].Membership.size(), 1u);
-    EXPECT_TRUE(edges[2].Membership.empty());
+    EXPECT_EQ(edges[0].Members.size(), 3u);
+    EXPECT_EQ(edges[0].MemberRange, 5);
+    EXPECT_TRUE(edges[2].Members.empty());
 }
 
-TEST(LoopSolver, LoopBitsBeyondTheSetAreRefusedWithAWarning) {
+TEST(LoopSolver, LoopMembersBeyondTheSubNetworkAreRefusedWithAWarning) {
     ScriptedMessageBoxes boxes;
     TLoopEdgeInfo closing;
-    closing.Membership.assign(2, 0);
-    closing.Direction.assign(2, 0);
+    closing.MemberRange = 32;
     SetLoopFlag(closing, 17, 1);
     SetLoopFlag(closing, 3, -1);
+    // A member marked again stays one member, forward when either mark was.
+    SetLoopFlag(closing, 3, 1);
+    SetLoopFlag(closing, 17, -1);
     EXPECT_TRUE(IsLoopMember(closing, 17));
     EXPECT_TRUE(IsLoopForward(closing, 17));
     EXPECT_TRUE(IsLoopMember(closing, 3));
-    EXPECT_FALSE(IsLoopForward(closing, 3));
-    EXPECT_EQ(closing.Membership[1], 2);
+    EXPECT_TRUE(IsLoopForward(closing, 3));
+    EXPECT_FALSE(IsLoopMember(closing, 4));
+    ASSERT_EQ(closing.Members.size(), 2u);
+    EXPECT_EQ(closing.Members[0].Position, 3);
+    EXPECT_TRUE(boxes.Messages().empty());
     SetLoopFlag(closing, 32, 1);
-    ASSERT_EQ(boxes.Messages().size(), 1u);
+    SetLoopFlag(closing, -1, 1);
+    ASSERT_EQ(boxes.Messages().size(), 2u);
     EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("SetFlag hiba!"));
     EXPECT_FALSE(IsLoopMember(closing, 32));
+    EXPECT_EQ(closing.Members.size(), 2u);
 }
 
 TEST_F(SplitTest, AnEdgeOfNoLoopPointIsSetAsideAndTheWalkEnds) {

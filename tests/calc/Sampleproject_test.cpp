@@ -207,7 +207,7 @@ protected:
         return flows;
     }
 
-    // The loops the calculation solved: the closing edge of each and the edges its membership bits name.
+    // The loops the calculation solved: the closing edge of each and the edges its members name.
     std::vector<Loop> CalculatedLoops() const {
         std::vector<Loop> loops;
         const TNetworkTree& tree = *network->Graf.Trees[0];
@@ -218,14 +218,8 @@ protected:
             for (int j = 0; j < sub.Loops; ++j) {
                 const TLoopEdgeInfo& closing = tree.LoopEdges[size_t(first + j)];
                 Loop loop;
-                for (int e = 0; e < sub.Edges; ++e) {
-                    const auto bit = [e](const std::vector<uint16_t>& set) {
-                        return size_t(e / 16) < set.size() && (set[size_t(e / 16)] >> (e % 16) & 1);
-                    };
-                    if (bit(closing.Membership))
-                        loop.emplace_back(tree.LoopEdges[size_t(first + e)].Edge.SectionName(),
-                                          bit(closing.Direction) ? 1 : -1);
-                }
+                for (const TLoopMember& m : closing.Members)
+                    loop.emplace_back(tree.LoopEdges[size_t(first + m.Position)].Edge.SectionName(), m.Forward ? 1 : -1);
                 loops.push_back(loop);
             }
             first += sub.Edges;

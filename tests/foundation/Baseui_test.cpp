@@ -3,6 +3,7 @@
 #include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Helpwindow.h"
 #include "platform/Registry.h"
 
 #include <QDesktopServices>
@@ -224,15 +225,13 @@ TEST(Baseui, HelpOpensOnlyPagesOfTheHelpFolder) {
     SetHelpFile("../../etc/passwd");  // only the base name counts
     EXPECT_EQ(HelpPageFor(0), dir.filePath("index.html"));
 
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "Open");
     EXPECT_TRUE(ShowHelp(12));
-    ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(dir.filePath("12.html")));
+    ASSERT_NE(THelpWindow::Current(), nullptr);
+    EXPECT_EQ(THelpWindow::Current()->PageFile(), dir.filePath("12.html"));
     QFile::remove(dir.filePath("index.html"));
     EXPECT_FALSE(ShowHelp(0));
-    EXPECT_EQ(recorder.urls.size(), 1);
-    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(THelpWindow::Current()->PageFile(), dir.filePath("12.html"));
+    delete THelpWindow::Current();
     SetHelpFolder(QString());
     SetHelpFile(QString());
 }

@@ -48,11 +48,12 @@ TEST_F(LayoutFixture, OrderValues) {
         QList<short> ids;
     };
     const Case cases[] = {
-        {"29,0", {29, 0, 22, 28, 30, 2, 11, 26, 31, 32}},
+        {"29,0", {0, 29, 22, 28, 30, 2, 11, 26, 31, 32}},  // the first column (the item's name) stays first
         {"99,0", {0, 22, 28, 30, 29, 2, 11, 26, 31, 32}},
         {"", {0, 22, 28, 30, 29, 2, 11, 26, 31, 32}},
-        {"32, 31,29,29,0", {32, 31, 29, 0, 22, 28, 30, 2, 11, 26}},  // a repeated ID is placed once
-        {"2,x,0", {2, 0, 22, 28, 30, 29, 11, 26, 31, 32}},           // reading stops at what is no number
+        {"32, 31,29,29,0", {0, 32, 31, 29, 22, 28, 30, 2, 11, 26}},  // a repeated ID is placed once
+        {"2,x,0", {0, 2, 22, 28, 30, 29, 11, 26, 31, 32}},           // reading stops at what is no number
+        {"22,28", {0, 22, 28, 30, 29, 2, 11, 26, 31, 32}},
     };
     for (const Case& c : cases) {
         f.Clear();
@@ -61,6 +62,24 @@ TEST_F(LayoutFixture, OrderValues) {
         f.LoadLayoutFromRegistry("Pelmarindax", layout);
         EXPECT_EQ(Ids(), c.ids) << c.order;
     }
+    // Hidden by a layout from outside: shown, as the column dialog keeps it.
+    Store("0", "-20lls");
+    f.LoadLayoutFromRegistry("Pelmarindax", layout);
+    EXPECT_TRUE(f.GetColumn(0)->Visible);
+    EXPECT_EQ(f.GetColumn(0)->ID, 0);
+}
+
+TEST_F(LayoutFixture, ALayoutOfOtherColumnsIsDroppedOnce) {
+    EXPECT_FALSE(f.DropLayoutOfOtherColumns("Pelmarindax", layout));  // none stored
+    Store("Order", "22,0");
+    EXPECT_FALSE(f.DropLayoutOfOtherColumns("Pelmarindax", layout));  // the format's own IDs: kept
+    EXPECT_EQ(Stored("Order"), "22,0");
+    Store("Order", "0,1,2,3,4,5");
+    Store("2", "-8crI");
+    EXPECT_TRUE(f.DropLayoutOfOtherColumns("Pelmarindax", layout));
+    EXPECT_EQ(Stored("Order"), "<missing>");
+    EXPECT_EQ(Stored("2"), "<missing>");
+    EXPECT_FALSE(f.DropLayoutOfOtherColumns("Pelmarindax", layout));
 }
 
 TEST_F(LayoutFixture, ColumnValues) {
@@ -87,7 +106,7 @@ TEST_F(LayoutFixture, ColumnValues) {
 }
 
 TEST_F(LayoutFixture, SavedLayoutReadsBack) {
-    f.SwapColumns(0, 4);
+    f.SwapColumns(1, 4);
     ById(22)->Visible = false;
     ById(22)->Width = 33;
     ById(28)->TitleAlignment = 1;
@@ -102,7 +121,7 @@ TEST_F(LayoutFixture, SavedLayoutReadsBack) {
     user.UserFactor = 1000;
     user.UserOffset = 0;
     f.SaveLayoutToRegistry("Pelmarindax", layout);
-    EXPECT_EQ(Stored("Order"), "29,22,28,30,0,2,11,26,31,32");
+    EXPECT_EQ(Stored("Order"), "0,29,28,30,22,2,11,26,31,32");
     EXPECT_EQ(Stored("29"), "10cr5.1f");
     EXPECT_EQ(Stored("22"), "-33lls");
     EXPECT_EQ(Stored("11"), "8cr5.0f#1");

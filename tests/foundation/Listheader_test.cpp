@@ -68,7 +68,7 @@ TEST_F(ListHeaderTest, ViewCoupledByNameTakesShownColumnsOrderAndWidths) {
     {
         Registry reg;
         ASSERT_TRUE(reg.OpenKey("\\Software\\Tarvoni\\Pelmarindax\\Headers\\SectionList", true));
-        reg.WriteString("Order", "29,0");
+        reg.WriteString("Order", "0,29");
         reg.WriteString("22", "-20lls");  // hidden
         reg.WriteString("29", "14cr5.1f");
     }
@@ -88,25 +88,25 @@ TEST_F(ListHeaderTest, ViewCoupledByNameTakesShownColumnsOrderAndWidths) {
 
     TListRowModel* model = view->RowModel();
     ASSERT_EQ(model->columnCount(), 9);  // ten columns, one hidden
-    EXPECT_EQ(model->ColumnAt(0)->ID, 29);
-    EXPECT_EQ(model->ColumnAt(1)->ID, 0);
+    EXPECT_EQ(model->ColumnAt(0)->ID, 0);
+    EXPECT_EQ(model->ColumnAt(1)->ID, 29);
     EXPECT_EQ(model->ColumnAt(2)->ID, 28);  // 22 is hidden and takes no column
-    EXPECT_EQ(view->columnWidth(0), 14 * header->CharWidth());
-    EXPECT_EQ(view->columnWidth(1), 20 * header->CharWidth());
+    EXPECT_EQ(view->columnWidth(0), 20 * header->CharWidth());
+    EXPECT_EQ(view->columnWidth(1), 14 * header->CharWidth());
 
     CountingSource source(3);
     model->SetSource(&source);
     model->Refill();
     ASSERT_EQ(model->rowCount(), 3);
-    EXPECT_EQ(view->columnWidth(0), 14 * header->CharWidth()) << "a refill keeps the widths";
-    const QModelIndex flow = model->index(2, 0);
-    EXPECT_EQ(model->data(flow).toString(), "29/2");  // caption is the first shown column
-    EXPECT_EQ(model->data(model->index(2, 1)).toString(), "0/2");
+    EXPECT_EQ(view->columnWidth(1), 14 * header->CharWidth()) << "a refill keeps the widths";
+    const QModelIndex flow = model->index(2, 1);
+    EXPECT_EQ(model->data(model->index(2, 0)).toString(), "0/2");  // caption is the first shown column
+    EXPECT_EQ(model->data(flow).toString(), "29/2");
     EXPECT_EQ(model->data(flow, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
     EXPECT_EQ(model->Key(1), QVariant(1001));
     EXPECT_EQ(model->FindKey(1002), 2);
     EXPECT_EQ(model->data(model->index(0, 7)).toString(), "31/0");
-    EXPECT_FALSE(model->data(model->index(0, 1), Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(model->data(model->index(0, 2), Qt::ForegroundRole).isValid());
 }
 
 TEST_F(ListHeaderTest, ColourMarksAreShownAsColours) {

@@ -75,9 +75,20 @@ TEST(TableExport, RowsOfAllThreeForms) {
     QString why;
     EXPECT_TRUE(IsOneRtfDocument(s.Payloads().value(0).Bytes.chopped(1), &why)) << why.toStdString();
 
-    // Text: every cell followed by a TAB, every row by CR LF; each cell once.
-    EXPECT_EQ(s.Text(), QString::fromUtf8("Name\tkv\tNote\t\r\n\t-\t\t\r\nŐ-1\t12,5\t3 kg\t\r\n-\t\t1/2\t\r\n"));
+    // Text: the cells of a row separated by TABs (none after the last), every row ended by CR LF; each
+    // cell once.
+    EXPECT_EQ(s.Text(), QString::fromUtf8("Name\tkv\tNote\r\n\t-\t\r\nŐ-1\t12,5\t3 kg\r\n-\t\t1/2\r\n"));
 
+    // HTML: one table row per row (no trailing empty one), numbers as shown with their value beside them,
+    // the subscript title as a sub element, texts escaped.
+    const QString html = QString::fromUtf8(s.Html());
+    EXPECT_EQ(html.count("<tr>"), 4);
+    EXPECT_TRUE(html.contains("<tr><td>Name</td><td>k<sub>v</sub></td><td>Note</td></tr>")) << html.toStdString();
+    EXPECT_TRUE(html.contains(QString::fromUtf8("<tr><td>Ő-1</td><td sdval=\"12.5\">12,5</td><td>3 kg</td></tr>")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains("<tr><td>-</td><td></td><td>1/2</td></tr>")) << html.toStdString();
+
+    EXPECT_TRUE(s.SpreadsheetXml().startsWith("<?xml version=\"1.0\"?><Workbook xmlns="));
     QDomDocument doc;
     const QDomElement table = Rows(s.SpreadsheetXml(), doc);
     const QList<QDomElement> xmlRows = Children(table, "Row");
@@ -128,6 +139,7 @@ TEST(TableExport, TitlesOnlyWithoutListAndMarkupInTextsStaysText) {
     EXPECT_EQ(data.attribute("ss:Type"), "String");
     EXPECT_EQ(data.text(), "<Sub>1</Sub>");
     EXPECT_TRUE(data.firstChildElement().isNull());
+    EXPECT_TRUE(s.Html().contains("<td>a{b}\\c</td><td>&lt;Sub&gt;1&lt;/Sub&gt;</td>")) << s.Html().constData();
 }
 
 TEST(TableExport, HeaderPutsEveryFormOnTheClipboard) {
@@ -145,8 +157,10 @@ TEST(TableExport, HeaderPutsEveryFormOnTheClipboard) {
     ASSERT_NE(mime, nullptr);
     const QStringList lines = mime->text().split("\r\n");
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[2], "P1\t12,5\t");
-    EXPECT_EQ(lines[3], "P2\t\t");
+    EXPECT_EQ(lines[2], "P1\t12,5");
+    EXPECT_EQ(lines[3], "P2\t");
+    const QString html = QString::fromUtf8(mime->data("text/html"));
+    EXPECT_TRUE(html.contains("<td>P2</td><td></td>")) << html.toStdString();
     const QByteArray rtf = mime->data("text/rtf");
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
     EXPECT_TRUE(rtf.endsWith("\\par }"));

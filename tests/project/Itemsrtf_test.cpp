@@ -49,21 +49,12 @@ TEST_F(ItemsRtf, ClipboardRtfOfItemsAndTablesIsOneDocumentInEveryLanguage) {
         p.CopyToClipboard(points, nullptr);
         q.CopyToClipboard(points, nullptr);
 
-        TClipboardStream table(true);
-        THydraulic h;
-        h.Points[0].SetName("X");
-        h.Points[1].SetName("Y");
-        h.Volume = 7200;
-        ExportTableRow(h, table, QString(), "first");
-        ExportTableRow(h, table, QString(), "second");
-
         const struct {
             const char* what;
             TClipboardStream* clip;
             const char* title;  // the header's title in the report language
         } cases[] = {{"sections", &sections, "ID_RTFSECTIONSTITLE"},
-                     {"points", &points, "ID_RTFPOINTSTITLE"},
-                     {"network sections", &table, "ID_RTFNETSECTIONSTITLE"}};
+                     {"points", &points, "ID_RTFPOINTSTITLE"}};
         for (const auto& c : cases) {
             QString title;
             {
@@ -78,7 +69,5 @@ TEST_F(ItemsRtf, ClipboardRtfOfItemsAndTablesIsOneDocumentInEveryLanguage) {
             EXPECT_EQ(rtf.count("{\\rtf1"), 1) << c.what;
             EXPECT_TRUE(rtf.contains("{\\b " + RtfEscapedText(title) + "}")) << language << " " << c.what;
         }
-        // Greek letters, which code page 1250 lacks, arrive as \uN?.
-        EXPECT_TRUE(RtfPayload(table).contains("\\u931?\\u916?p [kPa]")) << language;
     }
 }

@@ -268,7 +268,13 @@ TEST_F(OptionsTest, SettingsFileRoundTripAndDefaultFile) {
 
 TEST_F(OptionsTest, TemperatureSymbolsResolveInOrder) {
     TProjektOptions o(false);
-    o.TemperatureSymbols = {{"std2", 99}, {"Attic", 12.5f}, {"12.5", 3}};
+    o.TemperatureSymbols = {{"std2", 99}, {"Attic", 12.5f}, {"12.5", 3}, {"andere3", 1}};
+    // A second loaded language: a project written under it names its standard temperatures in it.
+    TLanguage other;
+    other.Id = QStringLiteral("Andere");
+    for (int k = 0; k < 6; ++k)
+        other.Strings.insert(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+%1").arg(k), QStringLiteral("andere%1").arg(k));
+    lang.Languages.push_back(other);
     struct Case {
         const char* text;
         bool ok;
@@ -282,6 +288,8 @@ TEST_F(OptionsTest, TemperatureSymbolsResolveInOrder) {
         {"12.5", true, 3},   // a symbol named like a number is a symbol
         {"12,5", true, 12.5f},
         {"2*3+1", true, 7},
+        {"andere1", true, 20},  // another language's name: the same temperature in every interface language
+        {"andere3", true, 10},
         {"Roof", false, -1},
     };
     for (const Case& c : cases) {
@@ -292,10 +300,14 @@ TEST_F(OptionsTest, TemperatureSymbolsResolveInOrder) {
         EXPECT_EQ(boxes.Messages().size(), c.ok ? 0u : 1u) << c.text;
     }
     EXPECT_EQ(boxes.Messages()[0].text, "unknown symbol: Roof");
+    boxes.Clear();
+    float value = -1;
+    EXPECT_FALSE(o.FindTemperatureSymbol(QStringLiteral("Roof"), &value));  // the quiet form shows nothing
+    EXPECT_TRUE(boxes.Messages().empty());
 
     QStringList items{"Attic"};
     o.FillTemperatureSymbolCombo(items);
-    EXPECT_EQ(items, QStringList({"Attic", "std0", "std1", "std2", "std3", "std4", "std5", "12.5"}));
+    EXPECT_EQ(items, QStringList({"Attic", "std0", "std1", "std2", "std3", "std4", "std5", "12.5", "andere3"}));
 }
 
 TEST_F(OptionsTest, ModeIdsAreOneAboveTheLargest) {

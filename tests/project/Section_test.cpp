@@ -306,6 +306,20 @@ TEST_F(SectionTest, ListCellsAndElementTexts) {
     s.Hydraulic.CalcErrors = 0;
     EXPECT_EQ(GetErrorText(s.Hydraulic), "");
 
+    // The left-out column marks a sealed opening as it marks a closed element; one that passes air is not.
+    const TListHeaderFormat leftOut = Format({0, 26});
+    s.Hydraulic.Closed = 0;
+    s.Hydraulic.Type = THydraulic::Opening;
+    s.Hydraulic.a12 = 0;
+    s.Hydraulic.Openeda12 = 25;
+    s.Hydraulic.l = 2;
+    for (const auto& [opened, mark] : {std::pair<int16_t, const char*>{0, "x"}, {1, "-"}}) {
+        s.Hydraulic.IsOpened = opened;
+        TListRow sealedRow;
+        s.FillListItem(sealedRow, &leftOut);
+        EXPECT_EQ(sealedRow.SubItems, QStringList({mark})) << opened;
+    }
+
     // Path macros reach the end points through the element's macro values.
     s.Hydraulic.Points[1].SetName("$P-1");
     s.SetPathMacros("HouseA", "House");
@@ -347,6 +361,12 @@ TEST_F(SectionTest, RtfTitleAndElementBlock) {
         EXPECT_EQ(rtf.Data().count("c0="), 1);
         EXPECT_EQ(rtf.Data().count("; c"), k.entries - 1) << rtf.Data().constData();
     }
+    // The starting flow is a volume flow, as the section editor takes it.
+    THydraulic window;
+    window.InitialVolumeFlow = 24;
+    TPrintfStringStream rtf;
+    WriteRtfDetails(window, rtf);
+    EXPECT_TRUE(rtf.Data().contains(":\\tab 24\\tab m{\\up 3}/h\\par")) << rtf.Data().constData();
 }
 
 TEST_F(SectionTest, ClipboardCopyAndPaste) {
@@ -386,30 +406,27 @@ TEST_F(SectionTest, ClipboardCopyAndPaste) {
     EXPECT_EQ(pb.GetName(), "B");
 }
 
-TEST_F(SectionTest, NetworkSectionsTableRows) {
-    THydraulic a, b;
-    a.Points[0].SetName("X{1}");
-    a.Points[1].SetName("Y");
-    a.Volume = 7200;
-    a.TotalPressureLoss = 1500;
-    b.Points[0].SetName("Y");
-    b.Points[1].SetName("Z");
-    TClipboardStream clip(true);
-    ExportTableRow(a, clip, QString(), "first");
-    ExportTableRow(b, clip, QString(), "second");
+TEST_F(SectionTest, CopyWithoutTheAirMediumKeepsTheHeldValuesAndLeavesTheVolumeFlowEmpty) {
+    // Options whose density lookup fails as it does when the device database lacks the air medium.
+    class NoAirOptions : public TProjektOptions {
+    public:
+        NoAirOptions() : TProjektOptions(false) {}
+        double AirDensity(double) const override { throw Exception(QStringLiteral("no air")); }
+    } noAir;
+    CurrentProjektOptions = &noAir;
+    TNormalSection s;
+    s.SetName("W1");
+    s.Hydraulic.Type = THydraulic::Opening;
+    s.Hydraulic.Volume = 32.8;
+    s.Hydraulic.TotalPressureLoss = 4.5f;
+    TClipboardStream clip(false);
+    EXPECT_TRUE(s.CopyToClipboard(clip, nullptr));
     const QByteArray rtf = clip.Rtf.Data();
-    EXPECT_TRUE(rtf.contains("\\ql X\\{1\\}\\u8212?Y\\cell \\qr 0.00\\cell 2.00\\cell 1.50\\cell 0.00\\cell \\row"))
-        << rtf.constData();
-    EXPECT_EQ(rtf.count("\\row"), 3);  // the header's title row, then one row per element
-    // Titles in rows 0 and 1 (the export leaves the fourth group title out), then one row per element.
-    QStringList comments;
-    bool fourthTitle = false;
-    for (const TClipboardExcelCell& c : clip.Cells) {
-        if (c.Row == 0 && c.Column == 20) fourthTitle = true;
-        if (c.Column == 2 && c.Row >= 2) comments << QString::number(c.Row) + c.Text;
-    }
-    EXPECT_FALSE(fourthTitle);
-    EXPECT_EQ(comments, QStringList({"2first", "3second"}));
+    EXPECT_TRUE(rtf.contains(":\\tab 32.8\\tab kg/h")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains(":\\tab \\tab m{\\up 3}/h}")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains(":\\tab 4.5\\tab Pa")) << rtf.constData();
+    EXPECT_FALSE(clip.PrivateData.Data().isEmpty());
+    CurrentProjektOptions = &options;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "results/Metafileplayer.h"
 #include "results/ui/Emfwriter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -146,3 +147,43 @@ TEST(EmfWriter, EmptyDeviceSizesAreRaisedToOnePixel) {
 }
 
 }  // namespace
+
+TEST(EmfWriter, TextRecordsCarryOneAdvancePerCharacter) {
+    // Readers refuse a text record without its spacing array; a long label shows the fault.
+    const QString label = QStringLiteral("W9-19 # Nappali\u2014Lépcsőház 32,8 kg/h, ablak nyitva");
+    ASSERT_GE(label.size(), 40);
+    TEmfPaintDevice device(1000, 200);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(20);
+    {
+        QPainter painter(&device);
+        painter.setFont(font);
+        painter.drawText(10, 100, label);
+    }
+    const QByteArray emf = device.Data();
+    qsizetype pos = 0;
+    int texts = 0;
+    while (pos + 8 <= emf.size()) {
+        const uint32_t type = U32(emf, pos), size = U32(emf, pos + 4);
+        if (size < 8) break;
+        if (type == 84) {
+            ++texts;
+            const uint32_t n = U32(emf, pos + 44), offString = U32(emf, pos + 48), offDx = U32(emf, pos + 72);
+            EXPECT_EQ(n, uint32_t(label.size()));
+            ASSERT_GE(offDx, offString + n * 2);  // after the string, inside the record
+            ASSERT_LE(offDx + n * 4, size);
+            QString text;
+            for (uint32_t i = 0; i < n; ++i) text += QChar(qFromLittleEndian<quint16>(emf.constData() + pos + offString + 2 * i));
+            EXPECT_EQ(text, label);
+            int64_t sum = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const int32_t dx = I32(emf, pos + offDx + 4 * i);
+                EXPECT_GE(dx, 0) << i;
+                sum += dx;
+            }
+            EXPECT_NEAR(double(sum), QFontMetricsF(font).horizontalAdvance(label), 1.0);
+        }
+        pos += size;
+    }
+    EXPECT_EQ(texts, 1);
+}

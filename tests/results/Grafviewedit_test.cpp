@@ -4,6 +4,8 @@
 #include "Grafviewsample.h"
 
 #include "app/Apptest.h"
+#include "platform/ui/Filechooser.h"
+#include "project/Point.h"
 #include "results/Grafviewinfo.h"
 #include "results/ui/Grafviewdialogs.h"
 #include "results/ui/Networkgrafview.h"
@@ -11,7 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDomDocument>
+#include <QFrame>
+#include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -188,6 +196,194 @@ TEST_F(GrafViewEdit, GenerationWithoutCoordinatesInTheNamesChangesNothing) {
     EXPECT_FALSE(view->GenerateDrawing(1, 50, dir.filePath(QStringLiteral("g.emf"))));  // within the margins
     EXPECT_EQ(view->ViewInfo().LabelCount(), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("g.emf"))));
+
+    // Through its button: the coordinates are checked before any file is asked for.
+    ScriptedFileChooser chooser;
+    chooser.Answer(dir.filePath(QStringLiteral("g.emf")));
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TGrafGenerateForm*>(w);
+        ASSERT_NE(d, nullptr);
+        d->ModeNames->setChecked(true);
+        d->accept();
+    });
+    view->GenerateButtonClick();
+    EXPECT_TRUE(chooser.Requests().empty());
+    EXPECT_EQ(view->ViewInfo().LabelCount(), 1);
+}
+
+TEST_F(GrafViewEdit, GenerationFromPointItemsIgnoresAPointOutsideTheNetwork) {
+    // A point item that no tree point matches needs no coordinates.
+    TPointName stray;
+    stray.SetName(QStringLiteral("Nincs a hálózatban"));
+    stray.x.clear();
+    stray.y.clear();
+    const int32_t id = store->CreateTableItem(TPointName::ItemKind, 0, stray.GetName());
+    stray.SetNameAndId(stray.GetName(), id);
+    ASSERT_TRUE(stray.SaveToProject(*store));
+    ASSERT_TRUE(view->GenerateDrawing(1, 1000, dir.filePath(QStringLiteral("g.emf"))));
+    EXPECT_TRUE(view->Picture().IsLoaded());
+    EXPECT_GT(view->ViewInfo().LabelCount(), Tree().NodeCount());
+}
+
+}  // namespace
+
+namespace {
+
+QStringList Entries(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+int DrawnPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 224;
+    return n;
+}
+
+TEST_F(GrafViewEdit, TheItemFilterMatchesWithTheProgramsWildcards) {
+    const QString dash = QString(QChar(0x2014));
+    const QString door = QStringLiteral("Ajtó # Konyha") + dash + QStringLiteral("Nappali");
+    const QString window = QStringLiteral("Ablak # Külső") + dash + QStringLiteral("Kamra");
+    TSelectGrafItemForm d(view.get());
+    d.Filter->clear();
+    d.ForwardPoints->addItems({QStringLiteral("Konyha"), QStringLiteral("Kamra"), QStringLiteral("Nappali")});
+    d.ForwardSections->addItems({door, window, QStringLiteral("Kötőjel nélkül")});
+    d.SaveLists();
+    EXPECT_EQ(d.ForwardPoints->count(), 3);  // an empty filter leaves the lists as they are
+
+    const struct {
+        QString filter;
+        QStringList points, sections;
+    } cases[] = {
+        {QStringLiteral("K*"), {QStringLiteral("Konyha"), QStringLiteral("Kamra")}, {door, window}},
+        {QStringLiteral("?a*"), {QStringLiteral("Kamra"), QStringLiteral("Nappali")}, {door, window}},
+        {QStringLiteral("Nappali"), {QStringLiteral("Nappali")}, {door}},
+        // "*" stands for one character or more, and the comparison is exact.
+        {QStringLiteral("Konyha*"), {}, {}},
+        {QStringLiteral("konyha"), {}, {}},
+    };
+    for (const auto& c : cases) {
+        d.Filter->setText(c.filter);
+        d.FilterButtonClick(true);
+        EXPECT_EQ(Entries(d.ForwardPoints), c.points) << c.filter.toStdString();
+        EXPECT_EQ(Entries(d.ForwardSections), c.sections) << c.filter.toStdString();
+    }
+    d.Filter->clear();
+    d.FilterButtonClick(true);  // with the button an empty filter shows everything again
+    EXPECT_EQ(d.ForwardPoints->count(), 3);
+    EXPECT_EQ(d.ForwardSections->count(), 3);
+}
+
+TEST_F(GrafViewEdit, TheMagnifierOpensOverThePictureAndShowsItMagnifiedUnderTheMouse) {
+    ASSERT_TRUE(view->GenerateDrawing(1, 600, dir.filePath(QStringLiteral("g.emf"))));
+    view->resize(900, 640);
+    view->show();
+    view->Enlargement2->setCurrentText(QStringLiteral("200"));
+    view->EnlargingCheckBox->setChecked(true);
+    ASSERT_TRUE(view->Magnifier->isVisible());
+    const QWidget* area = view->ScrollBox->viewport();
+    const QRect areaOnScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+    EXPECT_TRUE(areaOnScreen.contains(view->Magnifier->geometry().topLeft()))
+        << view->Magnifier->geometry().x() << "," << view->Magnifier->geometry().y();
+
+    // Under the mouse at a point label: what the magnifier shows is the view drawn at 200 %, centred there.
+    const TPictItem* label = nullptr;
+    for (const TPictItem& l : view->ViewInfo().Labels())
+        if (l.Type == GrafLabel::Points) label = &l;
+    ASSERT_NE(label, nullptr);
+    const int mx = label->x, my = label->y;  // the view's zoom is 100 %: paint-box pixels are picture pixels
+    view->PaintBoxMouseMove(mx, my);
+    EXPECT_EQ(view->StatusPanel[8]->text(), QStringLiteral("%1, %2").arg(mx).arg(my));
+    const QImage shown = view->Magnifier->Picture;
+    ASSERT_EQ(shown.size(), view->Magnifier->size());
+    QImage full(view->Picture().Width() * 2, view->Picture().Height() * 2, QImage::Format_RGB32);
+    full.fill(Qt::white);
+    {
+        QPainter p(&full);
+        view->DrawView(p, full.rect(), 2.0);
+    }
+    const QPoint shift(shown.width() / 2 - mx * 2, shown.height() / 2 - my * 2);
+    int dark = 0, same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) >= 128) continue;
+            ++dark;
+            // Within a pixel: the picture is played at another offset, and its lines may round the other way.
+            const QPoint at = QPoint(x, y) - shift;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const QPoint q = at + QPoint(dx, dy);
+                    near = full.rect().contains(q) && qGray(full.pixel(q)) < 128;
+                }
+            same += near;
+        }
+    ASSERT_GT(dark, 50);
+    EXPECT_GT(double(same) / dark, 0.95);
+
+    // Closed and opened again it comes back where it was.
+    const QPoint where = view->Magnifier->pos();
+    view->EnlargingCheckBox->setChecked(false);
+    EXPECT_FALSE(view->Magnifier->isVisible());
+    view->EnlargingCheckBox->setChecked(true);
+    EXPECT_EQ(view->Magnifier->pos(), where);
+}
+
+TEST_F(GrafViewEdit, ASelectedLabelShowsItsValuesWithUnitsInTheStatusBar) {
+    const QString section = Tree().GetNode(1).Edge.DisplayName();
+    TPictItem sectionLabel = PointLabel(section, 100, 100);
+    sectionLabel.Type = GrafLabel::Sections;
+    view->ViewInfo().AddLabel(sectionLabel);
+    view->ViewInfo().AddLabel(PointLabel(QStringLiteral("Nappali"), 300, 100));
+
+    view->PaintBoxMouseDown(Qt::LeftButton, false, 105, 103);
+    ASSERT_EQ(view->SelectedLabel(), 0);
+    const int sectionIndexes[4] = {0, 4, 1, 3};  // name, m3/h, kg/h, Pa
+    for (int i = 0; i < 4; ++i) {
+        QString expected;
+        ASSERT_TRUE(SectionLabelText(Tree(), section, sectionIndexes[i], true, expected));
+        EXPECT_EQ(view->StatusPanel[i]->text(), expected) << i;
+    }
+    EXPECT_EQ(view->StatusPanel[0]->text(), section);
+    EXPECT_TRUE(view->StatusPanel[1]->text().endsWith(QStringLiteral(" m3/h"))) << view->StatusPanel[1]->text().toStdString();
+    EXPECT_TRUE(view->StatusPanel[2]->text().endsWith(QStringLiteral(" kg/h")));
+    EXPECT_TRUE(view->StatusPanel[3]->text().endsWith(QStringLiteral(" Pa")));
+    view->PaintBoxMouseUp(Qt::LeftButton, 105, 103);
+
+    // A point label: its name and pressure; the section's values are gone.
+    view->PaintBoxMouseDown(Qt::LeftButton, false, 305, 103);
+    ASSERT_EQ(view->SelectedLabel(), 1);
+    EXPECT_EQ(view->StatusPanel[0]->text(), QStringLiteral("Nappali"));
+    EXPECT_TRUE(view->StatusPanel[1]->text().endsWith(QStringLiteral(" Pa")));
+    EXPECT_TRUE(view->StatusPanel[2]->text().isEmpty());
+    EXPECT_TRUE(view->StatusPanel[3]->text().isEmpty());
+}
+
+TEST_F(GrafViewEdit, AViewWithoutAPictureSaysHowToGetOneAndRefusesToPrintWithAWord) {
+    ASSERT_FALSE(view->Picture().IsLoaded());
+    EXPECT_GE(view->PaintBox->width(), 400);
+    EXPECT_GT(DrawnPixels(view->PaintBox->grab().toImage()), 50);  // the hint, not a blank white area
+    view->PrintView();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, LangText(QStringLiteral("IDS_GRAFNOPICTURETOPRINT")));
+    EXPECT_FALSE(boxes.Messages()[0].text.isEmpty());
+}
+
+TEST_F(GrafViewEdit, ALanguageSwitchReachesTheDataModeListsAndTheColourHint) {
+    QDomDocument document;
+    lang.LoadLanguages(document, SourceDir() + QStringLiteral("/languages/English.xml"));
+    view->CategoryDataMode[GrafLabel::Points]->setCurrentIndex(1);
+    const QString hungarian = view->CategoryDataMode[GrafLabel::Points]->itemText(1);
+    lang.SetLanguage(QStringLiteral("English"));
+    view->RefreshChildWindow();
+    EXPECT_EQ(view->CategoryDataMode[GrafLabel::Points]->itemText(1), LangText(QStringLiteral("IDS_BV_POINTSGRAFDATA+1")));
+    EXPECT_NE(view->CategoryDataMode[GrafLabel::Points]->itemText(1), hungarian);
+    EXPECT_EQ(view->CategoryDataMode[GrafLabel::Points]->currentIndex(), 1);  // the choice is kept
+    EXPECT_EQ(view->ViewInfo().GetViewOptions(GrafLabel::Points).DataIndex, 1);
+    EXPECT_EQ(view->CategoryColor[GrafLabel::Points]->toolTip(), QStringLiteral("Double-click: choose a colour"));
+    EXPECT_NE(view->Magnifier->windowTitle(), QStringLiteral("Nagyító"));
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ TEST_F(GrafViewSample, LabelTextsAndPlaceholdersComeFromTheTree) {
     } cases[] = {
         {QStringLiteral("<PNappali>"), true, QStringLiteral("Nappali")},
         {QStringLiteral("<P[P]Nappali> (tél)"), true, pressure + QStringLiteral(" (tél)")},
+        // The picture's own unit after the placeholder: the value comes without its own.
+        {QStringLiteral("<P[P]Nappali> Pa"), true, pressure.chopped(3) + QStringLiteral(" Pa")},
         {QStringLiteral("<P[]Nappali>"), true, QStringLiteral("Nappali")},
         {QStringLiteral("<S[N]") + window + QStringLiteral(">"), true, window},
         {QStringLiteral("<P[x]Nappali>"), false, {}},
@@ -102,8 +104,8 @@ TEST_F(GrafViewSample, GeneratedDrawingLabelsEveryPointAndSection) {
     EXPECT_EQ(info.LabelCount(), points + (points - 1) + chords);
     ASSERT_TRUE(view->Picture().IsLoaded());
     EXPECT_GT(view->Picture().Width(), 0);
-    // The larger extent fills the drawing less the left or top margin: 1000 - 32.
-    EXPECT_EQ(std::max(view->Picture().Width(), view->Picture().Height()), 968);
+    // The larger extent fills the drawing with its margins on both sides.
+    EXPECT_EQ(std::max(view->Picture().Width(), view->Picture().Height()), 1000);
     QStringList sections, unplaced;
     ListUnplacedItems(Tree(), info, sections, unplaced);
     EXPECT_TRUE(sections.isEmpty());
@@ -205,6 +207,32 @@ TEST_F(GrafViewSample, FlowArrowsPointTheWayTheAirFlows) {
     EXPECT_GE(checked, 10);
 }
 
+TEST_F(GrafViewSample, FlowArrowsGrowWithTheZoomLikeTheirText) {
+    // Printing draws at the page's zoom: an arrow drawn with a pen of one device pixel would be a hairline.
+    TPictItem label;
+    label.Type = GrafLabel::Sections;
+    label.ID = Tree().GetNode(1).Edge.DisplayName();
+    label.x = 60;
+    label.y = 40;
+    label.Options = 1;
+    TPictItem plain = label;
+    plain.Options = 0;
+    const TGrafViewInfo settings;
+    const auto arrowPixels = [&](double zoom) {
+        const QSize size(int(400 * zoom), int(100 * zoom));
+        const QImage with = RenderLabel(label, settings, Tree(), zoom, size);
+        const QImage without = RenderLabel(plain, settings, Tree(), zoom, size);
+        int n = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) n += qGray(with.pixel(x, y)) < 128 && qGray(without.pixel(x, y)) >= 128;
+        return n;
+    };
+    const int at1 = arrowPixels(1.0), at4 = arrowPixels(4.0);
+    ASSERT_GT(at1, 10);
+    // Four times as long and four times as wide: about sixteen times the ink (a hairline would give four).
+    EXPECT_GT(at4, 10 * at1) << at1 << " " << at4;
+}
+
 TEST_F(GrafViewSample, ExportIsAMetafileOfThePictureThatOurPlayerReads) {
     const auto view = GeneratedView(600);
     const QString file = dir.filePath(QStringLiteral("export.emf"));
@@ -289,8 +317,8 @@ TEST_F(GrafViewSample, PrintedThroughTheReportEngineOnOnePage) {
 }
 
 TEST(GrafLayout, ScalesTheLargerExtentIntoTheDrawingLessItsMargins) {
-    // Points spanning 100 x 50 units in a drawing of 4000: scale 39.36, 32 pixels of margin on the left and
-    // top, the rightmost and lowest points on the edges.
+    // Points spanning 100 x 50 units in a drawing of 4000: scale 39.36, 32 pixels of margin on every side,
+    // so that the rightmost and lowest points are not clipped at the picture's edges.
     TNetworkTree tree;
     tree.Points.resize(3);
     tree.Points[0].Name = QStringLiteral("A");
@@ -301,10 +329,10 @@ TEST(GrafLayout, ScalesTheLargerExtentIntoTheDrawingLessItsMargins) {
     std::vector<TDPoint> points = {{0, 50, 0}, {100, 50, 1}, {100, 0, 2}};
     TGeneratedLayout layout;
     ASSERT_TRUE(GenerateLayout(tree, points, 4000, layout));
-    EXPECT_EQ(layout.Width, 3968);
+    EXPECT_EQ(layout.Width, 4000);
     EXPECT_EQ(layout.Positions[0], QPoint(32, 32));
     EXPECT_EQ(layout.Positions[1].x(), 3968);
-    EXPECT_EQ(layout.Positions[2].y(), layout.Height);
+    EXPECT_EQ(layout.Positions[2].y(), layout.Height - 32);
     // B to C runs straight down in the drawing: angle 90 and the arrow mode turned once.
     ASSERT_EQ(layout.Labels.size(), 5u);
     EXPECT_EQ(layout.Labels[4].Angle, 90);

@@ -11,9 +11,15 @@
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/ui/Changeheader.h"
 #include "foundation/ui/Linechart.h"
+#include "foundation/ui/Listheader.h"
+#include "foundation/ui/Listrowmodel.h"
+#include "foundation/ui/Listviewwithheader.h"
 #include "platform/Messagebox.h"
+#include "platform/Numberformat.h"
 #include "project/Myprojektdb.h"
+#include "project/Programsettings.h"
 #include "project/Projecthost.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
@@ -27,12 +33,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 class NetworkHost : public TProjectHost {
@@ -143,15 +153,23 @@ TEST_F(SectionEditor, OpensOnAWindowWithEveryFieldBound) {
     EXPECT_EQ(points.front().x(), -100);
     EXPECT_EQ(points[1].x(), -95);
     EXPECT_EQ(points.back().x(), 100);
-    THydraulic copy(section.Hydraulic);
-    EXPECT_NEAR(points.back().y(), copy.PressureLossAt(100), 1e-9);
-    EXPECT_LT(points.front().y(), 0);
+    // The opened window's gap law, Δp = (V / (a·l))^1.5, with a = 25 m³/h per m at 1 Pa and l = 7.8 m.
+    EXPECT_NEAR(points.back().y(), std::pow(100 / (25 * 7.8), 1.5), 1e-4);
+    EXPECT_NEAR(points[30].y(), std::pow(50 / (25 * 7.8), 1.5), 1e-4);
+    EXPECT_NEAR(points.front().y(), -points.back().y(), 1e-9);
 
     // The device tree holds the air-path elements, each with its sizes.
     QTreeWidgetItem* size = SizeNode(form.DatabaseTree, "Ablak", "120x150");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->data(0, Qt::UserRole).toInt(), -1);
     EXPECT_NE(SizeNode(form.DatabaseTree, "Tetőventilátor", "315"), nullptr);
+    // The sizes in the order of the element's list, the elements and groups by name.
+    QStringList sizes;
+    for (int i = 0; i < size->parent()->childCount(); ++i) sizes << size->parent()->child(i)->text(0);
+    EXPECT_EQ(sizes, (QStringList{"240x150", "120x150", "120x120", "60x90"}));
+    QTreeWidgetItem* groups = form.DatabaseTree->topLevelItem(0);
+    ASSERT_GT(groups->childCount(), 2);
+    for (int i = 1; i < groups->childCount(); ++i) EXPECT_LT(groups->child(i - 1)->text(0), groups->child(i)->text(0));
 }
 
 TEST_F(SectionEditor, ChartRangeIsExchangedAndComputedByIndex) {
@@ -214,6 +232,78 @@ TEST_F(SectionEditor, FieldsAreTakenAndBadValuesRefusedWithTheFocusKept) {
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
+TEST_F(SectionEditor, ValuesNoBuildingHasAreRefusedNamingTheField) {
+    languages.SetTextForTest("IDS_BELOWABSOLUTEZERO", "%1: %2 °C below absolute zero");
+    languages.SetTextForTest("IDS_LENGTHOUTOFRANGE", "%1: %2 m beyond %3 m");
+    TNormalSection window = Window(), shaft = Shaft();
+    struct Case {
+        TNormalSection* section;
+        QLineEdit* TBrivolaSectionModifyForm::*field;  // null: the temperature
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&window, nullptr, "-300", "Hőmérséklet: -300 °C below absolute zero"},
+        {&window, &TBrivolaSectionModifyForm::l, "1e30", "Résméret: 1E30 m beyond 10000 m"},
+        {&shaft, &TBrivolaSectionModifyForm::TunnelHeight, "-20000", "Magasság: -20000 m beyond 10000 m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TNormalSection before = *c.section;
+        TBrivolaSectionModifyForm form(c.section, nullptr);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QWidget* field = c.field ? static_cast<QWidget*>(form.*c.field) : form.Temperature;
+        if (c.field)
+            (form.*c.field)->setText(c.text);
+        else
+            form.Temperature->setCurrentText(c.text);
+        EXPECT_FALSE(form.ReadControls());
+        EXPECT_EQ(form.StatusBar->currentMessage(), QString::fromUtf8(c.message));
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        form.OKClick();
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_EQ(c.section->Hydraulic.l, before.Hydraulic.l);
+        EXPECT_EQ(c.section->Hydraulic.h, before.Hydraulic.h);
+        EXPECT_EQ(c.section->Hydraulic.TemperatureSymbol, before.Hydraulic.TemperatureSymbol);
+    }
+    // Absolute zero itself and a tall building are accepted.
+    TBrivolaSectionModifyForm form(&shaft, nullptr);
+    form.Temperature->setCurrentText("-273.15");
+    form.TunnelHeight->setText("828");
+    EXPECT_TRUE(form.ReadControls());
+    EXPECT_FLOAT_EQ(shaft.Hydraulic.h, 828);
+}
+
+TEST_F(SectionEditor, OkRefusesASectionWithoutBothEndPoints) {
+    languages.SetTextForTest("IDS_NOENDPOINT", "both end points");
+    for (int end = 0; end < 2; ++end) {
+        TNormalSection section = Window();
+        TBrivolaSectionModifyForm form(&section, nullptr);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QLineEdit* edit = end == 0 ? form.NodeName1 : form.NodaName2;
+        edit->setText("  ");
+        form.OKClick();
+        EXPECT_NE(form.result(), QDialog::Accepted) << end;
+        EXPECT_EQ(form.StatusBar->currentMessage(), "both end points");
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+}
+
+TEST_F(SectionEditor, ASealedOpeningDrawsNoCurveAndSaysItIsSealed) {
+    languages.SetTextForTest("IDS_SEALEDOPENING", "sealed");
+    TNormalSection section = Window();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.DrawCharacteristic();
+    EXPECT_EQ(form.Chart1->Points().size(), TBrivolaSectionModifyForm::kChartPoints);
+    Leave(form.a, "0");  // closed, and the closed gap passes nothing
+    EXPECT_TRUE(form.Chart1->Points().isEmpty());
+    EXPECT_EQ(form.StatusBar->currentMessage(), "sealed");
+    form.IsOpened->click();  // opened, it passes air again
+    EXPECT_EQ(form.Chart1->Points().size(), TBrivolaSectionModifyForm::kChartPoints);
+}
+
 TEST_F(SectionEditor, DoubleClickOnASizeCopiesItsData) {
     TNormalSection section = Window();
     TBrivolaSectionModifyForm form(&section, nullptr);
@@ -274,11 +364,16 @@ TEST_F(SectionEditor, DuctPiecesAreAddedMovedAndDeleted) {
         return out;
     };
     ASSERT_EQ(names(), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(form.SectionsList->topLevelItemCount(), 3);
-    EXPECT_EQ(form.SectionsList->topLevelItem(0)->text(0), "A");
+    TListRowModel& rows = *form.SectionsList->RowModel();
+    const auto select = [&](int row) {
+        form.SectionsList->selectionModel()->select(rows.index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    EXPECT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.CellText(0, 0), "A");
     EXPECT_EQ(form.PageControl->currentWidget(), form.SectionsListTabSheet);
 
-    form.SectionsList->topLevelItem(2)->setSelected(true);
+    select(2);
     EXPECT_TRUE(form.MoveUpButton->isEnabled());
     EXPECT_FALSE(form.MoveDownButton->isEnabled());
     form.MoveUpButtonClick();
@@ -292,16 +387,15 @@ TEST_F(SectionEditor, DuctPiecesAreAddedMovedAndDeleted) {
     boxes.Answer(MessageBoxResult::Yes);
     form.DeleteButtonClick();
     EXPECT_EQ(names(), (QStringList{"A", "B"}));
-    ASSERT_EQ(form.SectionsList->selectedItems().size(), 1);
-    EXPECT_EQ(form.SectionsList->selectedItems()[0]->text(0), "B");  // the new last row
-    form.SectionsList->clearSelection();
-    form.SectionsList->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(form.SectionsList->SelectedRows(), QList<int>{1});
+    EXPECT_EQ(rows.CellText(1, 0), "B");  // the new last row
+    select(0);
     boxes.Answer(MessageBoxResult::Yes);
     form.DeleteButtonClick();
     boxes.Answer(MessageBoxResult::Yes);
     form.DeleteButtonClick();
     EXPECT_TRUE(section.Hydraulic.SubElements.empty());
-    EXPECT_TRUE(form.SectionsList->selectedItems().isEmpty());
+    EXPECT_TRUE(form.SectionsList->SelectedRows().isEmpty());
     EXPECT_FALSE(form.DeleteButton->isEnabled());
 }
 
@@ -379,4 +473,110 @@ TEST_F(SectionEditor, ModifyingAProjectSectionIsOneNamedStep) {
     ASSERT_TRUE(stored.LoadFromProject(store));
     EXPECT_EQ(stored.Hydraulic.l, 3);
     SetOpenProjectStore(previousStore);
+}
+
+TEST_F(SectionEditor, ATypeSwitchKeepsEveryTypesValuesThroughOk) {
+    TNormalSection section = Window();
+    THydraulic& h = section.Hydraulic;
+    h.h = 4.5f;
+    h.V0 = 12;
+    h.c[0] = -180;
+    h.c[2] = 0.001f;
+    h.Limit = 400;
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    for (int type : {2, 1, 3, 4, 0, 2}) {
+        form.BrivolaType->findChild<QRadioButton*>(QStringLiteral("BrivolaType%1").arg(type))->click();
+        EXPECT_EQ(h.Type, type);
+    }
+    form.OKClick();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(h.Type, THydraulic::Chimney);
+    EXPECT_EQ(h.h, 4.5f);
+    EXPECT_EQ(h.V0, 12);
+    EXPECT_EQ(h.a12, 0.3f);
+    EXPECT_EQ(h.Openeda12, 25);
+    EXPECT_FLOAT_EQ(h.l, 7.8f);
+    EXPECT_EQ(h.c[0], -180);
+    EXPECT_EQ(h.c[2], 0.001f);
+    EXPECT_EQ(h.Limit, 400);
+}
+
+TEST_F(SectionEditor, ResultsFollowEveryEditAtTheTemperatureOfTheCalculation) {
+    TNormalSection section = Shaft();
+    section.Hydraulic.TemperatureSymbol = "-10";  // the stored temperature (20) is stale
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    // A shaft without pieces loses the weight of its air column: ρ(t) g h.
+    const auto column = [this](double t, double height) {
+        return FormatFixed(float(options.AirDensity(t)) * THydraulic::Gravity * height, 15, 0);
+    };
+    EXPECT_EQ(form.RoundResist->text(), column(-10, 4.5));
+    ASSERT_NE(column(-10, 4.5), column(30, 4.5));
+    form.Temperature->setCurrentText("30");
+    emit form.Temperature->lineEdit()->editingFinished();
+    EXPECT_EQ(form.RoundResist->text(), column(30, 4.5));
+    // A refused value stands in the status line until it is mended.
+    Leave(form.TunnelHeight, "abc");
+    EXPECT_FALSE(form.StatusBar->currentMessage().isEmpty());
+    Leave(form.TunnelHeight, "9");
+    EXPECT_EQ(form.RoundResist->text(), column(30, 9));
+    EXPECT_TRUE(form.StatusBar->currentMessage().isEmpty());
+
+    // A fan picked from the tree: the loss at its starting flow, as the chart shows it there.
+    form.Vmin->setText("0");
+    form.Vmax->setText("400");
+    form.DatabaseTreeDblClick(SizeNode(form.DatabaseTree, "Tetőventilátor", "200"));
+    ASSERT_EQ(section.Hydraulic.InitialVolumeFlow, 200);
+    ASSERT_EQ(form.Chart1->Points()[20].x(), 200);
+    EXPECT_EQ(form.RoundResist->text(), FormatFixed(form.Chart1->Points()[20].y(), 15, 0));
+    // Not calculated yet: the flow shown is the fan's starting flow (200 m³/h), in the flow unit.
+    EXPECT_EQ(form.CalculatedVolume->text(),
+              FormatGeneral(options.AirDensity(30) * 200 * ProjectProgramSettings().VolumeUnitFactor, 4));
+}
+
+TEST_F(SectionEditor, TheDuctPieceHeaderOpensTheColumnDialog) {
+    ClearRegistry();
+    TNormalSection section = Shaft();
+    SectionSubType piece;
+    piece.FullName = "Falazott kürtő";
+    piece.SizeName = "25x25";
+    piece.CrossType = SectionSubType::Square;
+    piece.A = piece.B = 0.25f;
+    piece.Length = 4.5f;
+    section.Hydraulic.SubElements = {piece, piece};
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    TListRowModel& rows = *form.SectionsList->RowModel();
+    ASSERT_EQ(rows.columnCount(), 6);
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.ColumnAt(1)->ID, 1);  // the size
+    // A click on the header: the size column unticked in the dialog, then OK.
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TChangeHeaderForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ColumnsList->item(1)->setCheckState(Qt::Unchecked);
+        dialog->OKClick();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.SectionsListHeader, &press);
+    QApplication::sendEvent(form.SectionsListHeader, &release);
+    EXPECT_EQ(rows.columnCount(), 5);
+    ASSERT_EQ(rows.rowCount(), 2);
+    EXPECT_EQ(rows.CellText(1, 0), "Falazott kürtő");
+    EXPECT_EQ(rows.ColumnAt(1)->ID, 2);  // the length now follows the name
+    // The layout is the user's from now on.
+    TBrivolaSectionModifyForm again(&section, nullptr);
+    EXPECT_EQ(again.SectionsList->RowModel()->columnCount(), 5);
+    ClearRegistry();
+}
+
+TEST_F(SectionEditor, FitsAScreenOf768Pixels) {
+    // The tallest case: a shaft, whose panel holds the duct-piece entry; room is left for a title bar and a
+    // task bar.
+    TNormalSection section = Shaft();
+    TBrivolaSectionModifyForm form(&section, nullptr);
+    form.show();
+    EXPECT_LE(form.minimumSizeHint().height(), 768 - 60);
+    EXPECT_LE(form.minimumSizeHint().width(), 1024);
 }

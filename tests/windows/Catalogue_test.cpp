@@ -3,11 +3,16 @@
 // records' bytes; damaged clipboard data; renames; search and replace over several groups.
 #include "windows/ChildWin.h"
 
+#include "calc/Globalerror.h"
+#include "calc/Network.h"
+#include "calc/Networkgraf.h"
 #include "foundation/Clipboardstream.h"
 #include "foundation/Clipboardtestsupport.h"
 #include "foundation/Listheaderformat.h"
+#include "foundation/ui/Listheader.h"
 #include "foundation/ui/Listrowmodel.h"
 #include "foundation/ui/Listviewwithheader.h"
+#include "platform/Registry.h"
 #include "project/Section.h"
 #include "project/Itemstestsupport.h"
 #include "project/ui/Qtgrouptree.h"
@@ -18,6 +23,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
@@ -478,4 +484,142 @@ TEST_F(CatalogueTest, ThePointWindowUsesThePointKindsAndFormats) {
     w->EditPasteExecute();
     EXPECT_TRUE(a->FindTable(77, 0, "P1"));
     EXPECT_EQ(w->RowCount(), 1);
+}
+
+TEST_F(CatalogueTest, SectionCellsStandUnderTheirOwnTitlesBeforeAndAfterACalculation) {
+    for (int t = 0; t <= 4; ++t) lang.SetTextForTest(QStringLiteral("IDS_BRIVOLATYPES+%1").arg(t), QStringLiteral("type %1").arg(t));
+    // The sample's temperature symbols are the Hungarian names of the standard temperatures.
+    const char* standard[] = {"Külső", "Fűtött helyiség", "Fűtetlen helyiség", "Lépcsőház", "Kémény", "Akna"};
+    for (int t = 0; t < 6; ++t)
+        lang.SetTextForTest(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+%1").arg(t), QString::fromUtf8(standard[t]));
+    // A layout stored under the window's layout name for the duct-piece columns: dropped, the template shows.
+    const QString layoutKey = QStringLiteral("\\Software\\Tarvoni\\Pelmarindax\\Headers\\SectionList");
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.OpenKey(layoutKey, true));
+        reg.WriteString("Order", "0,1,2,3,4,5");
+        reg.WriteString("2", "-8crI");
+        reg.Flush();
+    }
+    const QString file = dir.filePath("Minta.kvo");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VISTREL_SOURCE_DIR "/examples/Minta.kvo"), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    TDataModuleForm store(dir.path(), "Minta.kvo", false);
+    // The air of the house is lighter where it is warm, so the calculation has flows to show.
+    struct GasOptions : TProjektOptions {
+        GasOptions() : TProjektOptions(false) {}
+        double AirDensity(double t) const override { return 353.0 / (t + 273.15); }
+    } gas;
+    ASSERT_TRUE(gas.LoadFromProject(&store));
+    CurrentProjektOptions = &gas;
+    auto w = Window(store);
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.OpenKey(layoutKey, true));
+        EXPECT_FALSE(reg.ValueExists("Order"));
+        EXPECT_FALSE(reg.ValueExists("2"));
+    }
+    const TListHeaderFormat& format = *w->ListHeader1->Format();
+    const QList<short> ids = {0, 22, 28, 30, 29, 2, 11, 26, 31, 32};
+    ASSERT_EQ(format.ColumnCount, ids.size());
+    for (short p = 0; p < format.ColumnCount; ++p) {
+        EXPECT_EQ(format.GetColumn(p)->ID, ids[p]);
+        EXPECT_TRUE(format.GetColumn(p)->Visible) << ids[p];
+    }
+    const auto title = [&format](short id) {
+        for (const TListHeaderFormatCol& c : format.Columns)
+            if (c.ID == id) return c.Lines[1].Text;
+        return QString();
+    };
+    EXPECT_EQ(title(2), "[kg/h]");
+    EXPECT_EQ(title(11), "[Pa]");
+    EXPECT_EQ(title(29), "[m\\u3\\p/h]");
+
+    // Every cell of every row of a floor against the section's own values, by the column's ID.
+    const auto check = [&](const char* when, std::vector<QString>& flows) {
+        SCOPED_TRACE(when);
+        Choose(*w, "Földszint");
+        const auto& rows = w->ItemsView->RowModel()->Rows();
+        EXPECT_EQ(rows.size(), 7);
+        for (const TListRow& row : rows) {
+            ASSERT_TRUE(store.FindTable(51, w->CurrentGroupKey(), row.Caption));
+            TNormalSection s;
+            s.SetNameAndId(store.CurrentName(), store.CurrentId());
+            ASSERT_TRUE(s.LoadFromProject(store));
+            const THydraulic& h = s.Hydraulic;
+            ASSERT_EQ(row.SubItems.size(), format.ColumnCount - 1);
+            for (short p = 0; p < format.ColumnCount; ++p) {
+                const TListHeaderFormatCol& c = *format.GetColumn(p);
+                const QString cell = p == 0 ? row.Caption : row.SubItems[p - 1];
+                QString expected;
+                switch (c.ID) {
+                case 0: expected = s.GetName(); break;
+                case 22: expected = h.Points[0].GetName() + QChar(0x2014) + h.Points[1].GetName(); break;
+                case 28: expected = QStringLiteral("type %1").arg(h.Type); break;
+                case 30: expected = s.Comment; break;
+                case 29: expected = c.FormatValue(float(h.Volume / gas.AirDensity(h.Temperature))); break;
+                case 2: expected = c.FormatValue(float(h.Volume)); break;
+                case 11: expected = c.FormatValue(h.TotalPressureLoss); break;
+                case 26: expected = h.Closed ? "x" : "-"; break;
+                case 31: expected = c.FormatValue(h.Temperature); break;
+                case 32: expected = h.Type == 0 && h.IsOpened ? "x" : "-"; break;
+                }
+                EXPECT_EQ(cell, expected) << row.Caption.toStdString() << " column " << c.ID;
+                if (c.ID == 2) flows.push_back(cell);
+            }
+        }
+    };
+    std::vector<QString> before, after;
+    check("before", before);
+
+    {
+        TStoreStep step(store, "calc");
+        TNetwork network;
+        network.SetProject(&store, &gas);
+        ASSERT_TRUE(network.LoadFromProject(&store));
+        ASSERT_TRUE(network.Check());
+        ASSERT_TRUE(network.Calculate());
+        ASSERT_TRUE(network.StoreResults());
+        TNetworkGraf::ClearGrafDBItems();
+        TGlobalMessages::Instance().Clear();
+    }
+    w->RefreshChildWindow();
+    check("after", after);
+    EXPECT_NE(after, before);  // the calculated flows are what the rows show now
+    CurrentProjektOptions = &options;
+}
+
+TEST_F(CatalogueTest, ComplexDeleteAsksOnceNamingHowManyGo) {
+    lang.SetTextForTest("IDS_WANTCOMPLEXDELETE+10", "Delete %s sections?");
+    lang.SetTextForTest("IDS_SSCOMPLEXDELETE", "Complex delete");
+    const int32_t g = a->CreateTableItem(50, 0, "G");
+    a->CreateTableItem(51, 0, "r");
+    a->CreateTableItem(51, g, "x");
+    a->CreateTableItem(51, g, "y");
+    auto w = Window(*a);
+    const size_t steps = a->UndoList().size();
+    // The dialog offers every item; No keeps them all and opens no step.
+    Select([](TExportForm& f) { EXPECT_TRUE(f.AllButton->isChecked()); });
+    boxes.Answer(MessageBoxResult::No);
+    w->ComplexDeleteActionExecute();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("Delete 3 sections?"));
+    EXPECT_EQ(boxes.Messages()[0].flags,
+              MessageBoxFlags::YesNo | MessageBoxFlags::IconQuestion | MessageBoxFlags::DefButton2);
+    EXPECT_EQ(a->UndoList().size(), steps);
+    EXPECT_EQ(Places(*a).size(), 4u);
+    // Nothing ticked: nothing to ask about.
+    boxes.Clear();
+    Select([](TExportForm& f) { f.SelectedButton->setChecked(true); });
+    w->ComplexDeleteActionExecute();
+    EXPECT_TRUE(boxes.Messages().empty());
+    // Yes: every item goes in one step, the group stays.
+    Select([](TExportForm&) {});
+    boxes.Answer(MessageBoxResult::Yes);
+    w->ComplexDeleteActionExecute();
+    const std::vector<std::pair<int16_t, QString>> left = {{50, "G"}};
+    EXPECT_EQ(Places(*a), left);
+    ASSERT_EQ(a->UndoList().size(), steps + 1);
+    EXPECT_EQ(a->UndoList().front().caption, QStringLiteral("Complex delete"));
+    EXPECT_EQ(w->RowCount(), 0);
 }

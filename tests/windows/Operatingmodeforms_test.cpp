@@ -157,6 +157,12 @@ TEST_F(ModeFormsTest, EditorTakesBothTablesBackInOneStepThatUndoes) {
     EXPECT_EQ(editor.StatusBar->currentMessage(), "bad expression: húsz");
     EXPECT_EQ(store->UndoList().size(), steps);
     EXPECT_TRUE(options.FindOperatingMode(1)->Temperatures.empty());
+    lang.SetTextForTest("IDS_BELOWABSOLUTEZERO", "%1: %2 below absolute zero");
+    editor.Temperatures->item(0, 1)->setText("-300");
+    EXPECT_FALSE(editor.OKButtonClick());
+    EXPECT_EQ(editor.StatusBar->currentMessage(), "tk: -300 below absolute zero");  // named by its row
+    EXPECT_EQ(store->UndoList().size(), steps);
+    editor.Temperatures->item(0, 1)->setText("-15");
 
     editor.Temperatures->item(1, 1)->setText("22,5");
     editor.Sections->item(w2, 2)->setCheckState(Qt::Checked);

@@ -162,8 +162,8 @@ void TErrorMDIForm::ItemModify() {
     TGlobalMessages& messages = TGlobalMessages::Instance();
     bool changed = false;
     if (TNetwork* network = HeldNetwork()) {
-        // In network mode the section is edited inside the held network (messages of flag 3 name sections
-        // the network did not load: they open nothing here).
+        // In network mode the section is edited inside the held network, also for the check's messages,
+        // which name a loaded section by its name and group; the edit is stored with it.
         const TGrafEdge* edge = messages.EdgeOf(index);
         if (edge && messages.EditThroughGraph(this, index)) {
             StoreSectionEdit(*network, *edge, NetworkModeHost()->IsRecalcEnabled());

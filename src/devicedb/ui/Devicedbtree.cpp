@@ -10,6 +10,7 @@
 
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 namespace {
 int NodeData(const QTreeWidgetItem* node) { return DeviceNodeData(node); }
@@ -183,6 +184,27 @@ int ShowChecks(QTreeWidgetItem* node, const DeviceDBHierarchy& catalogue) {
     }
     SetState(node, state);
     return state;
+}
+
+namespace {
+bool TextLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b) { return a->text(0) < b->text(0); }
+
+void SortChildrenKeepingSizes(QTreeWidgetItem* node) {
+    if (DeviceNodeData(node) > 0) return;  // an item: its sizes stay as listed
+    QList<QTreeWidgetItem*> children = node->takeChildren();
+    std::stable_sort(children.begin(), children.end(), TextLess);
+    node->addChildren(children);
+    for (QTreeWidgetItem* child : children) SortChildrenKeepingSizes(child);
+}
+}  // namespace
+
+void SortTreeKeepingSizes(QTreeWidget* tree) {
+    tree->setSortingEnabled(false);
+    QList<QTreeWidgetItem*> top;
+    while (tree->topLevelItemCount() > 0) top.append(tree->takeTopLevelItem(0));
+    std::stable_sort(top.begin(), top.end(), TextLess);
+    tree->addTopLevelItems(top);
+    for (QTreeWidgetItem* node : top) SortChildrenKeepingSizes(node);
 }
 
 void FillTree(DeviceDBSet& set, QTreeWidget* tree, const QSet<int>& types, bool collapsed, bool withItems,

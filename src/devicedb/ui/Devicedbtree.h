@@ -34,6 +34,9 @@ int NodeStateIndex(const QTreeWidgetItem* node);
 // Node data: 0 for catalogue roots and group nodes, type code + 1 for items, -1 for the sizes of an item.
 int DeviceNodeData(const QTreeWidgetItem* node);
 bool IsGroupNode(const QTreeWidgetItem* node);
+// Sorts the catalogue roots, groups and items of the tree by text; the sizes under an item node keep the
+// order of the item's own list (a text sort would put "60x90" after "240x150").
+void SortTreeKeepingSizes(QTreeWidget* tree);
 // Catalogue roots also carry their type code under this role, so that a node's type never depends on captions.
 constexpr int DeviceNodeTypeRole = Qt::UserRole + 1;
 // The type code of any node of a catalogue tree (an item by its data, others by their root); -1 when unknown.

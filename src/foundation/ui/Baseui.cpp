@@ -3,11 +3,11 @@
 
 #include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/ui/Helpwindow.h"
 #include "platform/Registry.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -272,7 +272,8 @@ QString HelpPageFor(int context) {
 bool ShowHelp(int context) {
     const QString page = HelpPageFor(context);
     if (page.isEmpty()) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    THelpWindow::Open()->ShowPage(page);
+    return true;
 }
 
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption) {

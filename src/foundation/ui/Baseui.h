@@ -79,7 +79,7 @@ protected:
 };
 
 // Help: pages are HTML files in the program's help folder ("help" beside the executable, or
-// <prefix>/share/vistrel/help), opened by the desktop's browser. The help file name set from the language
+// <prefix>/share/vistrel/help), shown in the program's own help window (Helpwindow.h). The help file name set from the language
 // texts gives the contents page (its base name + ".html", else "index.html"); a context number n gives
 // "<n>.html" when that page exists, else the contents page. The help file name may begin with one plain
 // folder name ("en/index.html"): the pages of the interface language, looked for first in that subfolder.
@@ -90,7 +90,7 @@ void SetHelpFolder(const QString& folder);  // tests and unusual installations
 QString HelpFolder();
 // The page for a help context (0: contents); "" when there is none.
 QString HelpPageFor(int context);
-// Opens the page; false when there is none or it could not be opened.
+// Shows the page in the help window; false when there is none.
 bool ShowHelp(int context);
 
 // A push button with that object name (form translation finds it by it) and caption, which Enter does not

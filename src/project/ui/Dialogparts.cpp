@@ -4,6 +4,7 @@
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Controlvalue.h"
 #include "platform/Exception.h"
+#include "project/Projektoptions.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -58,6 +59,34 @@ bool ReadTypedNumber(QLineEdit* edit, int mode, QStatusBar* status, float& value
         if (status) status->showMessage(e.Message());
         return false;
     }
+}
+
+bool ReadTypedTemperature(QLineEdit* edit, QStatusBar* status, float& value) {
+    float typed = value;
+    if (!ReadTypedNumber(edit, 0, status, typed)) return false;
+    try {
+        CheckTemperatureValue(typed, FieldCaption(edit));
+    } catch (const Exception& e) {
+        MarkRefused(edit);
+        edit->setFocus();
+        if (status) status->showMessage(e.Message());
+        return false;
+    }
+    value = typed;
+    return true;
+}
+
+QString FieldCaption(const QWidget* field) {
+    if (!field) return QString();
+    if (const QWidget* window = field->window()) {
+        for (const QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->buddy() != field) continue;
+            QString text = label->text().remove(QLatin1Char('&')).trimmed();
+            if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+            return text;
+        }
+    }
+    return field->objectName();
 }
 
 int ExecPlaced(QDialog& dialog) {

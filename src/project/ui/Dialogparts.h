@@ -25,6 +25,12 @@ bool IsMarkedRefused(const QWidget* field);
 // field, shows the numeric input's message in the status bar, puts the focus there and raises nothing: the
 // result is then false and value unchanged.
 bool ReadTypedNumber(QLineEdit* edit, int mode, QStatusBar* status, float& value);
+// ReadTypedNumber of a temperature (°C): a value below absolute zero is refused the same way, the message
+// naming the field.
+bool ReadTypedTemperature(QLineEdit* edit, QStatusBar* status, float& value);
+// The caption of the label whose buddy field is, without its "&" and closing ":"; the field's objectName
+// when no label names it.
+QString FieldCaption(const QWidget* field);
 
 // Restores the dialog's placement, runs it modally and stores its placement; returns the dialog's result.
 int ExecPlaced(QDialog& dialog);

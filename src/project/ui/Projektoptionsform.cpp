@@ -268,7 +268,9 @@ bool TProjektOptionsForm::StoreControls() {
     for (int i = 0; i < 7; ++i) {
         values[i] = options_->FloatAt(i);
         if (edits[i]->text() == shown_[i]) continue;  // not edited: the stored value stays exact
-        if (!ReadTypedNumber(edits[i], i == 0 ? 1 : 0, StatusBar, values[i])) return false;
+        const bool read = i == 0 ? ReadTypedNumber(edits[i], 1, StatusBar, values[i])
+                                 : ReadTypedTemperature(edits[i], StatusBar, values[i]);
+        if (!read) return false;
     }
     Section.ReadControls(options_->NormalSectionStruct);
     for (int i = 0; i < 7; ++i) {
@@ -329,7 +331,7 @@ void TProjektOptionsForm::SymbolsListDblClick() {
 
 void TProjektOptionsForm::NewSymbolClick() {
     float value = 0;
-    if (!ReadTypedNumber(SymbolValue, 0, StatusBar, value) || SymbolName->text().isEmpty()) return;
+    if (!ReadTypedTemperature(SymbolValue, StatusBar, value) || SymbolName->text().isEmpty()) return;
     options_->TemperatureSymbols.push_back(TTemperatureSymbol(SymbolName->text(), value));
     ShowSymbolRow(int(options_->TemperatureSymbols.size()) - 1);
     UpdateSymbolButtons();
@@ -339,7 +341,7 @@ void TProjektOptionsForm::ModifySymbolClick() {
     const int row = SelectedSymbolRow();
     float value = 0;
     if (row < 0 || row >= int(options_->TemperatureSymbols.size())) return;
-    if (!ReadTypedNumber(SymbolValue, 0, StatusBar, value) || SymbolName->text().isEmpty()) return;
+    if (!ReadTypedTemperature(SymbolValue, StatusBar, value) || SymbolName->text().isEmpty()) return;
     TTemperatureSymbol& s = options_->TemperatureSymbols[size_t(row)];
     s.Name = SymbolName->text();
     s.Value = value;

@@ -56,5 +56,5 @@ TDpDispForm::TDpDispForm(QWidget* owner, TNetwork* network) : QDialog(owner), ne
 void TDpDispForm::PointName1Change() {
     if (!network_ || PointName1->currentIndex() < 0 || PointName2->currentIndex() < 0) return;
     const float dp = network_->PressureDifference(PointName1->currentText(), PointName2->currentText());
-    Pressure->setText(FormatGeneral(dp * DialogPressureUnitFactor(), 4));
+    Pressure->setText(LocaleDecimals(FormatGeneral(dp * DialogPressureUnitFactor(), 4)));
 }

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Safefile.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
@@ -345,9 +346,19 @@ void TEmfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem) 
     r.u32(1).f32(0).f32(0);                                     // GM_COMPATIBLE, no scale
     r.i32(at.x()).i32(at.y()).u32(n).u32(stringOffset).u32(0);  // reference, count, string, no options
     r.i32(0).i32(0).i32(-1).i32(-1);                            // no clipping rectangle
-    r.u32(0);                                                   // no spacing array
+    r.u32(stringOffset + stringBytes);                          // the spacing array follows the string
     for (const QChar c : text) r.u16(c.unicode());
     while (uint32_t(r.d.size()) + 8 < stringOffset + stringBytes) r.u8(0);
+    // One advance per code unit in device units, rounded from the running width so that the rounding
+    // errors do not add up along the text: readers refuse a text record without this array.
+    const QFontMetricsF metrics(textItem.font());
+    const double unit = scale > 0 ? scale : 1;
+    int previous = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        const int position = Px(metrics.horizontalAdvance(text.left(qsizetype(i))) * unit);
+        r.i32(position - previous);
+        previous = position;
+    }
     Record(EmrExtTextOutW, r.d);
 }
 

@@ -3,6 +3,7 @@
 #include "results/ui/Grafviewdialogs.h"
 
 #include "foundation/Base.h"
+#include "foundation/Wildcard.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
 
@@ -78,27 +79,6 @@ bool WholeNumber(const QString& text, int& value) {
     const int v = text.trimmed().toInt(&ok);
     if (ok) value = v;
     return ok;
-}
-
-bool WildcardMatch(const QString& pattern, const QString& text) {
-    // Greedy matching with one back-track point per "*": linear in practice, no recursion.
-    qsizetype p = 0, t = 0, star = -1, mark = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && (pattern.at(p) == QLatin1Char('?') || pattern.at(p) == text.at(t))) {
-            ++p;
-            ++t;
-        } else if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
-            star = p++;
-            mark = t;
-        } else if (star >= 0) {
-            p = star + 1;
-            t = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) ++p;
-    return p == pattern.size();
 }
 
 // ---- item choice ----
@@ -212,7 +192,9 @@ void TSelectGrafItemForm::FilterButtonClick(bool byButton) {
         return;
     }
     const QString pattern = ConvertPointName(Filter->text());
-    const auto matches = [&pattern](const QString& name) { return WildcardMatch(pattern, ConvertPointName(name)); };
+    const auto matches = [&pattern](const QString& name) {
+        return WildcardMatch(ConvertPointName(name), QString(), nullptr, pattern, QString(), true);
+    };
     for (int i = 0; i < 2; ++i) {
         QStringList shown;
         for (const QString& e : stored_[i])

@@ -18,8 +18,6 @@ class QTabWidget;
 
 // A whole number in text (blanks around it allowed); false when there is none.
 bool WholeNumber(const QString& text, int& value);
-// Wildcard match of the whole text: "*" any run of characters, "?" one character.
-bool WildcardMatch(const QString& pattern, const QString& text);
 
 class TSelectGrafItemForm : public QDialog {
     Q_OBJECT

@@ -32,7 +32,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -148,6 +150,11 @@ void DrawPictItem(QPainter& painter, const TPictItem& label, const TGrafLabelInd
         double s = 0, c = 1;
         LabelSinCos(label.Angle - 45, s, c);
         const double h = zoom * 5;
+        // The arrow's pen grows with the zoom like the text does, so that a printed arrow is no hairline.
+        QPen pen = painter.pen();
+        pen.setWidthF(std::max(1.0, zoom));
+        pen.setCosmetic(false);
+        painter.setPen(pen);
         painter.drawLine(sx, sy, ex, ey);
         if (atEnd) {
             painter.drawLine(ex, ey, T(ex - h * c), T(ey + h * s));
@@ -288,15 +295,10 @@ TNetworkGrafViewForm::TNetworkGrafViewForm(QWidget* owner, const QString& viewNa
     FontSize->setCurrentText(QString::number(viewInfo_->FontSize));
     WithDimensions->setChecked(viewInfo_->WithDimension != 0);
     WithFrame->setChecked(viewInfo_->WithFrame != 0);
+    FillLanguageTexts();
     for (int c = 0; c < GrafLabel::CategoryCount; ++c) {
         const TPictItemViewOptions& o = viewInfo_->GetViewOptions(c);
         QComboBox* list = CategoryDataMode[c];
-        list->clear();
-        for (int i = 0; i < Categories[c].entries; ++i) {
-            QString text = LangText(QLatin1String(Categories[c].keyPrefix), i);
-            if (text.isEmpty()) text = QString::number(i);
-            list->addItem(text);
-        }
         list->setCurrentIndex(o.DataIndex >= 0 && o.DataIndex < list->count() ? o.DataIndex : 0);
         SetColorSquare(c, o.Color);
         CategoryCheckBox[c]->setChecked(o.Enabled != 0);
@@ -332,6 +334,7 @@ void TNetworkGrafViewForm::Build() {
     ScrollBox->setWidgetResizable(false);
     ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(ScrollBox, 1);
+    ScrollBox->viewport()->installEventFilter(this);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -375,7 +378,6 @@ void TNetworkGrafViewForm::Build() {
         CategoryColor[c]->setFrameShape(QFrame::Box);
         CategoryColor[c]->setAutoFillBackground(true);
         CategoryColor[c]->installEventFilter(this);
-        CategoryColor[c]->setToolTip(QStringLiteral("Dupla kattintás: szín választása"));
         line->addWidget(CategoryCheckBox[c], 1);
         line->addWidget(CategoryColor[c]);
         p->addLayout(line);
@@ -445,6 +447,8 @@ void TNetworkGrafViewForm::Build() {
 }
 
 bool TNetworkGrafViewForm::eventFilter(QObject* watched, QEvent* event) {
+    // Without a picture the hint takes the whole picture area, whatever its size.
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Resize && !picture_->IsLoaded()) ResizePaintBox();
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         for (int c = 0; c < GrafLabel::CategoryCount; ++c)
@@ -463,6 +467,37 @@ void TNetworkGrafViewForm::closeEvent(QCloseEvent* event) {
 }
 
 const TNetworkTree* TNetworkGrafViewForm::Tree() const { return GrafViewTree(network_); }
+
+void TNetworkGrafViewForm::FillLanguageTexts() {
+    language_ = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
+    // Refilling a list moves its selection: the controls are not read meanwhile, and each list gets its
+    // entry back.
+    const bool initialised = initialised_;
+    initialised_ = false;
+    for (int c = 0; c < GrafLabel::CategoryCount; ++c) {
+        QComboBox* list = CategoryDataMode[c];
+        const int current = list->currentIndex();
+        list->clear();
+        for (int i = 0; i < Categories[c].entries; ++i) {
+            QString text = LangText(QLatin1String(Categories[c].keyPrefix), i);
+            if (text.isEmpty()) text = QString::number(i);
+            list->addItem(text);
+        }
+        if (current >= 0 && current < list->count()) list->setCurrentIndex(current);
+        CategoryColor[c]->setToolTip(LangText(QStringLiteral("IDS_GRAFCOLORHINT")));
+    }
+    initialised_ = initialised;
+}
+
+void TNetworkGrafViewForm::RefreshChildWindow() {
+    // After a change of the interface language the texts made from language keys are made again.
+    const QString language = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
+    if (language != language_) {
+        FillLanguageTexts();
+        if (Magnifier) TranslateForm(Magnifier);  // a window of its own, which the view's translation misses
+    }
+    Redraw();
+}
 
 void TNetworkGrafViewForm::SetColorSquare(int category, int32_t color) {
     colors_[category] = color;
@@ -505,6 +540,12 @@ bool TNetworkGrafViewForm::ReadControls() {
 }
 
 void TNetworkGrafViewForm::ResizePaintBox() {
+    if (!picture_->IsLoaded()) {
+        // Room for the hint that says how to give the view its picture.
+        PaintBox->resize(ScrollBox->viewport()->size().expandedTo(QSize(420, 120)));
+        PaintBox->update();
+        return;
+    }
     const double z = viewInfo_->Enlargement;
     const int w = std::max(1, T(picture_->Width() * z * 1.2));
     const int h = std::max(1, T(picture_->Height() * z * 1.2));
@@ -517,7 +558,13 @@ void TNetworkGrafViewForm::DrawView(QPainter& painter, const QRect& rect, double
 }
 
 void TNetworkGrafViewForm::PaintBoxPaint(QPainter& painter) {
-    if (!picture_->IsLoaded()) return;
+    if (!picture_->IsLoaded()) {
+        // The labels stand on the picture: without one there is nothing to draw but the way to load it.
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(PaintBox->rect().adjusted(16, 16, -16, -16), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         LangText(QStringLiteral("IDS_GRAFNOPICTURE")));
+        return;
+    }
     const double z = viewInfo_->Enlargement;
     DrawView(painter, QRect(0, 0, T(picture_->Width() * z), T(picture_->Height() * z)), z);
 }
@@ -574,7 +621,23 @@ void TNetworkGrafViewForm::Export1Click() {
     if (name) ExportToFile(*name);
 }
 
-void TNetworkGrafViewForm::EnlargingCheckBoxClick() { Magnifier->setVisible(EnlargingCheckBox->isChecked()); }
+void TNetworkGrafViewForm::EnlargingCheckBoxClick() {
+    Magnifier->setVisible(EnlargingCheckBox->isChecked());
+    if (EnlargingCheckBox->isChecked() && !magnifierPlaced_) {
+        // The first time it opens inside the picture area's top right corner, not at the screen's corner
+        // over the main window's menu; afterwards it stays where the user put it. (Placed once it is shown:
+        // a window moved before its first showing is not painted on some X servers.)
+        const QWidget* area = ScrollBox->viewport();
+        QPoint at = area->mapToGlobal(QPoint(std::max(0, area->width() - Magnifier->width() - 16), 16));
+        if (const QScreen* screen = area->screen()) {
+            const QRect free = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - Magnifier->width())));
+            at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() - Magnifier->height())));
+        }
+        Magnifier->move(at);
+        magnifierPlaced_ = true;
+    }
+}
 
 void TNetworkGrafViewForm::Enlargement2Change() {
     const float value = ComboToValue(Enlargement2, 0) / 100.0f;
@@ -729,11 +792,19 @@ void TNetworkGrafViewForm::GenerateButtonClick() {
     int size = 0;
     if (!WholeNumber(dialog.Size->text(), size)) return;
     const int mode = dialog.ModePoints->isChecked() ? 1 : 0;
+    // The coordinates are checked before the file is asked for: a drawing that cannot be made asks nothing.
+    TGeneratedLayout layout;
+    if (!PrepareDrawing(mode, size, layout)) return;
     const std::optional<QString> name = ChooseName(this, SaveDialog, QStringLiteral("emf"));
-    if (name) GenerateDrawing(mode, size, *name);
+    if (name) WriteDrawing(layout, *name);
 }
 
 bool TNetworkGrafViewForm::GenerateDrawing(int mode, int size, const QString& fileName) {
+    TGeneratedLayout layout;
+    return PrepareDrawing(mode, size, layout) && WriteDrawing(layout, fileName);
+}
+
+bool TNetworkGrafViewForm::PrepareDrawing(int mode, int size, TGeneratedLayout& layout) {
     const TNetworkTree* tree = Tree();
     if (!tree) return false;
     std::vector<TDPoint> points;
@@ -758,8 +829,12 @@ bool TNetworkGrafViewForm::GenerateDrawing(int mode, int size, const QString& fi
             return false;
         }
     }
-    TGeneratedLayout layout;
-    if (!GenerateLayout(*tree, points, size, layout)) return false;
+    return GenerateLayout(*tree, points, size, layout);
+}
+
+bool TNetworkGrafViewForm::WriteDrawing(const TGeneratedLayout& layout, const QString& fileName) {
+    const TNetworkTree* tree = Tree();
+    if (!tree || int(layout.Positions.size()) != tree->NodeCount()) return false;
     TEmfPaintDevice device(layout.Width, layout.Height);
     {
         QPainter painter(&device);
@@ -792,7 +867,10 @@ bool TNetworkGrafViewForm::GenerateDrawing(int mode, int size, const QString& fi
 // ---- printing ----
 
 void TNetworkGrafViewForm::PrintView() {
-    if (!picture_->IsLoaded()) return;
+    if (!picture_->IsLoaded()) {
+        ShowMessageBox(LangText(QStringLiteral("IDS_GRAFNOPICTURETOPRINT")), MessageBoxFlags::IconWarning);
+        return;
+    }
     RegisterGrafViewReport();
     TPrintingForm dialog(this, network_, QStringList(), windowTitle(), 3);
     ReadFormPlacement(&dialog);

@@ -12,6 +12,7 @@
 // while printing or copying). Coordinates are truncated towards zero.
 #pragma once
 #include "results/Grafviewinfo.h"
+#include "results/Networkgrafview.h"
 #include "results/Multipicture.h"
 
 #include <QByteArray>
@@ -80,7 +81,8 @@ public:
     // Writes the view into its kind-65 entry when the project still holds it.
     Q_INVOKABLE bool StoreViewInfo();
     void Redraw();
-    Q_INVOKABLE void RefreshChildWindow() { Redraw(); }
+    // The main window's refresh: redraws, and after a language switch fills the data-mode lists anew.
+    Q_INVOKABLE void RefreshChildWindow();
     Q_INVOKABLE void PrintWindow() { PrintView(); }
     void PrintView();
     // One page of the graph report; true while further pages follow.
@@ -113,6 +115,10 @@ public:
     // The generation after its dialog: tree 0, mode 0 point names or 1 point items, size of the picture; the
     // drawing is written to fileName. False (nothing changed) when the coordinates or the size do not serve.
     bool GenerateDrawing(int mode, int size, const QString& fileName);
+    // Its two steps: the coordinates and the layout (false, nothing changed, when they do not serve), then
+    // the drawing written to fileName and taken as the view's picture with a label for every item.
+    bool PrepareDrawing(int mode, int size, TGeneratedLayout& layout);
+    bool WriteDrawing(const TGeneratedLayout& layout, const QString& fileName);
 
     TGrafViewInfo& ViewInfo() { return *viewInfo_; }
     const TMultiPicture& Picture() const { return *picture_; }
@@ -143,6 +149,8 @@ protected:
 private:
     void Build();
     void SetColorSquare(int category, int32_t color);
+    // The data-mode lists and the colour squares' hint in the interface language, selections kept.
+    void FillLanguageTexts();
     int32_t ColorOf(int category) const;
     bool OpenItemChoice(int x, int y);
     void EditLabelsAt(int px, int py);
@@ -155,6 +163,8 @@ private:
     int dragX_ = 0, dragY_ = 0;
     float magnifierFactor_ = 1.0f;
     bool initialised_ = false;
+    bool magnifierPlaced_ = false;
+    QString language_;  // the interface language of the data-mode lists
     int32_t colors_[GrafLabel::CategoryCount] = {};
 };
 

@@ -5,12 +5,11 @@
 #include "calc/Networkhost.h"
 #include "calc/Networktree.h"
 #include "calc/ui/Formattable.h"
-#include "foundation/Clipboardstream.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
+#include "foundation/ui/Listheader.h"
 #include "platform/Guard.h"
-#include "platform/Numberformat.h"
 #include "project/Dbitem.h"
 #include "project/Hydraulic.h"
 #include "project/Hydraulictext.h"
@@ -34,6 +33,7 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
       layoutName_(layoutName) {
     setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty("HelpContext", kHelpContext);
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,6 +87,11 @@ void TNetworkTableViewBase::RefreshTable() {
     UpdateCaption();
 }
 
+void TNetworkTableViewBase::ExportClick() {
+    // The table as it is shown: its columns, titles, units and digits, and its rows in their order.
+    ItemsView->Header()->ExportTableAction();
+}
+
 void TNetworkTableViewBase::ShowPrintDialog(const QStringList& names, int tableKind) {
     TPrintingForm dialog(this, network_, names, windowTitle(), tableKind);
     ReadFormPlacement(&dialog);
@@ -123,35 +128,6 @@ void TNetworkPointsTableViewForm::Fill() {
         }
         ItemsView->AddRow(row, i);
     }
-}
-
-void TNetworkPointsTableViewForm::ExportClick() {
-    const TNetworkTree* tree = Tree();
-    if (!tree) return;
-    TClipboardStream clipboard(true);
-    if (clipboard.RtfHeaderPending) clipboard.WriteRtfHeader(QStringLiteral("NetworkPointsRTFHeader"));
-    if (clipboard.Cells.isEmpty()) {
-        clipboard.ClearCells();
-        // text keys: IDS_NETWORKPOINTSBIFFTITLE+0..3
-        for (int i = 0; i < 4; ++i) clipboard.AddTextCell(LangText(QStringLiteral("IDS_NETWORKPOINTSBIFFTITLE+"), i));
-        clipboard.NextRow();
-    }
-    for (int i = 0; i < tree->NodeCount(); ++i) {
-        const TGrafNode& node = tree->GetNode(i);
-        clipboard.Rtf.WriteBytes("\\ql ");
-        clipboard.WriteRtfCell(node.NameKey());
-        clipboard.Rtf.WriteBytes("\\qr ");
-        clipboard.WriteRtfCell(FormatFixed(node.ShownPressure, 7, 1));
-        clipboard.WriteRtfCell(FormatFixed(node.FurtherValue, 6, 2));
-        clipboard.WriteRtfCell(FormatFixed(node.LevelHeight, 6, 1));
-        clipboard.WriteRtfRowEnd();
-        clipboard.AddTextCell(node.NameKey());
-        clipboard.AddNumberCell(node.ShownPressure);
-        clipboard.AddNumberCell(node.FurtherValue);
-        clipboard.AddNumberCell(node.LevelHeight);
-        clipboard.NextRow();
-    }
-    clipboard.PutToClipboard(0);
 }
 
 void TNetworkPointsTableViewForm::PrintTable() {
@@ -210,16 +186,6 @@ void TNetworkSectionsTableViewForm::Fill() {
     }
 }
 
-void TNetworkSectionsTableViewForm::ExportClick() {
-    TClipboardStream clipboard(true);
-    for (int row = 0; row < ItemsView->RowCount(); ++row) {
-        const TGrafEdge* edge = EdgeOfRow(ItemsView->RowData(row).toInt());
-        if (const THydraulic* h = edge ? edge->GetHydraulic() : nullptr)
-            ExportTableRow(*h, clipboard, QString(), edge->Description());
-    }
-    clipboard.PutToClipboard(0);
-}
-
 void TNetworkSectionsTableViewForm::PrintTable() {
     QStringList names;
     for (int row = 0; row < ItemsView->RowCount(); ++row) names << ItemsView->CellText(row, 0);
@@ -266,7 +232,7 @@ TNewNetworkTableForm::TNewNetworkTableForm(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    connect(help, &QPushButton::clicked, this, [] { Guarded([] { ShowHelp(kHelpContext); }); });
     TranslateForm(this);
     ForwardPointsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKPOINTSPART+0")));
     ForwardSectionsTable->setText(LangText(QStringLiteral("IDS_BV_NETWORKSECTIONSPART+0")));

@@ -22,14 +22,15 @@ class TNetworkTree;
 class TNetworkTableViewBase : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 241;  // the page F1 opens while a result table is active
     TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network, const char* objectName,
                           const QString& formatName, const QString& layoutName, const QString& captionKey);
 
     // Refills the rows from the network and restores the selected row.
     void RefreshTable();
     Q_INVOKABLE void RefreshChildWindow() { RefreshTable(); }
-    // Copies the whole table to the clipboard.
-    virtual void ExportClick() = 0;
+    // Copies the whole table, as shown, to the clipboard (RTF, text, spreadsheet XML and an HTML table).
+    void ExportClick();
     // Opens the print dialog for the table's rows (the main window's print command while the table is active).
     virtual void PrintTable() = 0;
     Q_INVOKABLE void PrintWindow() { PrintTable(); }
@@ -57,7 +58,6 @@ class TNetworkPointsTableViewForm : public TNetworkTableViewBase {
     Q_OBJECT
 public:
     TNetworkPointsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
-    void ExportClick() override;
     void PrintTable() override;
 
 protected:
@@ -68,7 +68,6 @@ class TNetworkSectionsTableViewForm : public TNetworkTableViewBase {
     Q_OBJECT
 public:
     TNetworkSectionsTableViewForm(QWidget* owner, uint32_t treeNumber, TNetwork* network);
-    void ExportClick() override;
     void PrintTable() override;
     // Edits the section of the selected row (nothing without a selection).
     void ItemsViewDblClick();
@@ -83,6 +82,7 @@ protected:
 class TNewNetworkTableForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 240;
     explicit TNewNetworkTableForm(QWidget* owner);
     QRadioButton *ForwardPointsTable = nullptr, *ForwardSectionsTable = nullptr, *BackwardPointsTable = nullptr,
                  *BackwardSectionsTable = nullptr, *ConsumersTable = nullptr;

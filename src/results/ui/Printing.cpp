@@ -230,7 +230,7 @@ void TPrintingForm::BuildForm() {
     });
     connect(Setup, &QPushButton::clicked, this, [this] { Guarded([this] { SetupClick(); }); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    connect(Help, &QPushButton::clicked, this, [] { Guarded([] { ShowHelp(kPrintHelpContext); }); });
     connect(ItemView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
         Guarded([this, node] {
             if (node->data(0, kDataRole).toInt() < 0 || (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
@@ -549,7 +549,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner, TBReport* report) : QDialog
     connect(Print, &QAction::triggered, this, [this] { Guarded([this] { PrintPage(); }); });
     connect(ZoomComboBox, &QComboBox::currentIndexChanged, this, [this](int i) { SetZoomIndex(i); });
     connect(Exit, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    connect(help, &QPushButton::clicked, this, [] { Guarded([] { ShowHelp(kHelpContext); }); });
 
     const int stored = std::clamp(StoredZoomIndex(), 0, 6);
     ZoomComboBox->setCurrentIndex(stored);

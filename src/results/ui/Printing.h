@@ -59,6 +59,7 @@ class TPrintingForm : public QDialog {
     PrintingOrCopyingGuard printing_;
 
 public:
+    static constexpr int kPrintHelpContext = 230;  // the help page of the print dialogs
     // Makes the report for a dialog; null makes none.
     using ReportMaker = std::function<std::unique_ptr<TBReport>(TPrintingForm& dialog)>;
     // Registers the maker of a catalogue category (10 sections, 15 points) or, with category 0, of a result
@@ -136,6 +137,7 @@ private:
 class TPrintPreviewForm : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kHelpContext = 231;
     static const int ZoomTable[7];
     TPrintPreviewForm(QWidget* owner, TBReport* report);
 

@@ -92,7 +92,7 @@ TUsedMaterialsPrintingForm::TUsedMaterialsPrintingForm(QWidget* owner, TUsedMate
     connect(TableColumns, &QPushButton::clicked, this, [this] { Guarded([this] { TableColumnsClick(); }); });
     connect(Setup, &QPushButton::clicked, this, [this] { Guarded([this] { SetupClick(); }); });
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Help, &QPushButton::clicked, this, [] { ShowHelp(0); });
+    connect(Help, &QPushButton::clicked, this, [] { Guarded([] { ShowHelp(TPrintingForm::kPrintHelpContext); }); });
     ConnectUsedMaterialsTree(ItemView, SelectedButton);
 
     TranslateForm(this);

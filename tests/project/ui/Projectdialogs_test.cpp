@@ -80,14 +80,18 @@ TEST_F(ProjectDialogsTest, RefusedNumbersKeepTheDialogOpenMarkedAndChangeNothing
         const char* text;
         const char* message;
     };
-    const Case cases[] = {{0, "0", "wrong value: 0"}, {0, "-3", "wrong value: -3"}, {2, "2*x", "bad expression: 2*x"}};
+    lang.SetTextForTest("IDS_BELOWABSOLUTEZERO", "%1: %2 °C is below absolute zero");
+    const Case cases[] = {{0, "0", "wrong value: 0"},
+                          {0, "-3", "wrong value: -3"},
+                          {2, "2*x", "bad expression: 2*x"},
+                          {1, "-300", "Külső levegő (tkülső): -300 °C is below absolute zero"}};
     for (const Case& c : cases) {
         QLineEdit* edit = c.edit == 0 ? form.pOut : form.Temperature[c.edit - 1];
         form.Temperature[0]->setText("5");  // a valid change read before the refused one
         edit->setText(c.text);
         form.OKClick();
         EXPECT_NE(form.result(), QDialog::Accepted) << c.text;
-        EXPECT_EQ(form.StatusBar->currentMessage(), c.message);
+        EXPECT_EQ(form.StatusBar->currentMessage(), QString::fromUtf8(c.message));
         EXPECT_TRUE(IsMarkedRefused(edit));
         EXPECT_EQ(options.tOut, before.tOut) << c.text;
         EXPECT_EQ(options.pOut, before.pOut);
@@ -127,6 +131,11 @@ TEST_F(ProjectDialogsTest, SymbolButtonsAndCommands) {
     EXPECT_TRUE(form.ModifySymbol->isEnabled());
     form.SymbolsListDblClick();
     EXPECT_EQ(form.SymbolName->text(), "Padlás");
+    lang.SetTextForTest("IDS_BELOWABSOLUTEZERO", "%1: %2 °C is below absolute zero");
+    form.SymbolValue->setText("-274");  // no temperature is that low
+    form.ModifySymbolClick();
+    EXPECT_FLOAT_EQ(options.TemperatureSymbols[0].Value, 5);
+    EXPECT_TRUE(form.StatusBar->currentMessage().endsWith(QString::fromUtf8("-274 °C is below absolute zero")));
     form.SymbolValue->setText("6+1");
     form.ModifySymbolClick();
     EXPECT_FLOAT_EQ(options.TemperatureSymbols[0].Value, 7);
