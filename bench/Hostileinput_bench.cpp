@@ -1,6 +1,8 @@
-// Readers of outside data at their caps: the nesting check of an XML document of the language-file size, the
+// Readers of outside data at their caps: the nesting check of XML documents of the language-file and the
+// project-XML size caps, the
 // repeated-temperature check of a medium curve of the size the device XML import admits, and the extraction
 // of every entry of an archive with the largest number of entries. Each must stay linear in its input.
+#include "app/Projectxml.h"
 #include "devicedb/Devicedbxml.h"
 #include "devicedb/Mediumitem.h"
 #include "devicedb/Ziparchive.h"
@@ -20,6 +22,15 @@ void BM_XmlNestingCheckAtTheLanguageFileCap(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * document.size());
 }
 BENCHMARK(BM_XmlNestingCheckAtTheLanguageFileCap)->Unit(benchmark::kMillisecond);
+
+// The same at the size cap of a project XML import (one pass; 256 MB of input).
+void BM_XmlNestingCheckAtTheProjectXmlCap(benchmark::State& state) {
+    const QByteArray block = QByteArray("<x>").repeated(MaxXmlNesting - 1) + QByteArray("</x>").repeated(MaxXmlNesting - 1);
+    const QByteArray document = "<Vistrel32Project>" + block.repeated(int(MaxProjectXmlSize / block.size())) + "</Vistrel32Project>";
+    for (auto _ : state) CheckXmlNesting(document, QStringLiteral("bench.xml"));
+    state.SetBytesProcessed(state.iterations() * document.size());
+}
+BENCHMARK(BM_XmlNestingCheckAtTheProjectXmlCap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // About a million points: what a curve can hold in the 64 MB of a device XML source.
 void BM_MediumCurveOfAMillionPoints(benchmark::State& state) {
