@@ -29,7 +29,7 @@ TEST_F(StoreTest, SpecialAndHugeFilesAreRefusedByNameBeforeTheyAreRead) {
     const struct {
         const char* name;
         const char* reason;
-    } cases[] = {{"fifo.kvo", "not a regular file"}, {"zero.kvo", "not a regular file"}, {"huge.kvo", "too large (2 GB"}};
+    } cases[] = {{"fifo.kvo", "not a regular file"}, {"zero.kvo", "not a regular file"}, {"huge.kvo", "too large (2147483648 bytes"}};
     lang.SetTextForTest(QStringLiteral("IDS_FILENOTREGULAR"), QStringLiteral("%s is not a regular file"));
     lang.SetTextForTest(QStringLiteral("IDS_FILETOOLARGE"), QStringLiteral("%s is too large (%s; at most %s)"));
     for (const auto& c : cases) {
