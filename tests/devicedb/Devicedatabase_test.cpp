@@ -97,7 +97,10 @@ TEST_F(DeviceDatabaseDialog, TheShippedSourcesLoadIntoTheSameItemsAsTheStarterDa
         auto form = Open();
         form->LoadClick();
         EXPECT_EQ(form->LastReport().Failed, 0);
-        EXPECT_TRUE(boxes.Messages().empty());
+        // No problem to tell, only the one count after the load.
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconInformation);
+        EXPECT_TRUE(boxes.Messages()[0].text.contains(QString::number(form->LastReport().Stored)));
         EXPECT_GT(form->TreeView->topLevelItemCount(), 0);
     }
     TDeviceDataModuleForm built(starter, kDeviceDatabaseFileName);
@@ -124,10 +127,12 @@ TEST_F(DeviceDatabaseDialog, BadInputIsNamedWithFileLineAndElementAndTheLoadGoes
     const TDeviceImportReport r = form->LoadFiles({notXml, mixed});
     EXPECT_EQ(r.Stored, 2);
     EXPECT_EQ(r.Failed, 3);  // the item of the broken file too
-    // One summary for the load, the problems in their order.
+    // One box for the load: what it stored, then the problems in their order.
     ASSERT_EQ(boxes.Messages().size(), 1u);
     const QString summary = boxes.Messages()[0].text;
     EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconWarning);
+    EXPECT_TRUE(summary.startsWith("Items stored in the device database: 2. Not loaded because of errors: 3.\n\n"))
+        << summary.toStdString();
     const qsizetype broken = summary.indexOf("broken.xml"), coded = summary.indexOf("Coded"),
                     apples = summary.indexOf("<TempMin> 12 apples");
     EXPECT_TRUE(broken >= 0 && coded > broken && apples > coded) << summary.toStdString();
@@ -247,7 +252,9 @@ TEST_F(DeviceDatabaseDialog, MaintainerToolsShowTheSecurityCodeOfAnItemAndListAG
                                                "<TempMin>-30</TempMin><TempMax>80</TempMax></TermaxoDBMedium>\n");
     boxes.Answer(MessageBoxResult::Yes);
     EXPECT_EQ(form->LoadFiles({src}).Stored, 1);
-    EXPECT_TRUE(boxes.Messages().empty());
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // only the count
+    EXPECT_EQ(boxes.Messages()[0].text, "Items stored in the device database: 1.");
+    boxes.Clear();
 
     QTreeWidgetItem* group = Node(form->TreeView, "G");
     ASSERT_NE(group, nullptr);
@@ -281,7 +288,9 @@ TEST_F(DeviceDatabaseDialog, DownloadNeedsAServerAndLoadsTheChosenEntries) {
     };
     auto form = Open(services);
     form->DownLoadButtonClick();
-    EXPECT_TRUE(boxes.Messages().empty()) << boxes.Messages().front().text.toStdString();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Items stored in the device database: 1.");
+    boxes.Clear();
     EXPECT_EQ(server.requestPath, "/database/pelmarindax.zip");
     EXPECT_EQ(listed, (QStringList{"db/one.xml", "db/two.xml"}));
     EXPECT_TRUE(store->FindTable(kMediumType, "Two"));
@@ -341,4 +350,61 @@ TEST_F(DeviceDatabaseDialog, ClosingSavesOnlyAChangedDatabaseAndAlwaysEmptiesThe
     EXPECT_FALSE(store->IsModified());
     Reopen();
     EXPECT_TRUE(store->FindTable(kMediumType, "B"));
+}
+
+TEST_F(DeviceDatabaseDialog, DeleteAndLoadKeepTheOpenNodesAndTheSelection) {
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("A", "G") + Medium("B", "G\\Sub") + Medium("B2", "G\\Sub") +
+                                          Medium("C", "GX"))), 4);
+    auto form = Open();
+    QTreeWidget* tree = form->TreeView;
+    auto group = [&](const QString& text) {
+        QTreeWidgetItem* n = Node(tree, text);
+        EXPECT_NE(n, nullptr) << text.toStdString();
+        return n;
+    };
+    for (const char* open : {"G", "Sub"}) {
+        for (QTreeWidgetItem* n = group(open); n; n = n->parent()) n->setExpanded(true);
+    }
+    tree->setCurrentItem(Node(tree, "B"));
+    boxes.Answer(MessageBoxResult::Yes);
+    form->DeleteClick();
+    ASSERT_EQ(Node(tree, "B"), nullptr);
+    // The open groups stay open, the closed one closed; the deleted item's group becomes the selection.
+    auto expectState = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(group("G")->isExpanded());
+        EXPECT_TRUE(group("G")->parent()->isExpanded());
+        EXPECT_TRUE(group("Sub")->isExpanded());
+        EXPECT_FALSE(group("GX")->isExpanded());
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem(), group("Sub"));
+        EXPECT_TRUE(form->Delete->isEnabled());
+    };
+    expectState("after the deletion");
+    // A load keeps them too, also where it adds to an open group.
+    form->LoadFiles({Write("more.xml", Medium("D", "G\\Sub") + Medium("E", "New"))});
+    expectState("after the load");
+    EXPECT_NE(Node(tree, "D"), nullptr);
+    EXPECT_FALSE(group("New")->isExpanded());
+}
+
+TEST_F(DeviceDatabaseDialog, TheLoadCountSpeaksTheUsersLanguage) {
+    struct Case {
+        const char* language;
+        const char* report;
+    } cases[] = {{"English", "Items stored in the device database: 1. Kept unchanged: 1."},
+                 {"Magyar", "Az eszköz adatbázisba tárolt elemek: 1. Változatlanul hagyva: 1."}};
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("Old"))), 1);
+    TDeviceDatabaseServices services;
+    services.AskOverwrite = [](QWidget*, const QString&, const QString&) { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        languages.SetLanguage(QString::fromLatin1(c.language));
+        boxes.Clear();
+        auto form = Open(services);
+        // The old one is kept (No to the overwrite question), a new one is stored.
+        form->LoadFiles({Write("two.xml", Medium("Old") + Medium(QStringLiteral("New ") + c.language))});
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].text.toStdString(), c.report);
+    }
 }

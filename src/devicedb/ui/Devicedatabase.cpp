@@ -49,10 +49,7 @@ public:
 };
 
 void Warn(const QString& text) { ShowMessageBox(text, MessageBoxFlags::IconWarning); }
-// The problems of one command in one box: the first few named, and the count.
-void WarnSummary(const QStringList& problems) {
-    if (!problems.isEmpty()) Warn(ProblemSummary(problems));
-}
+
 
 // The group path of a node: the texts of its group ancestors and, for a group, its own, joined by "\", up to
 // (not including) the top-level node.
@@ -191,7 +188,10 @@ void TDeviceDatabaseForm::TreeViewChange() { UpdateButtons(); }
 void TDeviceDatabaseForm::ZipNameChange() { UpdateButtons(); }
 
 void TDeviceDatabaseForm::RefreshTree() {
+    // The rebuilt tree opens where the user had it open and keeps the selection (or its nearest survivor).
+    const DeviceTreeState state = SaveTreeState(TreeView);
     ::RefreshTree(*set_, TreeView, true, true, false);
+    RestoreTreeState(TreeView, state);
     UpdateButtons();
 }
 
@@ -242,9 +242,25 @@ TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {
         }
         RefreshTree();
     }
-    // One summary for the load, however many items failed.
-    WarnSummary(lastReport_.Problems);
+    ReportLoad();
     return lastReport_;
+}
+
+void TDeviceDatabaseForm::ReportLoad() const {
+    // One message after the whole load, whatever the number of files and problems.
+    // text keys: IDS_LOADREPORT+0..2
+    QString text = DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+0"), QStringLiteral("Items stored in the device database: %s."),
+                                   {QString::number(lastReport_.Stored)});
+    if (lastReport_.Skipped > 0)
+        text += QLatin1Char(' ') + DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+1"), QStringLiteral("Kept unchanged: %s."),
+                                                   {QString::number(lastReport_.Skipped)});
+    if (lastReport_.Failed > 0)
+        text += QLatin1Char(' ') + DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+2"),
+                                                   QStringLiteral("Not loaded because of errors: %s."),
+                                                   {QString::number(lastReport_.Failed)});
+    // The problems follow in the same box: the first few named, and their number.
+    if (!lastReport_.Problems.isEmpty()) text += QStringLiteral("\n\n") + ProblemSummary(lastReport_.Problems);
+    ShowMessageBox(text, lastReport_.Problems.isEmpty() ? MessageBoxFlags::IconInformation : MessageBoxFlags::IconWarning);
 }
 
 // ---- download ----
@@ -323,7 +339,7 @@ bool TDeviceDatabaseForm::LoadFromDownloadedZip(const QByteArray& data) {
         lastReport_ = LoadZipEntries(archive, chosen, *DeviceStore, services_.Limits, ask);
         RefreshTree();
     }
-    WarnSummary(lastReport_.Problems);
+    ReportLoad();
     return lastReport_.Failed == 0 && lastReport_.Problems.isEmpty();
 }
 
@@ -393,13 +409,7 @@ void TDeviceDatabaseForm::ExportClick() {
     request.title = SaveDialog->Title();
     request.filter = SaveDialog->Filter();
     request.defaultExtension = QStringLiteral("xml");
-    request.canClose = [](const QString& file, bool) {
-        if (!QFile::exists(file)) return true;
-        // text keys: IDS_FILEEXISTS
-        return ShowMessageBox(DeviceDBMessage(QStringLiteral("IDS_FILEEXISTS"), QStringLiteral("%s already exists. Replace it?"), {file}),
-                              MessageBoxFlags::YesNo | MessageBoxFlags::IconWarning | MessageBoxFlags::DefButton2) ==
-               MessageBoxResult::Yes;
-    };
+    // An existing file is replaced only after the save dialog's own question.
     const std::optional<QString> file = ChooseFile(this, request);
     if (!file) return;
     WaitCursor wait;
