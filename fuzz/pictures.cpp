@@ -51,11 +51,52 @@ QByteArray SmallWmf() {
     for (uint16_t v : {3, 0, 0}) Put16(w, v);
     return w;
 }
+// A placeable WMF that reaches most record kinds of the player: window, modes and colours, a brush, lines,
+// rectangles, an ellipse, a rounded rectangle, a poly-polygon, a clip inside a saved state, a font and both
+// text records (one with a placeholder), and the deletion of an object.
+QByteArray RichWmf() {
+    QByteArray w;
+    Put32(w, 0x9AC6CDD7);
+    for (uint16_t v : {0, 0, 0, 100, 100, 96, 0, 0, 0}) Put16(w, v);
+    for (uint16_t v : {1, 9, 0x300, 0, 0, 4, 0, 0, 0}) Put16(w, v);
+    const std::initializer_list<uint16_t> records[] = {
+        {5, 0, 0x020B, 0, 0},                    // window origin
+        {5, 0, 0x020C, 100, 100},                // window extent
+        {4, 0, 0x0102, 2},                       // opaque background
+        {4, 0, 0x0106, 2},                       // winding fill
+        {4, 0, 0x012E, 0},                       // text alignment
+        {5, 0, 0x0209, 0x00FF, 0},               // text colour
+        {5, 0, 0x0201, 0xFFFF, 0x00FF},          // background colour
+        {8, 0, 0x02FA, 0, 2, 0, 0xFF, 0},        // pen (slot 0)
+        {7, 0, 0x02FC, 0, 0xFF00, 0, 0},         // solid brush (slot 1)
+        {4, 0, 0x012D, 0},
+        {4, 0, 0x012D, 1},
+        {5, 0, 0x0214, 20, 10},                  // move to, line to
+        {5, 0, 0x0213, 80, 90},
+        {7, 0, 0x041B, 60, 60, 20, 20},          // rectangle
+        {7, 0, 0x0418, 90, 90, 50, 50},          // ellipse
+        {9, 0, 0x061C, 5, 5, 40, 95, 5, 70},     // rounded rectangle
+        {18, 0, 0x0538, 2, 3, 3, 10, 10, 20, 10, 15, 20, 60, 60, 70, 60, 65, 70},  // two polygons
+        {3, 0, 0x001E},                          // save, clip, restore
+        {7, 0, 0x0416, 95, 95, 5, 5},
+        {4, 0, 0x0127, 0xFFFF},
+        {28, 0, 0x02FB, 12, 0, 0, 0, 400, 0, 0, 0, 0, 0x7241, 0x6169, 0x006C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {4, 0, 0x012D, 2},                       // the font
+        {8, 0, 0x0521, 3, 0x4E23, 0x0023, 50, 10},            // text "#N#"
+        {9, 0, 0x0A32, 60, 10, 3, 0, 0x314B, 0x0032},       // extended text "K12"
+        {4, 0, 0x01F0, 1},                       // delete the brush
+        {3, 0, 0},
+    };
+    for (const auto& record : records)
+        for (uint16_t v : record) Put16(w, v);
+    return w;
+}
 }  // namespace
 
 void FuzzSeeds(const SeedSink& seed) {
     seed("emf", SmallEmf());
     seed("wmf", SmallWmf());
+    seed("wmf-rich", RichWmf());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,15 @@
 // The in-memory zip reader of the device database download on arbitrary bytes: it refuses an archive, or lists
 // it within its entry limit and extracts every entry within the size limit with its CRC checked (an entry
-// whose data do not match is refused). The seeds are archives written by minizip's own writer.
+// whose data do not match is refused). Then every entry is loaded into a device database of its own, as the
+// download does, so that the fuzzer also learns from the import the entries drive. The seeds are archives
+// written by minizip's own writer, one of them with the item sources of the device database seeds.
 #include "Fuzzsupport.h"
 
+#include "Seeddevicedb.h"
+#include "devicedb/Dbcachemap.h"
+#include "devicedb/Devicedbdownload.h"
+#include "devicedb/Devicedbxml.h"
+#include "devicedb/Mydevicedb.h"
 #include "devicedb/Ziparchive.h"
 #include "platform/Exception.h"
 
@@ -42,6 +49,10 @@ void FuzzSeeds(const SeedSink& seed) {
     seed("deflated", WriteArchive({{"db/Starter.xml", source}, {"db/", {}}, {"readme.txt", "text"}}, Z_DEFLATED));
     seed("stored", WriteArchive({{"a.xml", "<a/>"}, {"b/c.xml", source.left(500)}}, 0));
     seed("empty", WriteArchive({}, Z_DEFLATED));
+    QList<QPair<QByteArray, QByteArray>> sources;
+    for (const QByteArray& xml : Fuzz::DeviceXmlSources())
+        sources.append({QByteArray("db/source") + QByteArray::number(sources.size()) + ".xml", xml});
+    seed("sources", WriteArchive(sources, Z_DEFLATED));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,6 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Check(uint32_t(crc) == e.Crc, "entry with another CRC");
             });
         }
+        // The download's loading of the chosen entries: all of them, in archive order.
+        ItemMacros.clear();
+        GlobalMacros.clear();
+        QVector<int> all;
+        for (int i = 0; i < archive.Count(); ++i) all << i;
+        TDeviceDataModuleForm store(Fuzz::FreshFolder(), QLatin1String(kDeviceDatabaseFileName));
+        TDownloadLimits download;
+        download.MaxEntries = limits.MaxEntries;
+        download.MaxEntrySize = limits.MaxEntrySize;
+        download.MaxTotalSize = 4 << 20;
+        LoadZipEntries(archive, all, store, download);
     });
+    TDBCacheBase::ClearAll();
     return 0;
 }

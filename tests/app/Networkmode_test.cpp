@@ -4,6 +4,7 @@
 // a calculation of the same file through the network object; then the rules of network mode: a cancelled
 // dialog, a refused network (error window, no tables, no results stored, undo refused), leaving the mode.
 #include "app/Main.h"
+#include "foundation/Mymemorystream.h"
 
 #include "app/Apptest.h"
 #include "calc/Sampleproject.h"
@@ -407,6 +408,32 @@ TEST_F(NetworkModeTest, CancelLeavesTheModeOffAndTheWindowsOpen) {
     EXPECT_EQ(f.CurrentNetwork, nullptr);
     EXPECT_FALSE(f.CalculateAction->isChecked());
     EXPECT_EQ(Windows<TErrorMDIForm>().size(), 1);
+}
+
+TEST_F(NetworkModeTest, ARefusedOptionsRecordIsNamedAtOpeningAndRefusesTheCalculation) {
+    {
+        // The options as a newer program would write them: an unknown record version.
+        TDataModuleForm store(dir.path(), Sample::FileName, false);
+        ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindOptions, 0));
+        MyMemoryStream record(QByteArray::fromHex("e7030000"));
+        store.Edit();
+        store.WriteTable(record);
+        store.Post();
+        ASSERT_TRUE(store.SaveProject());
+    }
+    TMainForm& f = Start();
+    const QString shown = QDir::toNativeSeparators(project);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(shown)) << boxes.Messages()[0].text.toStdString();
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("beállításrekordja"))) << boxes.Messages()[0].text.toStdString();
+    boxes.Clear();
+    f.CalculateAction->trigger();  // no settings dialog comes up
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(shown));
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("999"))) << boxes.Messages()[0].text.toStdString();
+    EXPECT_FALSE(f.NetworkMode);
+    EXPECT_EQ(f.CurrentNetwork, nullptr);
+    EXPECT_FALSE(OpenProjectStore()->IsStepOpen());
 }
 
 TEST_F(NetworkModeTest, ACancelledOrFailedCalculationClosesItsStoreStep) {
