@@ -1,8 +1,9 @@
-// The catalogue window's import of many items from the clipboard (the first byte chooses the window: sections
-// or points; the rest is the multi-item private data): the record headers are read, the import dialog builds
-// its tree from their group paths and names with every record ticked, and the chosen records are pasted into
-// a project that already holds a group and an item of the seeds' names. Whatever the data, the import's store
-// step is closed again and the window lists what was stored.
+// The catalogue window's import of many items from the clipboard (bit 0 of the first byte chooses the window:
+// sections or points; the rest is the multi-item private data): the record headers are read, the import
+// dialog builds its tree from their group paths and names with every record ticked, and the chosen records
+// are pasted into a new project. With bit 1 set the project already holds an item of the first record's path
+// and name, which the dialog must refuse to tick. Whatever the data, the import's store step is closed again
+// and the window lists what was stored.
 #include "Fuzzsupport.h"
 #include "Seedproject.h"
 
@@ -32,6 +33,26 @@ TestClipboard& Clipboard() {
     return *clipboard;
 }
 
+constexpr uint8_t kFirstTaken = 2;
+
+// What the window's export writes: per item its group path, name and end offset, then the item's single-item
+// data (the copy also works out pressure losses, which needs the device database), the end mark and the NUL
+// of the clipboard.
+QByteArray ExportStream(const std::vector<DBItem*>& items) {
+    TClipboardStream clipboard(true);
+    for (DBItem* item : items) {
+        QString path = item->GetGroupPath();
+        path.replace(QLatin1Char('\\'), QLatin1Char('\n'));
+        clipboard.WriteRecordHeader(path, item->GetName());
+        clipboard.BeginRecord();
+        WriteItemString(clipboard.PrivateData, item->GetName());
+        item->SaveToStream(clipboard.PrivateData, false);
+        clipboard.EndRecord();
+    }
+    clipboard.WriteEndMarker();
+    return clipboard.PrivateData.Data() + '\0';
+}
+
 // The import dialog with the whole tree ticked (Shift and a double click on the root), then OK.
 int TickAllAndImport(QDialog& dialog) {
     auto* form = dynamic_cast<TExportForm*>(&dialog);
@@ -44,25 +65,20 @@ int TickAllAndImport(QDialog& dialog) {
 
 void FuzzSeeds(const SeedSink& seed) {
     auto store = Fuzz::OpenSeedProject(Fuzz::FreshFolder());
+    const std::vector<std::unique_ptr<DBItem>> items = Fuzz::LoadItems(*store);
     for (int c = 0; c < 2; ++c) {
-        // What the window's export writes: per item its group path, name and end offset, then the item's
-        // single-item data (the copy also works out pressure losses, which needs the device database).
-        TClipboardStream clipboard(true);
-        int n = 0;
-        for (auto& item : Fuzz::LoadItems(*store)) {
+        std::vector<DBItem*> chosen;
+        for (const auto& item : items) {
             const bool section = dynamic_cast<TNormalSection*>(item.get()) != nullptr;
             const bool point = dynamic_cast<TPointName*>(item.get()) != nullptr;
-            if (!(c == 0 ? section : point) || n++ >= 8) continue;
-            QString path = item->GetGroupPath();
-            path.replace(QLatin1Char('\\'), QLatin1Char('\n'));
-            clipboard.WriteRecordHeader(path, item->GetName());
-            clipboard.BeginRecord();
-            WriteItemString(clipboard.PrivateData, item->GetName());
-            item->SaveToStream(clipboard.PrivateData, false);
-            clipboard.EndRecord();
+            if ((c == 0 ? section : point) && chosen.size() < 8) chosen.push_back(item.get());
         }
-        clipboard.WriteEndMarker();
-        seed(QStringLiteral("category%1").arg(kCategories[c]), char(c) + clipboard.PrivateData.Data() + '\0');
+        const QString name = QStringLiteral("category%1").arg(kCategories[c]);
+        seed(name, char(c) + ExportStream(chosen));
+        seed(name + QStringLiteral("-taken"), char(c | kFirstTaken) + ExportStream(chosen));
+        // The first item twice: the second is left out and named.
+        chosen.push_back(chosen.front());
+        seed(name + QStringLiteral("-twice"), char(c) + ExportStream(chosen));
     }
 }
 
@@ -74,15 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)runner;
+    const QByteArray stream = Fuzz::Bytes(data + 1, size - 1);
     auto store = Fuzz::NewProject(Fuzz::FreshFolder());
-    // A name taken in the top group and in a group, so that ticks and pastes meet names that exist.
-    const int16_t itemKind = kItemKinds[c], groupKind = int16_t(itemKind - 1);
-    store->CreateTableItem(itemKind, 0, QStringLiteral("s1"));
-    store->CreateTableItem(itemKind, store->CreateGroupPath(groupKind, QStringLiteral("Pince"), QLatin1Char('\n')),
-                           QStringLiteral("P1"));
+    Fuzz::Guarded([&] {
+        if (!(data[0] & kFirstTaken)) return;
+        TClipboardStream clipboard(true);
+        clipboard.PrivateData = MyMemoryStream(stream);
+        const QList<TClipboardRecord> records = clipboard.ReadRecordHeaders();
+        if (records.isEmpty() || !TDataModuleForm::NameFits(records.front().Name)) return;
+        const int16_t itemKind = kItemKinds[c], groupKind = int16_t(itemKind - 1);
+        const int32_t group = store->CreateGroupPath(groupKind, records.front().GroupPath, QLatin1Char('\n'));
+        store->CreateTableItem(itemKind, group, records.front().Name);
+    });
     Fuzz::Guarded([&] {
         TChildWinForm window(nullptr, store.get(), kCategories[c]);
-        Clipboard().PutFormat(window.MultiFormat(), Fuzz::Bytes(data + 1, size - 1));
+        Clipboard().PutFormat(window.MultiFormat(), stream);
         window.ImportExecute();
     });
     if (store->IsStepOpen()) {

@@ -83,6 +83,12 @@ void FuzzSeeds(const SeedSink& seed) {
                                              Z_DEFLATED));
     seed("stored", kArchive + WriteArchive(folder, {{"a.xml", "<a/>"}, {"b/c.xml", starter.left(500)}}, 0));
     seed("empty", kArchive + WriteArchive(folder, {}, Z_DEFLATED));
+    // Entries that inflate past the limits: one larger than an entry may be (passed over), then two that
+    // together exceed the total (the second and those after it are not loaded).
+    const QByteArray big = "<TermaxoDB>" + QByteArray(200 << 10, ' ') + "</TermaxoDB>";
+    seed("large", kArchive + WriteArchive(folder, {{"db/huge.xml", big + big}, {"db/big1.xml", big}, {"db/big2.xml", big},
+                                                   {"db/small.xml", sources.back()}},
+                                          Z_DEFLATED));
     // Entries of every item kind, one holding a reset that an archive entry must not act on.
     QByteArray texts;
     for (const QByteArray& xml : sources) texts += xml + '\0';
