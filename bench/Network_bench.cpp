@@ -1,5 +1,5 @@
 // The network calculation on the generated buildings of the network tests (tests/calc/Generatedbuilding.h)
-// of about 60, 600, 3,000 and 10,000 sections, each one looped sub-network.
+// of about 60, 600, 3,000, 10,000 and 25,000 sections, each one looped sub-network.
 //
 // Reported: time of the check and of the calculation, the loops, the updates of the loop flows (summed over
 // the sub-networks), the largest sub-network, and the peak resident memory of the process (the sizes run
@@ -106,6 +106,7 @@ BENCHMARK(BM_NetworkCalculation)->Args({3, 5})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetworkCalculation)->Args({10, 16})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetworkCalculation)->Args({15, 50})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NetworkCalculation)->Args({25, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NetworkCalculation)->Args({40, 156})->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

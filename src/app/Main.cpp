@@ -1,8 +1,6 @@
 // The main window: start-up and shut-down, menus, tool bar and their state rules, project commands.
 #include "app/Main.h"
 
-#include "calc/Globalerror.h"
-
 #include "app/About.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
@@ -14,6 +12,7 @@
 #include "app/Projectxml.h"
 #include "app/Splash.h"
 #include "app/Startup.h"
+#include "calc/Globalerror.h"
 #include "calc/Network.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"
@@ -139,6 +138,8 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     InstallNewProjectRecordWriter();
     InstallPointDialog();
     InstallReports();
+    // Where a print went (a PDF file) is said in the status line.
+    SetReportStatusNotifier([this](const QString& text) { statusBar()->showMessage(text); });
     // The calculation asks for its log switches through this lookup.
     SetDebugFlagLookup([this](const QString& name) { return DebugFlagIsSet(name); });
     if (!TVQLanguages::Instance) new TVQLanguages();  // lives for the run, like the program's one manager
@@ -180,6 +181,11 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
     // display name, which the window system would append to every caption a second time.
     ProgramTitle = LangText(QStringLiteral("IDS_PRGTITLEBrivola"));
     SetMessageBoxCaption(ProgramTitle);
+    // Every save dialog asks before it replaces a file, in the language the user reads the dialogs in.
+    SetOverwriteQuestion([](const QString& file) {
+        const InterfaceLanguageGuard interfaceLanguage;
+        return LangFormat(QStringLiteral("IDS_FILEEXISTS"), {file});
+    });
     // text key prefix: IDS_HELPFILENAME
     SetHelpFile(LangText(DeviceFileName + QStringLiteral("IDS_HELPFILENAME")));
     // Damaged language files are reported once, now that the texts of the chosen language are there.
@@ -260,6 +266,11 @@ TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow
 }
 
 TMainForm::~TMainForm() {
+    SetReportStatusNotifier({});
+    // The MDI area and its child windows go after this body, when the window's own parts are gone: their
+    // last activation signals and events must not reach it any more.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     {
         Registry reg;
         if (OpenProgramKey(reg)) {
@@ -689,6 +700,11 @@ void TMainForm::ResetChildWindows() {
             *CurrentProjektOptions = fresh;
         }
     }
+    // So does the project data that reports and the project-data dialog show (kept in the same object too).
+    if (project_ && CurrentProjektData && OpenProjectStore()) {
+        TProjektData fresh;
+        if (fresh.LoadFromProject(OpenProjectStore())) *CurrentProjektData = fresh;
+    }
     for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
 }
@@ -885,6 +901,11 @@ void TMainForm::DeleteProjektExecute() {
     CreateNewProject = false;
     if (!ChooseProjectFile(OpenDialog)) return;
     const QString shown = QDir::toNativeSeparators(OpenDialog.fileName);
+    // Another instance working on the file would write it again at its next save.
+    if (TDataModuleForm::IsOpenElsewhere(QFileInfo(OpenDialog.fileName).absoluteFilePath())) {
+        ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEINUSE"), {shown}), MessageBoxFlags::IconWarning);
+        return;
+    }
     if (ShowMessageBox(LangFormat(QStringLiteral("IDS_PROJEKTDELETEQUESTION"), {shown}),
                        MessageBoxFlags::IconQuestion | MessageBoxFlags::YesNo | MessageBoxFlags::DefButton2) !=
         MessageBoxResult::Yes)
@@ -944,6 +965,15 @@ void TMainForm::ChangeHydraulicElementsExecute() {
     UpdateActions();
 }
 
+namespace {
+// One warning: the text, then the named elements (the first 30 of them).
+void ShowElementList(const QString& text, const QStringList& lines) {
+    ShowMessageBox(text + QStringLiteral("\n\n") + lines.mid(0, 30).join(QLatin1Char('\n')) +
+                       (lines.size() > 30 ? QStringLiteral("\n...") : QString()),
+                   MessageBoxFlags::IconWarning);
+}
+}  // namespace
+
 void TMainForm::XMLExportItemClick() {
     TDataModuleForm* store = OpenProjectStore();
     if (!project_ || !store || !CurrentProjektData || !CurrentProjektOptions) return;
@@ -952,8 +982,22 @@ void TMainForm::XMLExportItemClick() {
     SaveDialog2.filter = LangText(QStringLiteral("IDS_XMLFILEFILTER"));
     SaveDialog2.defaultExtension = QStringLiteral("xml");
     if (SaveDialog2.fileName.isEmpty()) SaveDialog2.fileName = QFileInfo(project_->FileName()).absolutePath();
+    // The export must never replace the open project's own file or its working copy.
+    SaveDialog2.canClose = [this, store](const QString& name, bool) {
+        const QString chosen = AbsoluteName(name);
+        QString message;
+        if (chosen == AbsoluteName(project_->FileName()))
+            message = LangText(QStringLiteral("IDS_PROJEKTNAMEERROR"));
+        else if (!store->WorkingCopyName().isEmpty() && chosen == AbsoluteName(store->WorkingCopyName()))
+            message = LangText(QStringLiteral("IDS_WORKINGCOPYNAMEERROR"));
+        else
+            return true;
+        ShowMessageBox(message, MessageBoxFlags::IconWarning);
+        return false;
+    };
     if (!ChooseProjectFile(SaveDialog2)) return;
-    ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    const QStringList skipped = ExportProjectXml(SaveDialog2.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
+    if (!skipped.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLEXPORTSKIPPED")), skipped);
 }
 
 void TMainForm::XMLImportExecute() {
@@ -976,17 +1020,19 @@ void TMainForm::XMLImportExecute() {
         result = ImportProjectXml(OpenDialog1.fileName, *store, *CurrentProjektData, *CurrentProjektOptions);
     } catch (...) {
         // What was stored before the failure is in the project: the windows show it, then the failure is shown.
-        RefreshChildWindows();
-        UpdateActions();
+        ShowImportedProject();
         throw;
     }
+    ShowImportedProject();
+    if (!result.failed.isEmpty()) ShowElementList(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")), result.failed);
+}
+
+void TMainForm::ShowImportedProject() {
+    // The import may have made groups: the catalogue windows rebuild their trees, then show their items.
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (HasInvokable(w->widget(), "ResetChildWindow()")) Invoke(w->widget(), "ResetChildWindow");
     RefreshChildWindows();
     UpdateActions();
-    if (!result.failed.isEmpty())
-        ShowMessageBox(LangText(QStringLiteral("IDS_XMLIMPORTFAILED")) + QStringLiteral("\n\n") +
-                           result.failed.mid(0, 30).join(QLatin1Char('\n')) +
-                           (result.failed.size() > 30 ? QStringLiteral("\n...") : QString()),
-                       MessageBoxFlags::IconWarning);
 }
 
 void TMainForm::CloseProjektExecute() { QuerySaveProject(); }
@@ -1000,7 +1046,16 @@ void TMainForm::LastProjektActionExecute(QAction* action) {
     if (name.isEmpty()) return;
     OpenDialog.fileName = name;
     CreateNewProject = false;
-    OpenProject(true);
+    try {
+        OpenProject(true);
+    } catch (...) {
+        // A file that is gone cannot come back through the list: its entry goes once the open has failed.
+        if (!QFileInfo::exists(name)) {
+            RemoveFromLastProjects(name);
+            UpdateLastProjects();
+        }
+        throw;
+    }
 }
 
 void TMainForm::UpdateLastProjects() {
@@ -1111,8 +1166,10 @@ void TMainForm::DatabaseActionExecute() {
     TDeviceDatabaseServices services;
     services.MaintainerMode = MaintainerMode;
     // text keys: IDS_OVERWRITEITEM
+    // Its two placeholders take the group path and the name; a top-level item shows its name alone.
     services.AskOverwrite = [](QWidget* owner, const QString& path, const QString& name) {
-        return AskOverwrite(owner, path, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
+        const QString shownPath = path.isEmpty() ? path : path + QLatin1Char('\\');
+        return AskOverwrite(owner, shownPath, name, LangText(QStringLiteral("IDS_OVERWRITEITEM")), 0);
     };
     services.ResetAnswers = &ResetOverwriteAnswers;
     if (TheProgramOptions) services.ServerAddress = TheProgramOptions->ServerAddress;

@@ -207,6 +207,8 @@ private:
     void Run(QAction* action);
     void SetEnabled(QAction* action, bool enabled);
     void CloseAllChildren();
+    // After an XML import: every child window rebuilds its tree and shows its items again.
+    void ShowImportedProject();
     void MergeChildMenus(QMdiSubWindow* window);
     void FillWindowMenu();
     void TileChildren(bool horizontally);

@@ -276,7 +276,7 @@ void TProgramOptionsForm::BuildPages() {
     PowerUnits->hide();
     ServerAddress = Named(new QLineEdit(page), "ServerAddress");
     ServerAddress->setPlaceholderText(QStringLiteral("https://"));
-    grid->addWidget(Label(page, "ServerAddressLabel", QStringLiteral("Az eszköz adatbázis szervere:")), 4, 0);
+    grid->addWidget(Label(page, "ServerAddressLabel", QStringLiteral("A szerver (eszköz adatbázis, frissítések, hírek):")), 4, 0);
     grid->addWidget(ServerAddress, 4, 1);
     grid->setRowStretch(5, 1);
     PageControl->addTab(page, QStringLiteral("Viselkedés"));
@@ -442,9 +442,12 @@ void TProgramOptionsForm::OKClick() {
     accept();
 }
 
-void TProgramOptionsForm::CancelClick() {
+void TProgramOptionsForm::CancelClick() { reject(); }
+
+void TProgramOptionsForm::reject() {
+    // Cancel, Esc and the close box alike keep the page for the next showing.
     LastOptionsPage = PageControl->currentIndex();
-    reject();
+    QDialog::reject();
 }
 
 void TProgramOptionsForm::HelpClick() { ShowHelp(kHelpContext); }

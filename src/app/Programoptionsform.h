@@ -26,6 +26,7 @@ class TProgramOptionsForm : public QDialog {
 public:
     TProgramOptionsForm(QWidget* owner, TProgramOptions* options);
     ~TProgramOptionsForm() override;
+    void reject() override;
 
     // The page that was active when the dialog last closed with OK or Cancel during this run.
     static int LastOptionsPage;

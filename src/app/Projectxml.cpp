@@ -75,8 +75,12 @@ bool StoreItem(TDataModuleForm& store, const ItemCategoryXml& category, const QS
     }
 }
 
+void NoteSkipped(QStringList* skipped, const QString& element, const QString& name) {
+    if (skipped) *skipped << ElementLine(element, name, {});
+}
+
 // Writes every stored graph view, each loaded from its entry in the top group.
-void WriteGraphViews(TDataModuleForm& store, QXmlStreamWriter& writer) {
+void WriteGraphViews(TDataModuleForm& store, QXmlStreamWriter& writer, QStringList* skipped) {
     std::vector<Reference> views;
     store.ListTables(TGrafViewInfo::RecordKind, views);
     for (const Reference& entry : views) {
@@ -84,7 +88,10 @@ void WriteGraphViews(TDataModuleForm& store, QXmlStreamWriter& writer) {
         TGrafViewInfo view;
         view.ViewName = entry.name;
         // A record that cannot be read has been reported by the load; it is not exported as defaults.
-        if (!view.LoadFromProject(&store)) continue;
+        if (!view.LoadFromProject(&store)) {
+            NoteSkipped(skipped, QStringLiteral("GrafViewInfo"), entry.name);
+            continue;
+        }
         view.WriteXml(writer);
     }
 }
@@ -108,7 +115,8 @@ bool StoreGraphView(TDataModuleForm& store, const QDomElement& element, QString&
 }
 }  // namespace
 
-QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options) {
+QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options,
+                           QStringList* skipped) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -127,7 +135,10 @@ QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, con
             if (!item || !store.FindTable(category.itemKind, entry.key, entry.name)) continue;
             item->SetNameAndId(entry.name, entry.key2);
             // A record that cannot be read has been reported by the load; it is not exported as defaults.
-            if (!item->LoadFromProject(store)) continue;
+            if (!item->LoadFromProject(store)) {
+                NoteSkipped(skipped, QLatin1String(category.element), entry.name);
+                continue;
+            }
             const QString path = store.GetGroupPath(category.groupKind, entry.key, kPathSeparator);
             item->SetGroup(path, entry.key);
             item->WriteXML(writer, path);
@@ -140,7 +151,10 @@ QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, con
         THydraulicMakro makro(true);
         if (!store.FindTable(THydraulicMakro::ItemKind, entry.key, entry.name)) continue;
         makro.SetNameAndId(entry.name, entry.key2);
-        if (!makro.LoadFromProject(store)) continue;
+        if (!makro.LoadFromProject(store)) {
+            NoteSkipped(skipped, QStringLiteral("HydraulicMakro"), entry.name);
+            continue;
+        }
         makro.SetGroup(QString(), entry.key);
         makro.WriteXML(writer, QString());
     }
@@ -149,16 +163,18 @@ QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, con
     network.LoadFromProject(&store);  // without a stored record the defaults are written
     network.WriteXML(writer);
 
-    WriteGraphViews(store, writer);
+    WriteGraphViews(store, writer, skipped);
     writer.writeEndElement();
     writer.writeEndDocument();
     buffer.close();
     return bytes;
 }
 
-void ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
-                      const TProjektOptions& options) {
-    SafeWriteFile(fileName, ProjectXmlBytes(store, data, options));
+QStringList ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
+                             const TProjektOptions& options) {
+    QStringList skipped;
+    SafeWriteFile(fileName, ProjectXmlBytes(store, data, options, &skipped));
+    return skipped;
 }
 
 TProjectXmlImport ImportProjectXml(const QByteArray& document, TDataModuleForm& store, TProjektData& data,

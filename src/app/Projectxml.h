@@ -24,11 +24,14 @@ class TDataModuleForm;
 class TProjektData;
 class TProjektOptions;
 
-// The document of the project held by store, data and options.
-QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options);
-// Writes it safely (temporary file, then rename); raises Exception when the file cannot be written.
-void ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
-                      const TProjektOptions& options);
+// The document of the project held by store, data and options. An item, macro or graph view whose record
+// cannot be read is left out and named in skipped (as "<element> \"name\"").
+QByteArray ProjectXmlBytes(TDataModuleForm& store, const TProjektData& data, const TProjektOptions& options,
+                           QStringList* skipped = nullptr);
+// Writes it safely (temporary file, then rename); raises Exception when the file cannot be written. Returns
+// what was left out.
+QStringList ExportProjectXml(const QString& fileName, TDataModuleForm& store, const TProjektData& data,
+                             const TProjektOptions& options);
 
 struct TProjectXmlImport {
     int stored = 0;          // items, macros, views and records stored

@@ -85,22 +85,45 @@ QStringList ReadLastProjects() {
     return list;
 }
 
+namespace {
+// The list without the entry of file (compared as exact absolute paths); true when it held one.
+bool RemoveEntry(QStringList& list, const QString& file) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (Absolute(list[i]) == file) {
+            list.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes the list as the values "1" to "4"; values beyond it are removed.
+void WriteLastProjects(const QStringList& list) {
+    Registry reg;
+    if (!OpenProgramSubKey(reg, QStringLiteral("LastProjekts"))) return;
+    for (int i = 0; i < 4; ++i) {
+        if (i < list.size())
+            reg.WriteString(QString::number(i + 1), list[i]);
+        else
+            reg.DeleteValue(QString::number(i + 1));
+    }
+    reg.Flush();
+}
+}  // namespace
+
 QStringList UpdateLastProjects(const QString& openFileName) {
     QStringList list = ReadLastProjects();
     if (openFileName.isEmpty()) return list;
     const QString file = Absolute(openFileName);
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (Absolute(list[i]) == file) {
-            list.removeAt(i);
-            break;
-        }
-    }
+    RemoveEntry(list, file);
     list.prepend(file);
     while (list.size() > 4) list.removeLast();
-    Registry reg;
-    if (OpenProgramSubKey(reg, QStringLiteral("LastProjekts"))) {
-        for (qsizetype i = 0; i < list.size(); ++i) reg.WriteString(QString::number(i + 1), list[i]);
-        reg.Flush();
-    }
+    WriteLastProjects(list);
+    return list;
+}
+
+QStringList RemoveFromLastProjects(const QString& fileName) {
+    QStringList list = ReadLastProjects();
+    if (RemoveEntry(list, Absolute(fileName))) WriteLastProjects(list);
     return list;
 }

@@ -34,3 +34,5 @@ QStringList ReadLastProjects();
 // With a project open: moves its file name to the front of the list (dropping an equal entry, compared as
 // exact absolute paths), keeps at most four and writes the list back. Returns the list.
 QStringList UpdateLastProjects(const QString& openFileName);
+// Drops the entry of fileName (a file that is gone) and writes the list back. Returns the list.
+QStringList RemoveFromLastProjects(const QString& fileName);

@@ -13,6 +13,8 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 
+#include <optional>
+
 namespace {
 int errorLevel = 0;
 
@@ -221,6 +223,8 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<Reference> entries;
     store->ListTables(itemKind, entries);
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
+    // The sections of a building share a few temperature symbols: each is resolved once per check.
+    QHash<QString, std::optional<float>> temperatures;
 
     for (const Reference& ref : entries) {
         if (!store->FindTable(static_cast<int16_t>(ref.type), ref.key, ref.name)) continue;
@@ -235,9 +239,15 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         THydraulic* h = section->GetHydraulic();
         bool temperatureKnown = true;
         if (options) {
-            float value = h->Temperature;
-            temperatureKnown = options->FindTemperatureSymbol(h->TemperatureSymbol, &value);
-            if (temperatureKnown) h->Temperature = value;
+            auto known = temperatures.constFind(h->TemperatureSymbol);
+            if (known == temperatures.constEnd()) {
+                float value = 0;
+                std::optional<float> found;
+                if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
+                known = temperatures.insert(h->TemperatureSymbol, found);
+            }
+            temperatureKnown = known->has_value();
+            if (temperatureKnown) h->Temperature = **known;
         }
         QString end0, end1;
         h->GetEndPointNames(end0, end1);
@@ -271,11 +281,12 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour.
-    if (ConvertPointName(end0).isEmpty() || ConvertPointName(end1).isEmpty()) {
+    const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
+    if (key0.isEmpty() || key1.isEmpty()) {
         // A section without both end points joins nothing: it is named, and the check fails.
         AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
-    } else if (ConvertPointName(end0) == ConvertPointName(end1)) {
+    } else if (key0 == key1) {
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {

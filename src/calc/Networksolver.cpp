@@ -238,15 +238,21 @@ double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air) {
     const double flow = h.Volume;
     if (h.Type == THydraulic::Opening && std::fabs(flow) >= ExactSlopeFlow) return 1.5 * loss / flow;
     const double step = SectionFlowStep(flow);
-    const float total = h.TotalPressureLoss;
-    const int16_t errors = h.CalcErrors;
+    // The element gets its flow, loss and error bits back also when the evaluation throws.
+    struct Restore {
+        THydraulic& h;
+        double volume;
+        float total;
+        int16_t errors;
+        ~Restore() {
+            h.Volume = volume;
+            h.TotalPressureLoss = total;
+            h.CalcErrors = errors;
+        }
+    } restore{h, flow, h.TotalPressureLoss, h.CalcErrors};
     h.Volume = flow + step;
     h.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), air);
-    const float ahead = h.GetPressureLoss();
-    h.Volume = flow;
-    h.TotalPressureLoss = total;
-    h.CalcErrors = errors;
-    return (static_cast<double>(ahead) - loss) / step;
+    return (static_cast<double>(h.GetPressureLoss()) - loss) / step;
 }
 
 namespace {
@@ -387,7 +393,9 @@ void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
         for (int e = 0; e < count_; ++e) {
                 for (size_t a = loopsAt_[e]; a < loopsAt_[e + 1]; ++a)
                 for (size_t b = loopsAt_[e]; b <= a; ++b) {
+                    // Every pair is in the pattern, which was made from these very pairs.
                     const std::ptrdiff_t place = m.Place(loops_[a] / 2, loops_[b] / 2);
+                    if (place < 0) continue;
                     const bool opposite = ((loops_[a] ^ loops_[b]) & 1) != 0;
                     pairs_.push_back(static_cast<int32_t>(place * 2 + (opposite ? 1 : 0)));
                 }

@@ -76,6 +76,9 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
     const size_t count = edges.size();
     std::vector<QString> keys(2 * count);
     QHash<QString, std::vector<int32_t>> byKey;
+    byKey.reserve(static_cast<qsizetype>(count) + 1);
+    pointByKey_.reserve(static_cast<qsizetype>(count) + 1);
+    Points.reserve(count + 1);
     for (size_t e = 0; e < count; ++e) {
         keys[2 * e] = ConvertPointName(edges[e].EndNames[0]);
         keys[2 * e + 1] = ConvertPointName(edges[e].EndNames[1]);

@@ -19,9 +19,8 @@ const char* const kKindNames[4] = {"Window", "Fan", "Tunnel", "AirIntake"};
 // What the writer emits for a kind outside the four; it reads back as the unknown kind.
 const char* const kOtherKindName = "Other";
 
-float ContentValue(const TDeviceXmlParser& parser) { return StrToValue(parser.Text(), ValueMode::Any, false); }
+float ContentValue(const TDeviceXmlParser& parser) { return StoredTextToValue(parser.Text(), ValueMode::Any); }
 QString Number(float v) { return ExactFloatText(v); }
-QString Digits4(float v) { return FormatGeneral(v, 4); }
 
 [[noreturn]] void RaiseVersionError(int version) {
     throw Exception(DeviceDBMessage(QStringLiteral("IDS_VERSIONERR"), QStringLiteral("Unknown data version (%d)."),
@@ -133,8 +132,13 @@ void WindowDBItem::WriteXML(TXMLWriter& w) const {
 }
 
 QString WindowDescription(const WindowDBItem& w) {
-    return QStringLiteral("a12=") + Digits4(w.a12) + QStringLiteral("Openeda12=") + Digits4(w.Openeda12) +
-           QStringLiteral(" l=") + Digits4(w.Length);
+    // text keys: IDS_ITEMDESCRIPTION+0..2
+    return JoinDescription({DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+0"), QStringLiteral("Gap coefficient (closed)"),
+                                            w.a12, QStringLiteral("m³/h/m")),
+                            DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+1"), QStringLiteral("Gap coefficient (open)"),
+                                            w.Openeda12, QStringLiteral("m³/h/m")),
+                            DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+2"), QStringLiteral("Gap length"), w.Length,
+                                            QStringLiteral("m"))});
 }
 
 // ---- fan and air inlet ----
@@ -225,14 +229,22 @@ long double FanSubType::FanPressureLoss(double V) const {
     return Polynomial(V);
 }
 
-QString FanDescription(const PolynomialSubType& f) {
-    QString text;
-    for (int i = 0; i < 7; ++i) text += QStringLiteral("c%1=").arg(i) + Digits4(f.Polinom[i]) + QLatin1Char(' ');
-    return text;
+namespace {
+// c0 .. c6, named as the section editor's columns name them.
+QStringList CoefficientTerms(const PolynomialSubType& f) {
+    QStringList terms;
+    for (int i = 0; i < 7; ++i)
+        terms << QStringLiteral("c%1: ").arg(i) + LocaleDecimals(FormatGeneral(f.Polinom[i], 4));
+    return terms;
 }
+}  // namespace
+
+QString FanDescription(const PolynomialSubType& f) { return JoinDescription(CoefficientTerms(f)); }
 
 QString AirInflowDescription(const PolynomialSubType& a) {
-    return FanDescription(a) + QStringLiteral("Limit=") + Digits4(a.Limit);
+    // text keys: IDS_ITEMDESCRIPTION+3
+    return JoinDescription(CoefficientTerms(a) << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+3"),
+                                                                  QStringLiteral("Limit"), a.Limit, QStringLiteral("m³/h")));
 }
 
 // ---- the item ----

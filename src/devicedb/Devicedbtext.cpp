@@ -2,6 +2,7 @@
 #include "devicedb/Devicedbtext.h"
 
 #include "foundation/Vqlanguages.h"
+#include "platform/Numberformat.h"
 
 QString DeviceDBText(const QString& key, const QString& fallback) {
     const QString text = LangText(key);
@@ -19,3 +20,11 @@ QString ReplaceFirstPlaceholder(const QString& text, const QString& value, const
 QString DeviceDBMessage(const QString& key, const QString& fallback, std::initializer_list<QString> values) {
     return FillText(DeviceDBText(key, fallback), QStringList(values));
 }
+
+QString DescriptionTerm(const QString& key, const QString& fallback, double value, const QString& unit) {
+    QString text = DeviceDBText(key, fallback) + QStringLiteral(": ") + LocaleDecimals(FormatGeneral(value, 4));
+    if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
+    return text;
+}
+
+QString JoinDescription(const QStringList& terms) { return terms.join(QStringLiteral("; ")); }

@@ -100,10 +100,15 @@ int32_t XmlContentInteger(const TDeviceXmlParser& parser) {
 
 QString ExactFloatText(float value) {
     if (!std::isfinite(value)) return FormatGeneral(value, 9);
-    for (int digits = 1; digits < 9; ++digits) {
+    // The shortest plain decimal that reads back exactly ("-30", not "-3E1"); the exponent form only where
+    // no plain form of at most 9 digits is exact.
+    QString shortestExponent;
+    for (int digits = 1; digits <= 9; ++digits) {
         const QString text = FormatGeneral(value, digits);
         bool ok = false;
-        if (text.toFloat(&ok) == value && ok) return text;
+        if (text.toFloat(&ok) != value || !ok) continue;
+        if (!text.contains(QLatin1Char('E'))) return text;
+        if (shortestExponent.isEmpty()) shortestExponent = text;
     }
-    return FormatGeneral(value, 9);
+    return shortestExponent.isEmpty() ? FormatGeneral(value, 9) : shortestExponent;
 }

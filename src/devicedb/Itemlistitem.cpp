@@ -40,7 +40,7 @@ bool ItemListSubItem::ReadXML(TDeviceXmlParser& parser) {
         } else if (element == QLatin1String("EstimateCode")) {
             EstimateCode = ExpandMacros(parser.Text());
         } else if (element == QLatin1String("Quantity")) {
-            Quantity = StrToValue(parser.Text(), ValueMode::Any, false);
+            Quantity = StoredTextToValue(parser.Text(), ValueMode::Any);
         }
     }
     return false;

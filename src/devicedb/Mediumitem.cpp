@@ -16,7 +16,7 @@ const char* const kTypeNames[4] = {"air", "water", "gas", "liquid"};
 // What the writer emits for a medium type outside the four, so that it reads back as the same index.
 const char* const kOtherTypeName = "other";
 
-float ContentValue(const TDeviceXmlParser& parser) { return StrToValue(parser.Text(), ValueMode::Any, false); }
+float ContentValue(const TDeviceXmlParser& parser) { return StoredTextToValue(parser.Text(), ValueMode::Any); }
 
 [[noreturn]] void RaiseVersionError(int version) {
     throw Exception(DeviceDBMessage(QStringLiteral("IDS_VERSIONERR"), QStringLiteral("Unknown data version (%d)."),

@@ -1,6 +1,7 @@
 // Duct and shaft pieces: records, XML forms and the pressure loss (see the header).
 #include "devicedb/Sectionsubtype.h"
 
+#include "devicedb/Devicedbtext.h"
 #include "devicedb/Devicedbxml.h"
 #include "devicedb/Mediumitem.h"
 #include "foundation/Arithmetic.h"
@@ -131,17 +132,17 @@ void SectionSubType::ReadXML(const QDomElement& element) {
         else if (name == QLatin1String("SizeName"))
             SizeName = text;
         else if (name == QLatin1String("Length"))
-            Length = StrToValue(text, ValueMode::PlainNumber, false);
+            Length = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("Roughness"))
-            Roughness = StrToValue(text, ValueMode::PlainNumber, false);
+            Roughness = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("ResistValue"))
-            ResistValue = StrToValue(text, ValueMode::PlainNumber, false);
+            ResistValue = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("d"))
-            d = StrToValue(text, ValueMode::PlainNumber, false);
+            d = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("A"))
-            A = StrToValue(text, ValueMode::PlainNumber, false);
+            A = StoredTextToValue(text, ValueMode::PlainNumber);
         else if (name == QLatin1String("B"))
-            B = StrToValue(text, ValueMode::PlainNumber, false);
+            B = StoredTextToValue(text, ValueMode::PlainNumber);
     }
 }
 
@@ -163,7 +164,7 @@ bool SectionSubType::ReadDeviceXML(TDeviceXmlParser& parser) {
                         : name == QLatin1String("A")           ? &A
                         : name == QLatin1String("B")           ? &B
                                                                : nullptr;
-        if (target) *target = StrToValue(parser.Text(), ValueMode::Any, false);
+        if (target) *target = StoredTextToValue(parser.Text(), ValueMode::Any);
     }
     return false;
 }
@@ -176,8 +177,9 @@ void SectionSubType::WriteDeviceXML(TXMLWriter& w) const {
     w.WriteElement(QStringLiteral("FullName"), QString(), FullName, true, false);
     const std::pair<const char*, float> numbers[] = {{"Length", Length}, {"Roughness", Roughness}, {"ResistValue", ResistValue},
                                                      {"d", d}, {"A", A}, {"B", B}};
+    // The device XML reads back to the same floats (the project XML keeps its 7 digits).
     for (const auto& [name, value] : numbers)
-        w.WriteElement(QString::fromLatin1(name), QString(), Number(value), true, false);
+        w.WriteElement(QString::fromLatin1(name), QString(), ExactFloatText(value), true, false);
     w.WriteEndTag(QStringLiteral("SectionSubType"));
 }
 
@@ -210,7 +212,16 @@ void SectionSubType::RowTexts(const TListHeaderFormat* format, QString& caption,
 }
 
 QString SectionDescription(const SectionSubType& p) {
-    auto f = [](float v) { return FormatGeneral(v, 4); };
-    return QStringLiteral(" l=") + f(p.Length) + QStringLiteral("r=") + f(p.Roughness) + QStringLiteral("zeta=") +
-           f(p.ResistValue) + QStringLiteral("d=") + f(p.d) + QStringLiteral("A=") + f(p.A) + QStringLiteral("B=") + f(p.B);
+    // text keys: IDS_ITEMDESCRIPTION+4..9
+    QStringList terms{
+        DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+4"), QStringLiteral("Length"), p.Length, QStringLiteral("m")),
+        DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+5"), QStringLiteral("Roughness"), p.Roughness, QStringLiteral("mm")),
+        DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+6"), QStringLiteral("Loss coefficient ζ"), p.ResistValue)};
+    // A round piece is described by its diameter, a rectangular one by its sides; an unknown shape by all three.
+    if (p.CrossType != SectionSubType::Square)
+        terms << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+7"), QStringLiteral("Diameter d"), p.d, QStringLiteral("m"));
+    if (p.CrossType != SectionSubType::Circle)
+        terms << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+8"), QStringLiteral("Side A"), p.A, QStringLiteral("m"))
+              << DescriptionTerm(QStringLiteral("IDS_ITEMDESCRIPTION+9"), QStringLiteral("Side B"), p.B, QStringLiteral("m"));
+    return JoinDescription(terms);
 }

@@ -74,5 +74,6 @@ public:
 // The friction factor after Colebrook-White: Re (below 2300 taken as 2300), roughness in mm, hydraulic
 // diameter in m; ten fixed-point steps on 1/sqrt(lambda).
 long double ColebrookFriction(long double Re, double roughness, double D);
-// " l=..r=..zeta=..d=..A=..B=.." with four significant digits.
+// "Length: 12,5 m; Roughness: 0,1 mm; ..." in the user's language and decimal separator, four significant digits;
+// the diameter for a round piece, the two sides for a rectangular one.
 QString SectionDescription(const SectionSubType& piece);

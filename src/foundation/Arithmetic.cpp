@@ -5,9 +5,11 @@
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
 
+#include <QLocale>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -244,4 +246,43 @@ float StrToValue(const QString& text, int mode, bool allowEmpty) {
     }
     if (wrong) RaiseWrongValue(text);
     return value;
+}
+
+namespace {
+// The value of one of the formatter's texts for NaN and the infinities; false for any other text.
+bool NonFiniteText(const QString& text, double& value) {
+    if (text == QLatin1String("NAN")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else if (text == QLatin1String("INF")) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (text == QLatin1String("-INF")) {
+        value = -std::numeric_limits<double>::infinity();
+    } else {
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+float StoredTextToValue(const QString& text, int mode) {
+    double special = 0;
+    if ((mode == ValueMode::Any || mode == ValueMode::PlainNumber) && NonFiniteText(text, special))
+        return static_cast<float>(special);
+    return StrToValue(text, mode, false);
+}
+
+double StoredTextToDouble(const QString& text) {
+    double value = 0;
+    if (NonFiniteText(text, value)) return value;
+    try {
+        return StrToValue(text, ValueMode::Any, false);
+    } catch (const Exception&) {
+        // A plain number beyond single precision is kept as it stands; anything else is refused as before.
+        QString t = text.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        value = QLocale::c().toDouble(t, &ok);
+        if (ok && std::isfinite(value)) return value;
+        throw;
+    }
 }

@@ -38,3 +38,12 @@ private:
 // The value of text (rounded to single precision); raises Exception as described above. With allowEmpty an
 // empty text gives 0 without a sign check. A plain number beyond single precision is a wrong value.
 float StrToValue(const QString& text, int mode, bool allowEmpty = false);
+
+// A number read back from a file that the program writes (XML attributes and contents): what StrToValue
+// takes, and also the texts the number formatter gives for NaN and the infinities ("NAN", "INF", "-INF"), so
+// that whatever an export writes reads back to the same value. Those three pass only in the modes Any and
+// PlainNumber; every other text is StrToValue's.
+float StoredTextToValue(const QString& text, int mode);
+// The same for a double field; a plain number beyond single precision (a mass flow of a diverged
+// calculation) is not refused but kept in double precision.
+double StoredTextToDouble(const QString& text);

@@ -164,11 +164,11 @@ int32_t IndexToId(int index) { return index - 1; }
 int IdToIndex(int32_t id) { return id; }
 
 void ReadXmlFloat(const QDomElement& node, const QString& name, float& value) {
-    if (node.hasAttribute(name)) value = StrToValue(node.attribute(name), ValueMode::Any, false);
+    if (node.hasAttribute(name)) value = StoredTextToValue(node.attribute(name), ValueMode::Any);
 }
 
 void ReadXmlDouble(const QDomElement& node, const QString& name, double& value) {
-    if (node.hasAttribute(name)) value = StrToValue(node.attribute(name), ValueMode::Any, false);
+    if (node.hasAttribute(name)) value = StoredTextToDouble(node.attribute(name));
 }
 
 void ReadXmlShort(const QDomElement& node, const QString& name, int16_t& value) {

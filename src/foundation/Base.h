@@ -53,8 +53,9 @@ int32_t IndexToId(int index);
 int IdToIndex(int32_t id);
 
 // Typed XML attribute readers: when the element has no attribute of that name the place keeps its value.
-// Numbers go through StrToValue (a number or an expression; the value passes through single precision) and
-// raise its wrong-value or expression error; integers that are not integers, or do not fit, raise the
+// Numbers go through StoredTextToValue (a number or an expression; the value passes through single
+// precision, except a double beyond its range; the formatter's "NAN", "INF" and "-INF" read back)
+// and raise its wrong-value or expression error; integers that are not integers, or do not fit, raise the
 // wrong-value error.
 void ReadXmlFloat(const QDomElement& node, const QString& name, float& value);
 void ReadXmlDouble(const QDomElement& node, const QString& name, double& value);

@@ -58,6 +58,12 @@ MemoryStream& WriteShort(MemoryStream& s, int16_t v) {
 }
 
 MemoryStream& ReadShort(MemoryStream& s, int16_t& v) {
+    if (s.Remaining() >= 2) {
+        const auto* b = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
+        v = static_cast<int16_t>(b[0] | (b[1] << 8));
+        s.Seek(s.Position() + 2);
+        return s;
+    }
     CheckEndOfStream(s);
     // A value that begins before the end but runs past it keeps the bytes of the target that are not there.
     unsigned char b[2] = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>((v >> 8) & 0xFF)};
@@ -81,6 +87,12 @@ MemoryStream& WriteLong(MemoryStream& s, float v) {
 }
 
 MemoryStream& ReadLong(MemoryStream& s, uint32_t& v) {
+    if (s.Remaining() >= 4) {
+        const auto* b = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
+        v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+        s.Seek(s.Position() + 4);
+        return s;
+    }
     CheckEndOfStream(s);
     unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                           static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
@@ -144,10 +156,13 @@ MyMemoryStream& ReadItemString(MyMemoryStream& s, QString& text) {
     int16_t count = 0;
     ReadShort(s, count);
     if (count < 0 || count > 2048) RaiseDataReadError();
-    QByteArray bytes = s.ReadBytes(count);
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0) bytes.truncate(nul);
-    text = s.AnsiStrings() ? FromCp1250(bytes) : QString::fromUtf8(bytes);
+    // The text is decoded where it stands, up to its NUL or the end of the stream.
+    const qint64 take = count < s.Remaining() ? count : s.Remaining();
+    const char* begin = s.Data().constData() + s.Position();
+    const void* nul = take > 0 ? std::memchr(begin, 0, static_cast<size_t>(take)) : nullptr;
+    const qsizetype length = nul ? static_cast<const char*>(nul) - begin : take;
+    text = s.AnsiStrings() ? FromCp1250(QByteArray(begin, length)) : QString::fromUtf8(begin, length);
+    s.Seek(s.Position() + take);
     return s;
 }
 

@@ -644,13 +644,13 @@ void TVQLanguages::SetTextForTest(const QString& key, const QString& text) {
     active->Strings.insert(key, text);
 }
 
-SecondLanguageGuard::SecondLanguageGuard() : languages_(TVQLanguages::Instance) {
+LanguageChoiceGuard::LanguageChoiceGuard(bool second) : languages_(TVQLanguages::Instance) {
     if (!languages_) return;
     saved_ = languages_->useSecondLanguage_;
-    languages_->useSecondLanguage_ = true;
+    languages_->useSecondLanguage_ = second;
 }
 
-SecondLanguageGuard::~SecondLanguageGuard() {
+LanguageChoiceGuard::~LanguageChoiceGuard() {
     if (languages_ && TVQLanguages::Instance == languages_) languages_->useSecondLanguage_ = saved_;
 }
 

@@ -196,24 +196,39 @@ public:
     void SetTextForTest(const QString& key, const QString& text);
 
 private:
-    friend class SecondLanguageGuard;
+    friend class LanguageChoiceGuard;
     bool useSecondLanguage_ = false;
     QList<LanguageLoadProblem> problems_;
     TVQLanguages* previous_ = nullptr;
 };
 
-// Sends text lookups to the second language for its lifetime and then restores the state it found, so a
-// nested period (a clipboard transfer while the printing window is open) does not end the outer one.
-class SecondLanguageGuard {
+// Chooses the language of text lookups for its lifetime and then restores the state it found, so a nested
+// period (a clipboard transfer while a report is being made) does not end the outer one.
+class LanguageChoiceGuard {
 public:
-    SecondLanguageGuard();
-    ~SecondLanguageGuard();
-    SecondLanguageGuard(const SecondLanguageGuard&) = delete;
-    SecondLanguageGuard& operator=(const SecondLanguageGuard&) = delete;
+    LanguageChoiceGuard(const LanguageChoiceGuard&) = delete;
+    LanguageChoiceGuard& operator=(const LanguageChoiceGuard&) = delete;
+
+protected:
+    explicit LanguageChoiceGuard(bool second);
+    ~LanguageChoiceGuard();
 
 private:
     TVQLanguages* languages_;
     bool saved_ = false;
+};
+
+// Lookups answer from the second language (reports, printing, exports).
+class SecondLanguageGuard : public LanguageChoiceGuard {
+public:
+    SecondLanguageGuard() : LanguageChoiceGuard(true) {}
+};
+
+// Lookups answer from the user-interface language, also inside a period of the second language (a message
+// or a file dialog shown while a report is being made speaks to the user).
+class InterfaceLanguageGuard : public LanguageChoiceGuard {
+public:
+    InterfaceLanguageGuard() : LanguageChoiceGuard(false) {}
 };
 
 // The text of key in the active language; "" when there is no language manager or no such key.

@@ -114,7 +114,12 @@ QString GetErrorText(const THydraulic& h) {
     return QString();
 }
 
-void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air, bool requireDensity) {
+bool HasStoredResult(const THydraulic& h) { return h.Volume != 0; }
+
+bool IsResultColumn(int id) { return id == 2 || id == 5 || id == 11 || id == 27 || id == 29; }
+
+void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air, bool requireDensity,
+                     bool withResults) {
     // Without an air density (no air medium in the device database) the volume flow stays empty, or the
     // caller is told why.
     double rho = 0;
@@ -127,10 +132,10 @@ void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDen
     }
     WriteResourceFormatRtf(rtf, 3001, GetEndPointsText(h));
     WriteResourceFormatRtf(rtf, 3012, h.Name);
-    WriteResourceFormatRtf(rtf, 3002, FormatFixed(std::fabs(h.Volume), 6, 1));
-    WriteResourceFormatRtf(rtf, 3003, rho > 0 ? FormatFixed(std::fabs(h.Volume) / rho, 6, 1) : QString());
+    WriteResourceFormatRtf(rtf, 3002, withResults ? FormatFixed(std::fabs(h.Volume), 6, 1) : QString());
+    WriteResourceFormatRtf(rtf, 3003, withResults && rho > 0 ? FormatFixed(std::fabs(h.Volume) / rho, 6, 1) : QString());
     WriteResourceFormatRtf(rtf, 3004, TypeName(h));
-    WriteResourceFormatRtf(rtf, 3005, FormatFixed(std::fabs(h.TotalPressureLoss), 5, 1));
+    WriteResourceFormatRtf(rtf, 3005, withResults ? FormatFixed(std::fabs(h.TotalPressureLoss), 5, 1) : QString());
     switch (h.Type) {
     case THydraulic::Opening:
         WriteResourceFormatRtf(rtf, 3006, FormatGeneral(h.a12, 4));

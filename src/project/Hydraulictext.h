@@ -33,9 +33,14 @@ QString GetValueText(const THydraulic& h, int index, bool withUnit, const AirDen
 // The language text of IDS_HYDRAULICCALCERRORS+b for the lowest set bit b (0..3) of CalcErrors; "" for none.
 QString GetErrorText(const THydraulic& h);
 // The element's RTF block (string-table templates 3001..3018). Air-density errors pass to the caller, or,
-// with requireDensity false, leave the volume flow empty.
+// with requireDensity false, leave the volume flow empty. Without results the flow and pressure-loss lines
+// keep their titles and show no value.
 void WriteRtfDetails(const THydraulic& h, TPrintfStringStream& rtf, const AirDensitySource* air = nullptr,
-                     bool requireDensity = true);
+                     bool requireDensity = true, bool withResults = true);
+// Whether the element holds a flow a calculation left on it (an element never calculated has none).
+bool HasStoredResult(const THydraulic& h);
+// Whether the list cell of the column ID is a calculated flow or pressure loss.
+bool IsResultColumn(int id);
 // The two title rows of the element's spreadsheet cells from column first on.
 void WriteSpreadsheetTitles(const THydraulic& h, TClipboardStream& clipboard, int16_t first);
 // The element's cells in the current row from column first on; true (the caller moves to the next row).

@@ -100,6 +100,25 @@ QString MakroClipboardFormatName() {
 }
 
 namespace {
+template <typename... T>
+void CopyMembers(THydraulic& to, const THydraulic& from, T THydraulic::*... members) {
+    ((to.*members = from.*members), ...);
+}
+}  // namespace
+
+void TakeMakroElement(THydraulic& element, const THydraulic& makro) {
+    const THydraulic kept = element;
+    element = makro;
+    element.Points[0] = kept.Points[0];
+    element.Points[1] = kept.Points[1];
+    CopyMembers(element, kept, &THydraulic::Kind, &THydraulic::Closed, &THydraulic::Power, &THydraulic::Volume,
+                &THydraulic::ForwardTemperature, &THydraulic::BackwardTemperature, &THydraulic::Resistance,
+                &THydraulic::TotalPressureLoss, &THydraulic::PowerLoss, &THydraulic::CalcErrors,
+                &THydraulic::TreeNumber, &THydraulic::MacroPath, &THydraulic::MacroPartPath,
+                &THydraulic::MacroItemName);
+}
+
+namespace {
 
 // The macro of a chosen entry, loaded; null when the store does not hold it or its record cannot be read.
 std::unique_ptr<THydraulicMakro> LoadChosenMakro(TDataModuleForm& store, int32_t groupKey, const QString& name) {

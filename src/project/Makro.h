@@ -73,6 +73,11 @@ private:
     std::unique_ptr<THydraulic> element_;
 };
 
+// The element of a section takes over a macro's element: type, name, coefficients, duct pieces, temperature
+// and starting flow. The section's own connection points, its closed state and its results stay, since a
+// macro describes the kind of air path, not where it lies in the network or what was calculated on it.
+void TakeMakroElement(THydraulic& element, const THydraulic& makro);
+
 // ---- exchange of macros: the clipboard format and the macro XML file ----
 
 // One macro chosen for an export: its group path (components joined with a line feed), group key and name.

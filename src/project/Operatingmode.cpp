@@ -96,6 +96,38 @@ void ApplyToSections(TDataModuleForm& store, int16_t groupKind, int16_t itemKind
     }
 }
 
+QString AppliedOperatingMode(const TProjektOptions& options, TDataModuleForm& store) {
+    std::vector<const TOperatingMode*> fitting;
+    for (const TOperatingMode& mode : options.OperatingModes) {
+        bool same = true;
+        for (int k = 0; same && k < SymbolCount(options); ++k) {
+            const TTemperatureSymbol current = CurrentSymbol(options, k);
+            TTemperatureSymbol applied = current;
+            mode.GetTemperature(applied);
+            same = applied.Value == current.Value;
+        }
+        if (same) fitting.push_back(&mode);
+    }
+    if (fitting.empty()) return QString();
+    const QHash<int32_t, QString> groupNames = GroupNames(store, 50);
+    std::vector<Reference> refs;
+    store.ListTables(TNormalSection::ItemKind, refs);
+    for (const Reference& r : refs) {
+        if (fitting.empty()) break;
+        const std::unique_ptr<DBItem> item = LoadListedItem(store, ReferenceAndIndex(r), TNormalSection::ItemKind, groupNames);
+        const auto* section = dynamic_cast<const TNormalSection*>(item.get());
+        if (!section) continue;
+        std::erase_if(fitting, [section](const TOperatingMode* mode) {
+            const TSectionOperatingMode* state = section->FindOperatingMode(mode->ID);
+            if (!state) return false;
+            const THydraulic& h = section->Hydraulic;
+            return (state->Closed != 0) != (h.Closed != 0) ||
+                   (h.Type == THydraulic::Opening && (state->OpenedWindow != 0) != (h.IsOpened != 0));
+        });
+    }
+    return fitting.size() == 1 ? fitting.front()->Name : QString();
+}
+
 bool CreateOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& sourceName,
                          const QString& newName) {
     if (newName.isEmpty() || NameInUse(options, newName)) return false;

@@ -65,6 +65,10 @@ bool DeleteOperatingMode(TProjektOptions& options, TDataModuleForm& store, const
 // written: the temperatures are then set back and no section is changed.
 bool SetOperatingMode(TProjektOptions& options, TDataModuleForm& store, const QString& name);
 
+// The name of the mode the project stands in: the one mode whose temperatures are the current ones and
+// whose state every section that has one for it holds now. Empty when no mode, or more than one, fits.
+QString AppliedOperatingMode(const TProjektOptions& options, TDataModuleForm& store);
+
 // Runs the action on every readable item of the item kind (sections: 51 in groups of kind 50) and stores
 // each item that changed. Items whose record cannot be read are left as they are stored.
 void ApplyToSections(TDataModuleForm& store, int16_t groupKind, int16_t itemKind, int16_t action, int16_t id,

@@ -28,6 +28,7 @@
 #include "project/Projektoptions.h"
 #include "project/Section.h"
 #include "project/ui/Dialogparts.h"
+#include "windows/Makroform.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -45,9 +46,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QVBoxLayout>
 
 namespace {
 const QString kListTitle = QStringLiteral("SectionsListTitle");
@@ -234,6 +235,9 @@ void TBrivolaSectionModifyForm::Build() {
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);
     buttons->addWidget(Help);
+    MakroButton = NewButton(this, "MakroButton", QStringLiteral("Makró..."));
+    buttons->addSpacing(8);
+    buttons->addWidget(MakroButton);
     buttons->addStretch();
     top->addLayout(buttons);
     layout->addLayout(top);
@@ -473,6 +477,20 @@ void TBrivolaSectionModifyForm::Fill() {
     Comment->setText(s.Comment);
     binding_.AttachDialog(h, *this);
     Closed->setChecked(h.Closed != 0);
+    FillElementFields();
+    QStringList symbols;
+    if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
+    Temperature->addItems(symbols);
+    Temperature->setCurrentText(h.TemperatureSymbol);
+    FillSectionsList(true);
+    CheckElementInDatabase();
+    DrawCharacteristic();  // also the computed loss and flow
+    UpdateListButtons();
+    if (NetworkMode()) Closed->setEnabled(false);
+}
+
+void TBrivolaSectionModifyForm::FillElementFields() {
+    const THydraulic& h = section_->Hydraulic;
     NameEdit->setText(h.Name);
     // Every type's fields, not only the current type's: the element keeps the values of the other types, and
     // a switch of the type reads them back from these fields.
@@ -485,15 +503,6 @@ void TBrivolaSectionModifyForm::Fill() {
     for (int i = 0; i < 7; ++i) c[i]->setText(Digits(h.c[i], 5));
     Limit->setText(Digits(h.Limit, 5));
     InitialVolume->setText(Digits(h.InitialVolumeFlow, 4));
-    QStringList symbols;
-    if (CurrentProjektOptions) CurrentProjektOptions->FillTemperatureSymbolCombo(symbols);
-    Temperature->addItems(symbols);
-    Temperature->setCurrentText(h.TemperatureSymbol);
-    FillSectionsList(true);
-    CheckElementInDatabase();
-    DrawCharacteristic();  // also the computed loss and flow
-    UpdateListButtons();
-    if (NetworkMode()) Closed->setEnabled(false);
 }
 
 void TBrivolaSectionModifyForm::CheckElementInDatabase() {
@@ -541,6 +550,7 @@ void TBrivolaSectionModifyForm::ConnectHandlers() {
     connect(OK, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::OKClick));
     connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Help, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::HelpClick));
+    connect(MakroButton, &QPushButton::clicked, this, guarded(&TBrivolaSectionModifyForm::MakroButtonClick));
     for (QLineEdit* e : {a, l, Openeda, TunnelHeight, TunnelV0, Vmin, Vmax})
         connect(e, &QLineEdit::editingFinished, this, guarded(&TBrivolaSectionModifyForm::ValueChanged));
     for (QLineEdit* e : c) connect(e, &QLineEdit::editingFinished, this, guarded(&TBrivolaSectionModifyForm::ValueChanged));
@@ -886,6 +896,23 @@ void TBrivolaSectionModifyForm::OKClick() {
 }
 
 void TBrivolaSectionModifyForm::HelpClick() { ShowHelp(kHelpContext); }
+
+// ---- macros ----
+
+void TBrivolaSectionModifyForm::MakroButtonClick() {
+    // "Megjegyez" in the macro dialog stores the element as the fields show it.
+    if (!ReadControls()) return;
+    if (!ShowMakroDialog(this, section_->Hydraulic, OpenProjectStore())) return;
+    THydraulic& h = section_->Hydraulic;
+    if (QAbstractButton* b = typeButtons_->button(h.Type)) b->setChecked(true);
+    FillElementFields();
+    Temperature->setCurrentText(h.TemperatureSymbol);
+    FillSectionsList(true);
+    UpdateListButtons();
+    CheckElementInDatabase();
+    DrawCharacteristic();  // also the computed loss and flow
+    ShowTypePanels();
+}
 
 // ---- entry points ----
 

@@ -69,6 +69,8 @@ public:
     void SectionsListDblClick();
     // The duct-piece list's header: its column dialog; on OK the list is filled again.
     void SectionsListHeaderClick();
+    // Opens the macro dialog with the element as the fields give it; a chosen macro's data fill the fields.
+    void MakroButtonClick();
 
     // Takes every field into the section; false (the message in the status line, the field focused) on a
     // bad field, the fields before it staying taken.
@@ -102,6 +104,7 @@ public:
     QPushButton* OK = nullptr;
     QPushButton* Cancel = nullptr;
     QPushButton* Help = nullptr;
+    QPushButton* MakroButton = nullptr;
     QWidget* NamePanel = nullptr;
     QLineEdit* NameEdit = nullptr;
     QWidget* WindowPanel = nullptr;
@@ -146,6 +149,8 @@ public:
 private:
     void Build();
     void Fill();
+    // The element's name, its values by type and its starting flow into their fields.
+    void FillElementFields();
     void ConnectHandlers();
     QWidget* TaggedControl(int tag) const;
     void ShowStatus(const QString& text);

@@ -3,6 +3,7 @@
 
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
+#include "devicedb/ui/Dialogparts.h"
 #include "foundation/ui/Formtranslation.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
@@ -41,6 +42,8 @@ FileDialogRequest RuleFileRequest(FileDialogRequest::Mode mode) {
     if (request.filter.isEmpty()) request.filter = QStringLiteral("Termaxo szabály fájlok (*.tzk)|*.tzk|Minden fájl (*.*)|*.*");
     request.defaultExtension = QStringLiteral("tzk");
     request.mustExist = mode == FileDialogRequest::Mode::Open;
+    // Saving into an existing rule file merges into it, after a question of its own.
+    request.confirmOverwrite = false;
     return request;
 }
 }  // namespace
@@ -185,10 +188,9 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
                                                 LangText(QStringLiteral("IDS_PRINTCATEGORY+"), 10), tree, true);
     store_.AddItemsToGroupTree(TDataModuleForm::KindSection, tree, rootIndex);
     hierarchy_ = std::make_unique<THierarchy>(ProjektItemTree, nullptr, 0, 0);
+    shift_ = new TShiftClickWatch(ProjektItemTree);
     connect(ProjektItemTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node, int) {
-        if (!node) return;
-        OnlySelectedButton->setChecked(true);
-        hierarchy_->ToggleCheck(node);
+        ProjektItemTreeDblClick(node, shift_->ShiftHeld());
     });
     resize(760, 520);
     TranslateForm(this);
@@ -196,6 +198,16 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
 }
 
 TChangeHydraulicsForm::~TChangeHydraulicsForm() = default;
+
+void TChangeHydraulicsForm::ProjektItemTreeDblClick(QTreeWidgetItem* node, bool shift) {
+    if (!node) return;
+    if (GroupNodes::IsGroupNode(node) && !shift) {
+        node->setExpanded(!node->isExpanded());
+        return;
+    }
+    OnlySelectedButton->setChecked(true);
+    hierarchy_->ToggleCheck(node);
+}
 
 int32_t TChangeHydraulicsForm::KindMask() const {
     int32_t mask = 0;

@@ -20,6 +20,8 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
+class TShiftClickWatch;
 class THierarchy;
 class TDataModuleForm;
 
@@ -45,6 +47,9 @@ public:
     void SaveButtonClick();
     void DeleteActionExecute();
     void EmptyActionExecute();
+    // A double click in the section tree: an item is ticked or unticked; a group only when Shift was held
+    // at the press (then the whole group), else it opens or closes.
+    void ProjektItemTreeDblClick(QTreeWidgetItem* node, bool shift);
 
     QStackedWidget* Pages = nullptr;
     QRadioButton *TypeChangeButton, *ChangeByMakroButton, *OpenValvesButton, *AllButton, *OnlySelectedButton;
@@ -67,5 +72,6 @@ private:
     std::vector<Reference> references_;
     std::map<QString, QString> ruleMap_;
     std::unique_ptr<THierarchy> hierarchy_;
+    TShiftClickWatch* shift_ = nullptr;
     int stored_ = 0;
 };

@@ -32,6 +32,9 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -97,6 +100,15 @@ bool ParseDrag(const QMimeData* data, DragData& out) {
 }  // namespace
 
 QList<TChildWinForm*> CatalogueWindows() { return Windows(); }
+
+TChildWinForm* ActiveCatalogueWindow() {
+    for (TChildWinForm* w : Windows()) {
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        // The current sub-window stays current while another top-level window (the search dialog) is active.
+        if (frame && frame->mdiArea() && frame->mdiArea()->currentSubWindow() == frame) return w;
+    }
+    return nullptr;
+}
 
 void RefreshCatalogueWindow(int category) {
     for (TChildWinForm* w : Windows())
@@ -189,6 +201,7 @@ TChildWinForm::TChildWinForm(QWidget* owner, TDataModuleForm* store, int16_t cat
     ItemsView->setSelectionMode(QAbstractItemView::SingleSelection);
     ItemsView->setContextMenuPolicy(Qt::CustomContextMenu);
     ItemsView->viewport()->installEventFilter(this);
+    ItemsView->installEventFilter(this);
     right->addWidget(ListHeader1);
     right->addWidget(ItemsView, 1);
     splitter->setStretchFactor(1, 1);
@@ -601,15 +614,26 @@ void TChildWinForm::ItemCaptionEdited(int row, QString text) {
     }
     if (!store_->RenameTableItem(itemKind_, groupKey_, old, text)) return;
     Notify();
-    if (store_->FindTable(itemKind_, groupKey_, text)) {
-        std::unique_ptr<DBItem> renamed(CreateDBItem(category_));
-        renamed->SetGroup(groupName_, groupKey_);
-        renamed->SetNameAndId(store_->CurrentName(), store_->CurrentId());
-        renamed->LoadFromProject(*store_);
-        const auto macros = store_->GetGroupPathMacros(groupKind_, groupKey_);
-        renamed->SetPathMacros(macros.first, macros.second);
-        FillRow(row, *renamed);
+    // The group is shown again, so that the renamed row takes its place in the order of the names (its
+    // cells with the new name's macros); the row stays selected.
+    RefreshChildWindow();
+}
+
+bool TChildWinForm::ListKeyPress(QKeyEvent* event) {
+    // Enter opens the selected item in its editor, F2 renames it in place, Del deletes it after the
+    // question: the commands of the menu, as far as they are enabled for the selection.
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    QAction* command = nullptr;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: command = ModifyItem; break;
+        case Qt::Key_F2: command = RenameItem; break;
+        case Qt::Key_Delete: command = DeleteItem; break;
+        default: return false;
     }
+    PrepareMenu();
+    if (command->isEnabled()) command->trigger();
+    return true;
 }
 
 void TChildWinForm::DeleteItemExecute() {
@@ -751,12 +775,8 @@ void TChildWinForm::Keress1Click() {
                 if (TSearchAndReplaceForm* f = TSearchAndReplaceForm::Instance()) f->hide();
                 return;
             }
-            // The active catalogue window: the one whose frame is active, else the last one used.
-            TChildWinForm* target = nullptr;
-            for (TChildWinForm* w : CatalogueWindows())
-                if (w->isActiveWindow() || (w->parentWidget() && w->parentWidget()->isActiveWindow())) target = w;
-            if (!target && !CatalogueWindows().isEmpty()) target = CatalogueWindows().constLast();
-            if (target) target->SearchAndReplace(code);
+            // Only the active MDI child is searched, and only when it is a catalogue window.
+            if (TChildWinForm* target = ActiveCatalogueWindow()) target->SearchAndReplace(code);
         });
     }
     form->show();
@@ -1097,6 +1117,7 @@ void TChildWinForm::StartDrag(QMimeData* data) {
 }
 
 bool TChildWinForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ItemsView && event->type() == QEvent::KeyPress) return ListKeyPress(static_cast<QKeyEvent*>(event));
     const bool list = watched == ItemsView->viewport(), tree = watched == TreeView->viewport();
     if (!list && !tree) return QWidget::eventFilter(watched, event);
     // Only mouse events are looked at; any other event is no QMouseEvent and must not be taken for one.

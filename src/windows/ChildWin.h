@@ -33,6 +33,7 @@ class TGroupPathDictionary;
 class THierarchy;
 class TListHeader;
 class TListViewWithHeader;
+class QKeyEvent;
 class TSearchAndReplaceForm;
 class TChildWinForm;
 
@@ -138,6 +139,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Enter, F2 and Del in the list; true when the key was one of them.
+    bool ListKeyPress(QKeyEvent* event);
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -175,3 +178,5 @@ void RefreshCatalogueWindow(int category);
 void RebuildCatalogueWindow(int category);
 // The open catalogue windows, in creation order.
 QList<TChildWinForm*> CatalogueWindows();
+// The catalogue window that is the current child of its MDI area; null when the current child is none.
+TChildWinForm* ActiveCatalogueWindow();

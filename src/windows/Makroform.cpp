@@ -1,6 +1,7 @@
 // The macro dialog (see Makroform.h).
 #include "windows/Makroform.h"
 
+#include "foundation/Clipboardstream.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
@@ -12,6 +13,8 @@
 #include "project/Hydraulic.h"
 #include "project/Myprojektdb.h"
 #include "project/ui/Dialogparts.h"
+#include "windows/Exportform.h"
+#include "windows/Modalrun.h"
 #include "windows/Overwrite.h"
 
 #include <QGridLayout>
@@ -29,10 +32,8 @@ const QString XmlFilter = QStringLiteral("XML fájlok|*.xml|Minden fájl|*.*");
 
 QString Title(int n) { return LangText(QStringLiteral("IDS_HYDRAULICBIFFTITLE+"), n); }
 QString Number(float v) { return FormatGeneral(v, 4); }
+QString MakroCategoryTitle() { return LangText(QStringLiteral("IDS_MACROCATEGORY")); }
 }  // namespace
-
-MakroExportChooser TMakroForm::ChooseExport;
-MakroImportChooser TMakroForm::ChooseImport;
 
 TMakroForm::TMakroForm(QWidget* owner, TMakroItem* item, int16_t makroType, TDataModuleForm* store)
     : QDialog(owner), item_(item), store_(store) {
@@ -208,17 +209,42 @@ void TMakroForm::DeleteButtonClick() {
     ShowElement();
 }
 
-std::vector<TMakroSelection> TMakroForm::TopGroupSelection() const {
-    std::vector<TMakroSelection> all;
-    if (store_)
-        for (const QString& n : MakroNames(*store_)) all.push_back({QString(), -1, n});
-    return all;
+bool TMakroForm::ChooseExport(std::vector<TMakroSelection>& chosen) {
+    TExportForm form(this, TExportForm::ExportMode, MakroCategoryTitle(), THydraulicMakro::ItemKind,
+                     THydraulicMakro::GroupKind, store_);
+    if (RunModal(form) != QDialog::Accepted) return false;
+    chosen.clear();
+    TMakroSelection s;
+    while (form.NextExportItem(s.GroupPath, s.GroupKey, s.Name)) chosen.push_back(s);
+    return true;
+}
+
+bool TMakroForm::ChooseImport(const std::vector<TMakroExportRecord>& records, std::vector<TMakroExportRecord>& chosen) {
+    QList<TClipboardRecord> headers;
+    for (const TMakroExportRecord& r : records)
+        headers.append({r.GroupPath, r.Name, int32_t(r.DataPosition), int32_t(r.End)});
+    TExportForm form(this, headers, MakroCategoryTitle(), THydraulicMakro::ItemKind, THydraulicMakro::GroupKind, store_);
+    if (RunModal(form) != QDialog::Accepted) return false;
+    chosen.clear();
+    TMakroExportRecord c;
+    int32_t position = 0;
+    // The user may have renamed a record or moved it to another group: the name and path come from the
+    // dialog, the bytes from the record at that position.
+    while (form.NextImportItem(c.GroupPath, c.Name, position)) {
+        for (const TMakroExportRecord& r : records)
+            if (r.DataPosition == position) {
+                c.DataPosition = r.DataPosition;
+                c.End = r.End;
+                chosen.push_back(c);
+            }
+    }
+    return true;
 }
 
 void TMakroForm::ExportButtonClick() {
     if (!store_) return;
-    std::vector<TMakroSelection> chosen = TopGroupSelection();
-    if (ChooseExport && !ChooseExport(this, *store_, chosen)) return;
+    std::vector<TMakroSelection> chosen;
+    if (!ChooseExport(chosen)) return;
     PutMakroExportToClipboard(*store_, chosen);
     UpdateButtons();
 }
@@ -233,16 +259,17 @@ void TMakroForm::ImportButtonClick() {
         ShowMessageBox(error, MessageBoxFlags::IconWarning);
         return;
     }
-    if (ChooseImport && !ChooseImport(this, records)) return;
-    ImportMakroExport(*store_, data, records);
+    std::vector<TMakroExportRecord> chosen;
+    if (!ChooseImport(records, chosen)) return;
+    ImportMakroExport(*store_, data, chosen);
     FillList();
     UpdateButtons();
 }
 
 void TMakroForm::ExportToFileButtonClick() {
     if (!store_) return;
-    std::vector<TMakroSelection> chosen = TopGroupSelection();
-    if (ChooseExport && !ChooseExport(this, *store_, chosen)) return;
+    std::vector<TMakroSelection> chosen;
+    if (!ChooseExport(chosen)) return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.filter = XmlFilter;
@@ -276,6 +303,6 @@ bool ShowMakroDialog(QWidget* owner, THydraulic& element, TDataModuleForm* store
     makro.Element() = element;
     TMakroForm form(owner, &makro, 0, store);
     if (ExecPlaced(form) != QDialog::Accepted) return false;
-    element = makro.Element();
+    TakeMakroElement(element, makro.Element());
     return true;
 }

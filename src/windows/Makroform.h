@@ -7,7 +7,6 @@
 #include "project/Makro.h"
 
 #include <QDialog>
-#include <functional>
 #include <vector>
 
 class QGroupBox;
@@ -17,11 +16,6 @@ class QListWidget;
 class QPushButton;
 class TDataModuleForm;
 class THydraulic;
-
-// Chooses the macros of an export among those of the store (true when the user confirmed).
-using MakroExportChooser = std::function<bool(QWidget* owner, TDataModuleForm& store, std::vector<TMakroSelection>& chosen)>;
-// Chooses the records of a clipboard import among those found in the data.
-using MakroImportChooser = std::function<bool(QWidget* owner, std::vector<TMakroExportRecord>& chosen)>;
 
 class TMakroForm : public QDialog {
     Q_OBJECT
@@ -43,11 +37,6 @@ public:
     // The text of the element panel for an element.
     static QString ElementSummary(const THydraulic& element);
 
-    // Where the item selection dialog is not there, an export takes every macro of the top group and an
-    // import every record of the data; tests and that dialog replace these.
-    static MakroExportChooser ChooseExport;
-    static MakroImportChooser ChooseImport;
-
     QListWidget* List = nullptr;
     QLineEdit* Name = nullptr;
     QGroupBox* ElementBox = nullptr;
@@ -58,12 +47,16 @@ public:
 
 private:
     void ShowElement();
-    std::vector<TMakroSelection> TopGroupSelection() const;
+    // The item selection dialog over the store's macros (export) or over the records of export data
+    // (import); false when the user cancelled it.
+    bool ChooseExport(std::vector<TMakroSelection>& chosen);
+    bool ChooseImport(const std::vector<TMakroExportRecord>& records, std::vector<TMakroExportRecord>& chosen);
 
     TMakroItem* item_;
     TDataModuleForm* store_;
 };
 
-// The macro dialog for the element of a section dialog: on OK with a chosen macro the element takes over the
-// macro's element and true is returned; otherwise the element stays as it was.
+// The macro dialog for the element of a section dialog, with a temporary macro of the element: on OK with a
+// chosen macro the element takes over the macro's data (TakeMakroElement: connection points, closed state
+// and results stay) and true is returned; otherwise the element stays as it was.
 bool ShowMakroDialog(QWidget* owner, THydraulic& element, TDataModuleForm* store);

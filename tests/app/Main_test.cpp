@@ -12,6 +12,7 @@
 #include "app/Programoptions.h"
 #include "app/Projectsession.h"
 #include "app/Splash.h"
+#include "app/Startup.h"
 #include "calc/Networklog.h"
 #include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -534,6 +536,37 @@ TEST_F(MainFormTest, XmlExportAndImportThroughTheFileMenuImportRefusedInNetworkM
     EXPECT_EQ(boxes.Messages().size(), 1u);  // nothing failed, nothing said
 }
 
+TEST_F(MainFormTest, XmlExportNeverReplacesTheProjectAndAsksBeforeReplacingAFile) {
+    const QString file = MakeProject("own.kvo");
+    TMainForm& f = Start({"-N"});
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    const QByteArray project = Bytes(file);
+    const QString workingCopy = OpenProjectStore()->WorkingCopyName();
+    ASSERT_FALSE(workingCopy.isEmpty());
+    const QString xml = dir.filePath("own.xml");
+    {
+        QFile old(xml);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ScriptedFileChooser files;
+    files.Answer(file);         // the open project: refused
+    files.Answer(workingCopy);  // its working copy: refused
+    files.Answer(xml);          // an existing file: asked, No
+    files.Answer(xml);          // asked again, Yes
+    for (int answer : {MessageBoxResult::Ok, MessageBoxResult::Ok, MessageBoxResult::No, MessageBoxResult::Yes})
+        boxes.Answer(answer);
+    f.XMLExport->trigger();
+    EXPECT_EQ(files.Refused(), 3);
+    EXPECT_EQ(Texts(boxes), (QStringList{QStringLiteral("Ez a megnyitott projekt saját neve, adjon meg másikat."),
+                                         QStringLiteral("Ez a megnyitott projekt munkapéldánya, adjon meg más nevet."),
+                                         QDir::toNativeSeparators(xml) + QStringLiteral(" már létezik. Felülírja?"),
+                                         QDir::toNativeSeparators(xml) + QStringLiteral(" már létezik. Felülírja?")}));
+    EXPECT_EQ(Bytes(file), project);
+    EXPECT_TRUE(Bytes(xml).contains("Vistrel32Project"));
+}
+
 TEST_F(MainFormTest, AFailingHandlerIsAMessageNotTheEnd) {
     TMainForm& f = Start({"-N"});
     f.WireCommand(f.ProgramOptions, [] { throw Exception("Nem sikerült."); });
@@ -650,6 +683,54 @@ TEST_F(MainFormTest, UndoAndRedoReloadTheLiveProjectOptions) {
     ASSERT_TRUE(OpenProjectStore()->RedoStep());
     EXPECT_FLOAT_EQ(live->pOut, 95.5f);
     EXPECT_EQ(live->NormalSectionStruct.ConnectionName0, "$P-a");
+    boxes.Answer(MessageBoxResult::No);
+    EXPECT_TRUE(f.close());
+}
+
+TEST_F(MainFormTest, AnXmlImportShowsItsGroupsAndItsUndoTakesBackTheLiveDataAndOptions) {
+    const QString source = MakeProject("source.kvo");
+    const QString target = MakeProject("target.kvo");
+    const QString xml = dir.filePath("source.xml");
+    TMainForm& f = Start({source, "-N"});
+    ASSERT_TRUE(f.ProjectOpen);
+    CurrentProjektData->Lists[TProjektData::Building] = QStringList{"Iskola"};
+    CurrentProjektOptions->pOut = 95.5f;
+    TDataModuleForm* store = OpenProjectStore();
+    const int32_t group = store->CreateGroupPath(TDataModuleForm::KindSectionGroup, "Emelet", QLatin1Char('\\'));
+    store->CreateTableItem(TDataModuleForm::KindSection, group, "S1");
+    ScriptedFileChooser files;
+    files.Answer(xml);
+    f.XMLExport->trigger();
+    ASSERT_TRUE(QFileInfo::exists(xml));
+    boxes.Answer(MessageBoxResult::No);
+    f.OpenProject(false);
+
+    f.OpenDialog.fileName = target;
+    f.OpenProject(true);
+    ASSERT_TRUE(f.ProjectOpen);
+    const TProjektData dataBefore = *CurrentProjektData;
+    const float pOutBefore = CurrentProjektOptions->pOut;
+    ASSERT_NE(pOutBefore, 95.5f);
+    f.ListSection->trigger();
+    ASSERT_EQ(f.MdiArea->subWindowList().size(), 1);
+    auto* tree = f.MdiArea->subWindowList().first()->widget()->findChild<QTreeWidget*>("TreeView");
+    ASSERT_NE(tree, nullptr);
+    const auto groupShown = [tree] { return !tree->findItems("Emelet", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); };
+    EXPECT_FALSE(groupShown());
+
+    files.Answer(xml);
+    f.XMLImport->trigger();
+    EXPECT_EQ(CurrentProjektData->Lists[TProjektData::Building], QStringList{"Iskola"});
+    EXPECT_FLOAT_EQ(CurrentProjektOptions->pOut, 95.5f);
+    EXPECT_TRUE(groupShown());  // the open catalogue window shows the group the import made
+
+    // Undo takes back what reports and the project-data dialog show, not only the stored records.
+    ASSERT_TRUE(OpenProjectStore()->UndoStep());
+    EXPECT_EQ(*CurrentProjektData, dataBefore);
+    EXPECT_FLOAT_EQ(CurrentProjektOptions->pOut, pOutBefore);
+    EXPECT_FALSE(groupShown());
+    ASSERT_TRUE(OpenProjectStore()->RedoStep());
+    EXPECT_EQ(CurrentProjektData->Lists[TProjektData::Building], QStringList{"Iskola"});
     boxes.Answer(MessageBoxResult::No);
     EXPECT_TRUE(f.close());
 }
@@ -795,6 +876,22 @@ TEST_F(MainFormTest, DeleteAsksWithNoAsDefaultAndDeletesOnYes) {
     boxes.Answer(MessageBoxResult::Yes);
     f.DeleteProjekt->trigger();
     EXPECT_EQ(boxes.Messages().size(), 3u);
+
+    // A project that another instance holds is not deleted: that instance would write it again.
+    const QString held = MakeProject("held.kvo");
+    auto other = std::make_unique<TDataModuleForm>(dir.path(), "held.kvo", false);
+    boxes.Clear();
+    files.Answer(held);
+    boxes.Answer(MessageBoxResult::Yes);
+    f.DeleteProjekt->trigger();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, LangFormat("IDS_PROJEKTDELETEINUSE", {held}));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    other.reset();
+    files.Answer(held);
+    boxes.Answer(MessageBoxResult::Yes);
+    f.DeleteProjekt->trigger();
+    EXPECT_FALSE(QFileInfo::exists(held));
 }
 
 TEST_F(MainFormTest, RecentProjectsHoldTheLastFourAndOpenByTheirName) {
@@ -823,6 +920,18 @@ TEST_F(MainFormTest, RecentProjectsHoldTheLastFourAndOpenByTheirName) {
     f.FileGroupClick();
     EXPECT_FALSE(f.N9->isVisible());
     EXPECT_TRUE(f.XMLExportItem->isVisible());
+
+    // An entry whose file is gone is dropped once its open has failed; the others stay in their order.
+    f.OpenProject(false);
+    ASSERT_TRUE(QFile::remove(files[4]));
+    boxes.Clear();
+    ASSERT_EQ(f.LastProjektAction2->data().toString(), files[4]);
+    f.LastProjektAction2->trigger();
+    EXPECT_FALSE(f.ProjectOpen);
+    EXPECT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(ReadLastProjects(), (QStringList{files[2], files[3], files[1]}));
+    EXPECT_EQ(f.LastProjektAction3->data().toString(), files[1]);
+    EXPECT_FALSE(f.LastProjektAction4->isVisible());
 }
 
 namespace {
@@ -874,6 +983,21 @@ TEST_F(MainFormTest, ChildWindowsAreRefreshedInOrderAndTheirMenusMerged) {
     EXPECT_TRUE(titles.contains("&Jegyzékek"));
 }
 
+
+TEST_F(MainFormTest, AShownWindowWithChildWindowsIsDestroyedCleanly) {
+    TMainForm& f = Start({"-N"});
+    f.show();
+    QStringList log;
+    for (const char* name : {"first", "second"}) {
+        auto* child = new Child(&log, name);
+        auto* menu = new QMenu("Szerkesztés", child);
+        menu->setProperty("GroupIndex", 2);
+        f.MdiArea->setActiveSubWindow(f.AddChildWindow(child));
+    }
+    ASSERT_EQ(f.MdiArea->subWindowList().size(), 2);
+    form.reset();  // the children go while the main window's own parts are already gone
+    SUCCEED();
+}
 
 TEST_F(MainFormTest, F1OpensThePageOfTheActiveWindowInTheInterfaceLanguage) {
     TMainForm& f = Start({"-N"});
@@ -942,7 +1066,8 @@ TEST_F(MainFormTest, TheDatabaseCommandRunsTheDialogAndTheSelectionSetSeesItsCha
     });
     form->DatabaseAction->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(Texts(boxes).isEmpty()) << Texts(boxes).join('\n').toStdString();
+    // Only the load's count, no problem.
+    EXPECT_EQ(Texts(boxes).size(), 1) << Texts(boxes).join('\n').toStdString();
     int at = -1;
     EXPECT_TRUE(DeviceSet->GetHierarchy(10)->FindName("NewMedium", at));
     EXPECT_FALSE(DeviceStore->IsModified());  // saved when the dialog closed

@@ -11,7 +11,11 @@
 #include "platform/Safefile.h"
 #include "platform/ui/Filechooser.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <functional>
 #include <QDomDocument>
 #include <QFile>
 #include <QLabel>
@@ -247,3 +251,32 @@ TEST_F(ProgramOptionsFormTest, LayoutFilesReadAsTheyAreWrittenAndKeepTheNameColu
     }
 }
 }  // namespace
+
+TEST_F(ProgramOptionsFormTest, ThePageIsKeptAfterOkCancelAndEsc) {
+    struct Case {
+        const char* how;
+        std::function<void(TProgramOptionsForm&)> close;
+    };
+    const Case cases[] = {
+        {"OK", [](TProgramOptionsForm& f) { f.OKClick(); }},
+        {"Cancel", [](TProgramOptionsForm& f) { f.CancelClick(); }},
+        {"Esc", [](TProgramOptionsForm& f) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(&f, &esc);
+         }},
+    };
+    int page = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        {
+            TProgramOptionsForm form(nullptr, options.get());
+            form.show();
+            form.PageControl->setCurrentIndex(page);
+            c.close(form);
+            EXPECT_FALSE(form.isVisible());
+        }
+        TProgramOptionsForm again(nullptr, options.get());
+        EXPECT_EQ(again.PageControl->currentIndex(), page);
+        ++page;
+    }
+}

@@ -12,6 +12,7 @@
 #include "project/Newprojekt.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "project/Section.h"
 #include "results/Grafviewinfo.h"
 #include "testsupport.h"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -241,4 +243,48 @@ TEST_F(ProjectXml, WithoutAStoredNetworkTheDefaultsAreExported) {
     const QByteArray xml = ProjectXmlBytes(*target.store, target.data, target.options);
     EXPECT_TRUE(xml.contains("<Network "));
     EXPECT_TRUE(xml.contains("<ProjektData"));
+}
+
+TEST_F(ProjectXml, NonFiniteAndLargeValuesComeBackAndAnUnreadableItemIsNamed) {
+    QTemporaryDir folder;
+    OpenStore source = Open(folder.path(), QStringLiteral("S.kvo"), true);
+    // A diverged calculation leaves such results on a section: NaN, infinities, a mass flow beyond float.
+    struct Case {
+        const char* name;
+        double volume;
+        float loss;
+    };
+    const Case cases[] = {
+        {"nan", std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()},
+        {"inf", std::numeric_limits<double>::infinity(), -std::numeric_limits<float>::infinity()},
+        {"large", 1e40, 3.4e38f},
+    };
+    for (const Case& c : cases) {
+        TNormalSection section;
+        const int32_t id = source.store->CreateTableItem(TDataModuleForm::KindSection, 0, c.name);
+        section.SetNameAndId(c.name, id);
+        section.Hydraulic.Volume = c.volume;
+        section.Hydraulic.TotalPressureLoss = c.loss;
+        ASSERT_TRUE(section.SaveToProject(*source.store));
+    }
+    source.options.tTunnel = std::numeric_limits<float>::infinity();
+    const Entries expected = EntriesOf(*source.store);
+
+    // A record that cannot be read is left out and named.
+    source.store->CreateTableItem(TDataModuleForm::KindSection, 0, QStringLiteral("damaged"));
+    ASSERT_TRUE(source.store->FindTable(TDataModuleForm::KindSection, 0, QStringLiteral("damaged")));
+    source.store->WriteTable(MyMemoryStream(QByteArray::fromHex("0d000100ff7f")));
+    source.store->Post();
+    QStringList skipped;
+    const QByteArray xml = ProjectXmlBytes(*source.store, source.data, source.options, &skipped);
+    EXPECT_EQ(skipped, QStringList{QStringLiteral("NormalSection \"damaged\"")});
+    EXPECT_TRUE(xml.contains("\"NAN\"")) << xml.toStdString();
+
+    OpenStore copy = Open(folder.path(), QStringLiteral("C.kvo"), true);
+    const TProjectXmlImport result = ImportProjectXml(xml, *copy.store, copy.data, copy.options);
+    EXPECT_TRUE(result.failed.isEmpty()) << result.failed.join('\n').toStdString();
+    Entries imported = EntriesOf(*copy.store);
+    std::erase_if(imported, [](const auto& e) { return std::get<0>(e.first) == 60; });  // the default network
+    EXPECT_EQ(imported, expected);
+    EXPECT_EQ(copy.options.SaveToRecord(), source.options.SaveToRecord());
 }

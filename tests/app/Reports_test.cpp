@@ -14,7 +14,9 @@
 #include "foundation/Rtftext.h"
 #include "foundation/ui/Changeheader.h"
 #include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
 #include "platform/Messagebox.h"
+#include "platform/ui/Filechooser.h"
 #include "project/Myprojektdb.h"
 #include "results/Pdftext.h"
 #include "results/ui/Networktables.h"
@@ -25,13 +27,17 @@
 #include "results/ui/Usedmaterialsprinting.h"
 #include "windows/Networkmodify.h"
 
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QDomDocument>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMimeData>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -86,9 +92,10 @@ protected:
         QDir(systemFolder).removeRecursively();
         ClearRegistry();
     }
+    // The PDF file the next print is written to: the name the user gives in the print's file dialog.
     QString Pdf(const char* name) {
         const QString file = dir.filePath(QLatin1String(name));
-        ReportPrinter().setOutputFileName(file);
+        files.Answer(file);
         return file;
     }
     void Calculate() {
@@ -141,10 +148,39 @@ protected:
         return nullptr;
     }
 
+    // Every visible column of the printed table's layout has its title (the first word of its first title
+    // line) on the title line of the first page, wholly inside the right margin.
+    static void ExpectColumnTitlesInside(const QString& pdf, const char* format, const char* layout) {
+        TListHeaderFormat columns;
+        columns.LoadFormat(QLatin1String(format));
+        columns.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QLatin1String(layout));
+        const std::vector<Word> words = pdftext::Words(pdf);
+        const double rightEdge = 595.27 - ReportOptions().RightMargin * 72 / 25.4;
+        const Word* line = nullptr;
+        int checked = 0;
+        for (short pos = 0; pos < columns.ColumnCount; ++pos) {
+            const TListHeaderFormatCol* column = columns.GetColumn(pos);
+            if (!column || !column->Visible) continue;
+            const QString title = column->TitleText(0).section(QStringLiteral("\\;"), 0, 0).trimmed().section(QLatin1Char(' '), 0, 0);
+            if (!line) {
+                line = pdftext::Find(words, title);
+                ASSERT_NE(line, nullptr) << title.toStdString();
+            }
+            const Word* word = OnLine(words, line, title);
+            ASSERT_NE(word, nullptr) << format << ": " << title.toStdString();
+            EXPECT_LE(word->right, rightEdge) << format << ": " << title.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 1);
+        for (const Word& w : words)
+            if (w.page == 1 && SameLine(&w, line)) EXPECT_LE(w.right, rightEdge) << w.text.toStdString();
+    }
+
     QDomDocument languageDocument;
     std::unique_ptr<TVQLanguages> languages;
     std::unique_ptr<TMainForm> form;
     ScriptedMessageBoxes boxes;
+    ScriptedFileChooser files;
     QTemporaryDir dir;
     QString systemFolder, savedFile;
     QPrinter::OutputFormat savedFormat = QPrinter::NativeFormat;
@@ -225,8 +261,9 @@ TEST_F(SampleReportsTest, SectionReportInDetailGivesEverySectionAPageAndTablesOf
     const std::vector<int> shaft = PagesOf(words, Sample::Shaft);
     ASSERT_FALSE(shaft.empty());
     EXPECT_NE(std::find(tables.begin(), tables.end(), shaft[0]), tables.end());
-    // The title and the page number on every page.
-    EXPECT_EQ(PagesOf(words, QStringLiteral("Szakaszok")).size(), Sample::Sections().size());
+    // The title, naming the operating mode the values belong to, and the page number on every page.
+    EXPECT_EQ(PagesOf(words, QStringLiteral("Szakaszok,")).size(), Sample::Sections().size());
+    EXPECT_EQ(PagesOf(words, Sample::Winter).size(), Sample::Sections().size());
 
     // In list form all sections are rows of one page, each with its group before its name.
     const QString listPdf = Pdf("list.pdf");
@@ -380,4 +417,84 @@ TEST_F(SampleReportsTest, UsedMaterialsPrintAndCopyFromTheMainWindow) {
     form->UsedMaterialsExportAction->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(clipboard.MimeData(), nullptr);
+}
+
+TEST_F(SampleReportsTest, PrintedTablesKeepEveryColumnOfTheirDefaultLayoutOnThePage) {
+    Calculate();
+    ASSERT_NE(Window<TNetworkSectionsTableViewForm>(), nullptr);
+    const QString sections = Pdf("section-table.pdf");
+    PrintActiveWindow();
+    ExpectColumnTitlesInside(sections, "NetworkSectionsTitle", "NetworkSectionsTableReport");
+    ASSERT_NE(Window<TNetworkPointsTableViewForm>(), nullptr);
+    const QString points = Pdf("point-table.pdf");
+    PrintActiveWindow();
+    ExpectColumnTitlesInside(points, "NetworkPointsTitle", "NetworkPointsTableReport");
+    const QString list = Pdf("section-list.pdf");
+    PrintCatalogue(10, false);
+    ExpectColumnTitlesInside(list, "SectionItemsTitle", "SectionTableReport");
+    // The result tables name the operating mode their values belong to; the footer's date is written as
+    // the report's language writes dates, as the product line beside it.
+    const QStringList date = QLocale(QStringLiteral("hu")).toString(QDate::currentDate(), QLocale::ShortFormat).split(QLatin1Char(' '));
+    for (const QString& pdf : {sections, points}) {
+        const std::vector<Word> words = pdftext::Words(pdf);
+        EXPECT_EQ(PagesOf(words, Sample::Winter), std::vector<int>{1}) << pdf.toStdString();
+        const Word* first = pdftext::Find(words, date.first());
+        ASSERT_NE(first, nullptr) << date.join(' ').toStdString();
+        for (const QString& part : date) EXPECT_NE(OnLine(words, first, part), nullptr) << part.toStdString();
+    }
+}
+
+TEST_F(SampleReportsTest, APrintAsksForItsPdfFileInTheProjectFolderAndTellsWhereItWent) {
+    Calculate();
+    ASSERT_NE(Window<TNetworkSectionsTableViewForm>(), nullptr);
+    QString title;
+    files.Cancel();  // the user thinks again: nothing is printed, the dialog stays open
+    PrintActiveWindow([&](TPrintingForm& d) { title = d.Title->text(); });
+    ASSERT_EQ(files.Requests().size(), 1u);
+    EXPECT_EQ(files.Requests()[0].fileName, dir.filePath(QStringLiteral("Minta - ") + title + QStringLiteral(".pdf")));
+    EXPECT_EQ(files.Requests()[0].mode, FileDialogRequest::Mode::Save);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    EXPECT_TRUE(form->statusBar()->currentMessage().isEmpty());
+
+    // A file that exists is replaced only after the question.
+    const QString pdf = dir.filePath(QStringLiteral("old.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    files.Answer(pdf);
+    boxes.Answer(MessageBoxResult::Yes);
+    PrintActiveWindow();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("Felülírja?")));
+    EXPECT_EQ(pdftext::Pages(pdf), 1);
+    EXPECT_EQ(form->statusBar()->currentMessage(),
+              QStringLiteral("A nyomtatás a következő fájlba került: %1.").arg(QDir::toNativeSeparators(pdf)));
+}
+
+TEST_F(SampleReportsTest, ThePrintDialogSpeaksTheInterfaceLanguageAndTheReportTheReportLanguage) {
+    languages->SetSecondLanguage(QStringLiteral("English"));
+    TPrintingForm dialog(form.get(), OpenProjectStore(), 10);
+    EXPECT_EQ(dialog.Title->text(), QStringLiteral("Szakaszok"));
+    EXPECT_EQ(dialog.ListRadio->text(), QStringLiteral("Lista"));
+    EXPECT_EQ(dialog.ColumnsButton->text(), QStringLiteral("Oszlopok..."));
+    EXPECT_EQ(dialog.ItemView->topLevelItem(0)->text(0), QStringLiteral("Szakaszok"));
+    EXPECT_EQ(dialog.OK->text(), QStringLiteral("Nyomtat"));
+    dialog.ListRadio->setChecked(true);
+    const QString file = dir.filePath(QStringLiteral("english.rtf"));
+    ASSERT_TRUE(dialog.ExportToFile(file));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray rtf = in.readAll();
+    EXPECT_TRUE(rtf.contains("Section name"));
+    EXPECT_FALSE(rtf.contains(RtfEscapedText(QStringLiteral("Szakasz jele"))));
+    // A wrong first page is named in the interface language, apart from its text.
+    dialog.FirstPageNumber->setText(QStringLiteral("1Big"));
+    try {
+        dialog.OKClick();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Hibás érték: 1Big"));
+    }
 }

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include "app/Apptest.h"
+#include "windows/Overwrite.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
 #include "foundation/Vqlanguages.h"
@@ -334,4 +335,27 @@ TEST_F(ScreenTextsTest, AProjectOpenInAnotherInstanceIsOpenedOnlyAfterAWarning) 
     f.OpenProject(true);
     EXPECT_TRUE(f.ProjectOpen);
     EXPECT_EQ(boxes.Messages().size(), 2u);
+}
+
+TEST_F(ScreenTextsTest, TheOverwriteQuestionNamesTheGroupPathAndTheItemInBothLanguages) {
+    Start({"-N"});
+    for (const char* language : {"Magyar", "English"}) {
+        SCOPED_TRACE(language);
+        SwitchTo(language);
+        // A device-database item in a group, as its load asks; a macro, which has no group path.
+        const std::pair<QString, QString> cases[] = {{"Ablakok\\Fa\\", "Ablak 240x150"}, {"", "M1"}};
+        for (const auto& [path, name] : cases) {
+            ResetOverwriteAnswers();
+            QString shown;
+            WhenModal([&shown](QWidget* w) {
+                auto* form = qobject_cast<TOverWriteForm*>(w);
+                if (!form) return;
+                shown = form->Label->text();
+                form->No->click();
+            });
+            EXPECT_FALSE(AskOverwrite(nullptr, path, name, LangText("IDS_OVERWRITEITEM"), 0));
+            EXPECT_TRUE(shown.contains(path + name)) << shown.toStdString();
+            EXPECT_FALSE(shown.contains("%s")) << shown.toStdString();
+        }
+    }
 }

@@ -151,5 +151,14 @@ TEST(SymmetricMatrix, RefusesSingularIndefiniteAndNonFiniteMatrices) {
         EXPECT_FALSE(m->Factorize()) << v[0] << " " << v[1] << " " << v[3];
         std::vector<double> x;
         EXPECT_FALSE(m->Solve({1, 1}, x));
+        // A refused factorisation leaves nothing behind: new values factorise and solve as if first.
+        m->Set(0, 0, 2);
+        m->Set(1, 1, 4);
+        if (v[1] != 0) m->Set(1, 0, 1);
+        ASSERT_TRUE(m->Factorize());
+        ASSERT_TRUE(m->Solve({1, 1}, x));
+        const double off = v[1] != 0 ? 1 : 0;
+        EXPECT_NEAR(2 * x[0] + off * x[1], 1, 1e-12);
+        EXPECT_NEAR(off * x[0] + 4 * x[1], 1, 1e-12);
     }
 }

@@ -162,3 +162,31 @@ TEST(CalcLogFormats, CFormsAreLocaleFreeAndRoundLikePrintf) {
         EXPECT_EQ(CFormatF83(c.v), QString::fromLatin1(c.f83)) << c.v;
     }
 }
+
+TEST_F(NetworkTest, TheMatrixLogShowsTheSymmetricMatrixOfTheStep) {
+    // Three parallel sections R-A: two loops that share one section. Each loop's element is the sum of
+    // the slopes of its sections, the shared element the shared section's slope with the sign of the two
+    // directions, the same above and below the diagonal.
+    options.rho = 1.0;
+    Add("S1", "R", "A", Linear(0, 1));
+    Add("S2", "R", "A", Linear(10, 2));
+    Add("S3", "R", "A", Linear(5, 4));
+    SetDebugFlagLookup([](const QString& name) { return name == QStringLiteral("Matrix"); });
+    TNetwork& net = Net(QStringLiteral("R"), 100);
+    ASSERT_TRUE(Run(net));
+    QFile f(store->GetFileName() + QStringLiteral(".log"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    ASSERT_EQ(lines[0], QStringLiteral("Matrix"));
+    const QStringList row0 = lines[1].split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    const QStringList row1 = lines[2].split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    ASSERT_EQ(row0.size(), 2);
+    ASSERT_EQ(row1.size(), 2);
+    EXPECT_EQ(row0[1], row1[0]);
+    // The slopes are 1, 2 and 4 Pa per kg/h; whichever section the tree keeps, the diagonal holds the
+    // sums of a closing slope and the shared one, and the shared one stands off it.
+    const double d0 = row0[0].toDouble(), d1 = row1[1].toDouble(), shared = std::fabs(row0[1].toDouble());
+    EXPECT_NEAR(d0 + d1 - 2 * shared, 7 - shared, 1e-4);
+    EXPECT_TRUE(std::fabs(shared - 1) < 1e-4 || std::fabs(shared - 2) < 1e-4 || std::fabs(shared - 4) < 1e-4) << shared;
+}

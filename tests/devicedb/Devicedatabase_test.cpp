@@ -97,7 +97,10 @@ TEST_F(DeviceDatabaseDialog, TheShippedSourcesLoadIntoTheSameItemsAsTheStarterDa
         auto form = Open();
         form->LoadClick();
         EXPECT_EQ(form->LastReport().Failed, 0);
-        EXPECT_TRUE(boxes.Messages().empty());
+        // No problem to tell, only the one count after the load.
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconInformation);
+        EXPECT_TRUE(boxes.Messages()[0].text.contains(QString::number(form->LastReport().Stored)));
         EXPECT_GT(form->TreeView->topLevelItemCount(), 0);
     }
     TDeviceDataModuleForm built(starter, kDeviceDatabaseFileName);
@@ -124,12 +127,15 @@ TEST_F(DeviceDatabaseDialog, BadInputIsNamedWithFileLineAndElementAndTheLoadGoes
     const TDeviceImportReport r = form->LoadFiles({notXml, mixed});
     EXPECT_EQ(r.Stored, 2);
     EXPECT_EQ(r.Failed, 3);  // the item of the broken file too
-    ASSERT_EQ(boxes.Messages().size(), 3u);
+    ASSERT_EQ(boxes.Messages().size(), 4u);
     EXPECT_TRUE(boxes.Messages()[0].text.contains("broken.xml"));
     EXPECT_TRUE(boxes.Messages()[1].text.contains("mixed.xml (")) << boxes.Messages()[1].text.toStdString();
     EXPECT_TRUE(boxes.Messages()[1].text.contains("Coded"));
     EXPECT_TRUE(boxes.Messages()[2].text.contains("<TempMin> 12 apples")) << boxes.Messages()[2].text.toStdString();
-    for (const auto& m : boxes.Messages()) EXPECT_EQ(m.flags, MessageBoxFlags::IconWarning);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(boxes.Messages()[size_t(i)].flags, MessageBoxFlags::IconWarning);
+    // After the warnings, once, what the load stored.
+    EXPECT_EQ(boxes.Messages()[3].text, "Items stored in the device database: 2. Not loaded because of errors: 3.");
+    EXPECT_EQ(boxes.Messages()[3].flags, MessageBoxFlags::IconInformation);
     for (const char* name : {"First", "Last"}) EXPECT_TRUE(store->FindTable(kMediumType, name)) << name;
     // Nothing half-stored: neither entry nor catalogue line for the failed items.
     for (const char* name : {"Coded", "BadNumber"}) EXPECT_FALSE(store->FindTable(kMediumType, name)) << name;
@@ -245,7 +251,9 @@ TEST_F(DeviceDatabaseDialog, MaintainerToolsShowTheSecurityCodeOfAnItemAndListAG
                                                "<TempMin>-30</TempMin><TempMax>80</TempMax></TermaxoDBMedium>\n");
     boxes.Answer(MessageBoxResult::Yes);
     EXPECT_EQ(form->LoadFiles({src}).Stored, 1);
-    EXPECT_TRUE(boxes.Messages().empty());
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // only the count
+    EXPECT_EQ(boxes.Messages()[0].text, "Items stored in the device database: 1.");
+    boxes.Clear();
 
     QTreeWidgetItem* group = Node(form->TreeView, "G");
     ASSERT_NE(group, nullptr);
@@ -279,7 +287,9 @@ TEST_F(DeviceDatabaseDialog, DownloadNeedsAServerAndLoadsTheChosenEntries) {
     };
     auto form = Open(services);
     form->DownLoadButtonClick();
-    EXPECT_TRUE(boxes.Messages().empty()) << boxes.Messages().front().text.toStdString();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Items stored in the device database: 1.");
+    boxes.Clear();
     EXPECT_EQ(server.requestPath, "/database/pelmarindax.zip");
     EXPECT_EQ(listed, (QStringList{"db/one.xml", "db/two.xml"}));
     EXPECT_TRUE(store->FindTable(kMediumType, "Two"));
@@ -313,4 +323,61 @@ TEST_F(DeviceDatabaseDialog, ClosingSavesOnlyAChangedDatabaseAndAlwaysEmptiesThe
     EXPECT_FALSE(store->IsModified());
     Reopen();
     EXPECT_TRUE(store->FindTable(kMediumType, "B"));
+}
+
+TEST_F(DeviceDatabaseDialog, DeleteAndLoadKeepTheOpenNodesAndTheSelection) {
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("A", "G") + Medium("B", "G\\Sub") + Medium("B2", "G\\Sub") +
+                                          Medium("C", "GX"))), 4);
+    auto form = Open();
+    QTreeWidget* tree = form->TreeView;
+    auto group = [&](const QString& text) {
+        QTreeWidgetItem* n = Node(tree, text);
+        EXPECT_NE(n, nullptr) << text.toStdString();
+        return n;
+    };
+    for (const char* open : {"G", "Sub"}) {
+        for (QTreeWidgetItem* n = group(open); n; n = n->parent()) n->setExpanded(true);
+    }
+    tree->setCurrentItem(Node(tree, "B"));
+    boxes.Answer(MessageBoxResult::Yes);
+    form->DeleteClick();
+    ASSERT_EQ(Node(tree, "B"), nullptr);
+    // The open groups stay open, the closed one closed; the deleted item's group becomes the selection.
+    auto expectState = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(group("G")->isExpanded());
+        EXPECT_TRUE(group("G")->parent()->isExpanded());
+        EXPECT_TRUE(group("Sub")->isExpanded());
+        EXPECT_FALSE(group("GX")->isExpanded());
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem(), group("Sub"));
+        EXPECT_TRUE(form->Delete->isEnabled());
+    };
+    expectState("after the deletion");
+    // A load keeps them too, also where it adds to an open group.
+    form->LoadFiles({Write("more.xml", Medium("D", "G\\Sub") + Medium("E", "New"))});
+    expectState("after the load");
+    EXPECT_NE(Node(tree, "D"), nullptr);
+    EXPECT_FALSE(group("New")->isExpanded());
+}
+
+TEST_F(DeviceDatabaseDialog, TheLoadCountSpeaksTheUsersLanguage) {
+    struct Case {
+        const char* language;
+        const char* report;
+    } cases[] = {{"English", "Items stored in the device database: 1. Kept unchanged: 1."},
+                 {"Magyar", "Az eszköz adatbázisba tárolt elemek: 1. Változatlanul hagyva: 1."}};
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("Old"))), 1);
+    TDeviceDatabaseServices services;
+    services.AskOverwrite = [](QWidget*, const QString&, const QString&) { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        languages.SetLanguage(QString::fromLatin1(c.language));
+        boxes.Clear();
+        auto form = Open(services);
+        // The old one is kept (No to the overwrite question), a new one is stored.
+        form->LoadFiles({Write("two.xml", Medium("Old") + Medium(QStringLiteral("New ") + c.language))});
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].text.toStdString(), c.report);
+    }
 }

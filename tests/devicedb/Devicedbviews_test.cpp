@@ -1,4 +1,4 @@
-// The item views (curves, their limits and read-outs), the set dialog's ticking and choices, and the archive
+// The item views (curves, their limits and read-outs, their texts in each language), the set dialog's ticking and choices, and the archive
 // entry choice (folders, ages, Shift double-clicks, "all").
 #include "Devicedbfixture.h"
 #include "Zipbuilder.h"
@@ -12,13 +12,16 @@
 #include "devicedb/ui/Devicedbtree.h"
 #include "devicedb/ui/Devicedbviews.h"
 #include "devicedb/ui/Selectzip.h"
+#include "foundation/Vqlanguages.h"
 #include "foundation/ui/Linechart.h"
 #include "platform/Messagebox.h"
 
 #include <QComboBox>
+#include <QDomDocument>
 #include <QLabel>
 #include <QTimeZone>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -41,12 +44,43 @@ QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start) {
 }
 }  // namespace
 
-TEST(DeviceItemViews, ElementCurveRunsOverTheLimitsInEitherOrderAndReadsOut) {
+// The views in each shipped language, with the user's decimal separator.
+class ItemViewTexts : public ::testing::Test {
+protected:
+    struct Language {
+        const char* name;
+        QLocale locale;
+    };
+    void SetUp() override {
+        languages.PackedOnlyForInterface = false;
+        languages.LoadLanguages(doc, BinaryDir() + QStringLiteral("/languages/*.xm?"));
+    }
+    void TearDown() override { QLocale::setDefault(previous); }
+    void Use(const Language& l) {
+        languages.SetLanguage(QString::fromLatin1(l.name));
+        QLocale::setDefault(l.locale);
+    }
+    // The first non-empty read-out found over the chart.
+    template <typename Form>
+    static QString AnyReadOut(const Form& form) {
+        for (int x = 0; x < form.Chart1->width(); x += 5)
+            for (int y = 0; y < form.Chart1->height(); y += 5)
+                if (QString text = form.ReadOut({x, y}); !text.isEmpty()) return text;
+        return {};
+    }
+    const Language english{"English", QLocale::c()};
+    const Language magyar{"Magyar", QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    QLocale previous;
+    QDomDocument doc;
+    TVQLanguages languages;
+};
+
+TEST_F(ItemViewTexts, ElementCurveRunsOverTheLimitsInEitherOrderAndReadsOut) {
+    Use(english);
     auto item = Window();
     TBrivolaDBItemViewForm form(nullptr, *item);
     form.resize(600, 450);
     EXPECT_EQ(form.Sizes->count(), 1);
-    EXPECT_TRUE(form.Data->text().startsWith("a12=2"));
     struct Case {
         const char *vmin, *vmax;
         int points;
@@ -67,46 +101,100 @@ TEST(DeviceItemViews, ElementCurveRunsOverTheLimitsInEitherOrderAndReadsOut) {
     EXPECT_DOUBLE_EQ(p[1].x() - p[0].x(), 5);
     EXPECT_NEAR(p[20].y(), 0, 1e-9);
     EXPECT_LT(p.front().y(), 0);  // the loss keeps the flow's sign
-    // The read-out inside the plot names flow and loss; outside it is empty.
-    const QRect area = form.Chart1->rect();
-    bool found = false;
-    for (int x = 0; x < area.width() && !found; x += 5)
-        for (int y = 0; y < area.height() && !found; y += 5)
-            if (const QString text = form.ReadOut({x, y}); !text.isEmpty()) found = text.contains("m^3/h") && text.endsWith(" Pa");
-    EXPECT_TRUE(found);
+    EXPECT_FALSE(AnyReadOut(form).isEmpty());
     EXPECT_TRUE(form.ReadOut({-50, -50}).isEmpty());
 }
 
-TEST(DeviceItemViews, SmallMediumValuesAreDrawnScaledAndReadOutUnscaled) {
+TEST_F(ItemViewTexts, TheElementIsDescribedByLabelsUnitsAndTheUsersSeparator) {
+    auto window = Window();
+    window->Windows[0].a12 = 0.3f;
+    window->Windows[0].Openeda12 = 25;
+    window->Windows[0].Length = 7.8f;
+    BrivolaDBItem inlet("I", "G");
+    inlet.TypeIndex = BrivolaDBItem::AirIntake;
+    AirInflowSubType a;
+    a.SizeName = "S";
+    a.Polinom[1] = 0.25f;
+    a.Limit = 150;
+    inlet.AirInflows.push_back(a);
+    struct Case {
+        const Language& language;
+        const char* window;  // the description of the window's size
+        const char* inlet;   // the end of the inlet's
+        const char* axis;
+        const char* readOutUnit;
+        QChar separator;
+    } cases[] = {{english, "Gap coefficient (closed): 0.3 m³/h/m; Gap coefficient (open): 25 m³/h/m; Gap length: 7.8 m",
+                  "c1: 0.25; c2: 0; c3: 0; c4: 0; c5: 0; c6: 0; Limit: 150 m³/h", "Air flow [m³/h]", " m³/h", '.'},
+                 {magyar,
+                  "Légáteresztési tényező (zárva): 0,3 m³/h/m; Légáteresztési tényező (nyitva): 25 m³/h/m; Résméret: 7,8 m",
+                  "c1: 0,25; c2: 0; c3: 0; c4: 0; c5: 0; c6: 0; Határérték: 150 m³/h", "Térfogatáram [m³/h]", " m³/h", ','}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.name);
+        Use(c.language);
+        TBrivolaDBItemViewForm form(nullptr, *window);
+        form.resize(600, 450);
+        EXPECT_EQ(form.Data->text().toStdString(), c.window);
+        EXPECT_EQ(form.Chart1->AxisTitle(TranslatableChart::Bottom).toStdString(), c.axis);
+        // The read-out: flow and loss with the field's unit and the tables' separator, never "m^3/h".
+        const QString text = AnyReadOut(form);
+        EXPECT_TRUE(text.contains(c.readOutUnit) && text.endsWith(" Pa") && !text.contains('^')) << text.toStdString();
+        const QChar other = c.separator == '.' ? ',' : '.';
+        EXPECT_FALSE(text.contains(other)) << text.toStdString();
+        TBrivolaDBItemViewForm inletForm(nullptr, inlet);
+        EXPECT_TRUE(inletForm.Data->text().endsWith(QString::fromUtf8(c.inlet))) << inletForm.Data->text().toStdString();
+    }
+}
+
+TEST_F(ItemViewTexts, SmallMediumValuesAreDrawnScaledAndTheTitleSaysByWhat) {
     MediumDBItem medium("M", "G");
-    medium.TempMin = 0;
+    medium.TempMin = -12.5f;
     medium.TempMax = 100;
-    for (const auto& [name, value] : {std::pair<const char*, float>{"nu", 0.005f}, {"tiny", 0.000005f}, {"ro", 1.2f}}) {
+    for (const auto& [name, value] : {std::pair<const char*, float>{"nu", 0.005f}, {"tiny", 0.000005f}, {"ro", 1.25f}}) {
         auto f = std::make_unique<MediumFunction>();
         f->Name = name;
         f->Coefficients = {value};
         medium.Characteristics.push_back(std::move(f));
     }
-    TMediumDBItemViewForm form(nullptr, medium);
-    form.resize(600, 450);
-    struct Case {
-        int index;
+    struct Curve {
         double factor;
         const char* title;
-    } cases[] = {{0, 1000, "nu * 1.e-3"}, {1, 1000000, "tiny * 1.e-6"}, {2, 1, "ro"}};
+    };
+    struct Case {
+        const Language& language;
+        const char* low;
+        Curve curves[3];
+        const char* readOut;  // the end of the read-out of the first curve, unscaled
+    } cases[] = {
+        {english, "-12.5",
+         {{1000, "Kinematic viscosity ν × 10³ [m²/s]"}, {1000000, "tiny × 10⁶"}, {1, "Density ρ [kg/m³]"}},
+         "Kinematic viscosity ν: 0.005 m²/s"},
+        {magyar, "-12,5",
+         {{1000, "Kinematikai viszkozitás ν × 10³ [m²/s]"}, {1000000, "tiny × 10⁶"}, {1, "Sűrűség ρ [kg/m³]"}},
+         "Kinematikai viszkozitás ν: 0,005 m²/s"}};
     for (const Case& c : cases) {
-        form.FunctionTypes->setCurrentIndex(c.index);
-        EXPECT_EQ(form.ScaleFactor(), c.factor);
-        EXPECT_EQ(form.Chart1->AxisTitle(TranslatableChart::Left), c.title);
-        ASSERT_EQ(form.Chart1->Points().size(), 51);
+        SCOPED_TRACE(c.language.name);
+        Use(c.language);
+        TMediumDBItemViewForm form(nullptr, medium);
+        form.resize(600, 450);
+        EXPECT_EQ(form.xMin->text().toStdString(), c.low);
+        for (int i = 0; i < 3; ++i) {
+            form.FunctionTypes->setCurrentIndex(i);
+            EXPECT_EQ(form.ScaleFactor(), c.curves[i].factor);
+            EXPECT_EQ(form.Chart1->AxisTitle(TranslatableChart::Left).toStdString(), c.curves[i].title);
+            ASSERT_EQ(form.Chart1->Points().size(), 51);
+            // Drawn as the title says: the stored value times the factor.
+            EXPECT_NEAR(form.Chart1->Points()[0].y(), medium.Characteristics[size_t(i)]->Coefficients[0] * c.curves[i].factor, 1e-6);
+        }
+        EXPECT_TRUE(form.FunctionTypes->itemText(0).startsWith(QString::fromUtf8(c.curves[0].title).section(" ×", 0, 0)));
+        form.FunctionTypes->setCurrentIndex(0);
+        const QString text = AnyReadOut(form);
+        EXPECT_TRUE(text.startsWith("T: ") && text.endsWith(QString::fromUtf8(c.readOut))) << text.toStdString();
     }
-    form.FunctionTypes->setCurrentIndex(0);
-    QString text;
-    for (int x = 0; x < form.Chart1->width() && text.isEmpty(); x += 5) text = form.ReadOut({x, form.Chart1->height() / 2});
-    EXPECT_TRUE(text.startsWith("T: ") && text.endsWith("nu: 0.005")) << text.toStdString();
-    medium.TempMax = 0;
-    form.DrawCurve();
-    EXPECT_TRUE(form.Chart1->Points().isEmpty());
+    Use(english);
+    medium.TempMax = medium.TempMin;
+    TMediumDBItemViewForm flat(nullptr, medium);
+    EXPECT_TRUE(flat.Chart1->Points().isEmpty());
 }
 
 TEST(DeviceItemViews, PieceListShowsOneRowPerEntry) {

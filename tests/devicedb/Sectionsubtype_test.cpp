@@ -3,10 +3,14 @@
 #include "devicedb/Mediumitem.h"
 #include "devicedb/Sectionsubtype.h"
 #include "foundation/Listheaderformat.h"
+#include "foundation/Xmlwriter.h"
 #include "platform/Exception.h"
 
 #include <QDomDocument>
+#include <QLocale>
 #include <QXmlStreamWriter>
+#include <cstring>
+#include <limits>
 
 namespace {
 SectionSubType Round(float d, float length, float roughness, float zeta) {
@@ -100,6 +104,39 @@ TEST_F(Pieces, DeviceXml) {
     EXPECT_EQ(q.Length, 3.f);
 }
 
+TEST_F(Pieces, DeviceXmlNumbersReadBackAsWritten) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-30, "-30"},           // plain where that is exact, not "-3E1"
+        {1200, "1200"},
+        {0.1f, "0.1"},
+        {123456792, "123456792"},
+        {1e-5f, "1E-5"},
+        {3.4028235e38f, "3.40282347E38"},
+        {std::numeric_limits<float>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<float>::infinity(), "INF"},
+        {-std::numeric_limits<float>::infinity(), "-INF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SectionSubType p = Round(0.2f, c.value, 0.1f, 1);
+        TXMLWriter w(QString(), "TermaxoDB", QString(), true);
+        p.WriteDeviceXML(w);
+        w.CloseDocument();
+        EXPECT_TRUE(w.Data().contains("<Length>" + QByteArray(c.text) + "</Length>")) << w.Data().toStdString();
+        const qsizetype at = w.Data().indexOf("<SectionSubType");
+        ASSERT_GE(at, 0);
+        TDeviceXmlParser parser(w.Data().mid(at));
+        ASSERT_TRUE(parser.Next());
+        SectionSubType back;
+        ASSERT_TRUE(back.ReadDeviceXML(parser));
+        EXPECT_EQ(std::memcmp(&back.Length, &p.Length, sizeof(float)), 0) << back.Length;
+    }
+}
+
 TEST(SectionPieces, CellsAndDescription) {
     SectionSubType p;
     p.CrossType = 1;
@@ -118,7 +155,11 @@ TEST(SectionPieces, CellsAndDescription) {
     p.CellText(col, text);
     EXPECT_EQ(text, "");
     SectionSubType r = Round(0.125f, 12.5f, 0.1f, 1.5f);
-    EXPECT_EQ(SectionDescription(r), " l=12.5r=0.1zeta=1.5d=0.125A=0B=0");
+    // Without a language the English labels stand in; a round piece names its diameter, not the sides.
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(SectionDescription(r), "Length: 12.5 m; Roughness: 0.1 mm; Loss coefficient ζ: 1.5; Diameter d: 0.125 m");
+    QLocale::setDefault(locale);
 }
 
 TEST(SectionPieces, PressureLoss) {

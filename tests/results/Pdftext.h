@@ -12,6 +12,7 @@ struct Word {
     int page;  // from 1
     double x, y;  // points from the page's top left corner
     QString text;
+    double right = 0;  // the right edge, in points from the left
 };
 
 inline std::vector<Word> Words(const QString& pdf) {
@@ -22,17 +23,17 @@ inline std::vector<Word> Words(const QString& pdf) {
     std::vector<Word> words;
     int page = 0;
     static const QRegularExpression token(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
     for (auto it = token.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (m.captured(0).startsWith(QLatin1String("<page"))) {
             ++page;
             continue;
         }
-        QString text = m.captured(3);
+        QString text = m.captured(4);
         text.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"));
         text.replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
-        words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), text});
+        words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), text, m.captured(3).toDouble()});
     }
     return words;
 }

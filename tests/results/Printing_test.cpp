@@ -1,12 +1,19 @@
 // The print dialog: settings written back, items collected for result windows and catalogues, the commands
 // that make no report, and the page-number dialog.
 #include "platform/Exception.h"
+#include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
+#include "testsupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -136,11 +143,60 @@ TEST(PrintingForm, PreviewOnlyWhenThereArePages) {
     EXPECT_EQ(shown, 1);  // no page in the range: no preview window
 }
 
+TEST(PrintingForm, APrintThatCannotStartSaysSoNamingItsFile) {
+    TVQLanguages languages;
+    QDomDocument document;
+    languages.PackedOnlyForInterface = false;
+    languages.LoadLanguages(document, SourceDir() + QStringLiteral("/languages/English.xml"));
+    languages.SetLanguage(QStringLiteral("English"));
+    MadeReports reports;
+    const QString missing = reports.dir.filePath("no such folder/p.pdf");
+    reports.printer.setOutputFileName(missing);
+    ScriptedMessageBoxes boxes;
+    TPrintingForm form(nullptr, nullptr, {"P1"}, QStringLiteral("Points"), 0);
+    EXPECT_FALSE(form.OKClick());  // the dialog stays open
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text,
+              QStringLiteral("The print cannot be started on %1.").arg(QDir::toNativeSeparators(missing)));
+    EXPECT_EQ(boxes.Messages()[0].flags & 0x70, MessageBoxFlags::IconError);
+
+    // The preview's print of the page on show says the same.
+    bool printed = true;
+    form.OnPreviewShown = [&](TPrintPreviewForm& preview) { printed = preview.PrintPage(&reports.printer); };
+    EXPECT_TRUE(form.PreviewClick());
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(boxes.Messages().size(), 2u);
+    EXPECT_EQ(boxes.Messages()[1].text, boxes.Messages()[0].text);
+
+    // A printer that starts prints, and nothing is said.
+    reports.printer.setOutputFileName(reports.dir.filePath("p.pdf"));
+    EXPECT_TRUE(form.OKClick());
+    EXPECT_TRUE(QFileInfo::exists(reports.dir.filePath("p.pdf")));
+    EXPECT_EQ(boxes.Messages().size(), 2u);
+}
+
 TEST(GotoPageForm, AcceptsOnlyPagesInRange) {
     TGotoPageForm form(nullptr, 5, 2);
     EXPECT_EQ(form.PageNumber->value(), 2);
-    form.PageNumber->setValue(4);
-    EXPECT_TRUE(form.OKClick());
+    // What the field shows counts: a page above the count, below 1 or no number at all keeps the dialog open.
+    QLineEdit* field = form.PageNumber->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    for (const char* wrong : {"6", "0", "-1"}) {
+        field->setText(QLatin1String(wrong));
+        EXPECT_FALSE(form.OKClick()) << wrong;
+        EXPECT_EQ(form.result(), 0) << wrong;
+        EXPECT_EQ(form.Page(), 2) << wrong;
+    }
+    field->setText(QStringLiteral("x"));
+    EXPECT_THROW(form.OKClick(), Exception);
+    EXPECT_EQ(form.Page(), 2);
+    // Enter in the field confirms the page.
+    form.show();
+    form.PageNumber->setFocus();
+    field->setText(QStringLiteral("4"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.PageNumber, &enter);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.Page(), 4);
     TGotoPageForm cancelled(nullptr, 5, 3);
     cancelled.reject();

@@ -2,6 +2,7 @@
 // column titles (its heading once), a section without pieces has no table heading, names that are RTF
 // syntax are printed and exported as text, and the RTF export adds no page breaks.
 #include "devicedb/Sectionsubtype.h"
+#include "foundation/Clipboardstream.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Rtftext.h"
 #include "foundation/Vqlanguages.h"
@@ -9,6 +10,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
+#include "results/ui/Printing.h"
 #include "results/ui/Report.h"
 #include "results/ui/Sectionreport.h"
 #include "testsupport.h"
@@ -134,6 +136,29 @@ TEST_F(SectionReportTest, DetailBlocksWithPieceTablesAcrossPages) {
     EXPECT_TRUE(boxes.Messages().empty());
 }
 
+TEST_F(SectionReportTest, AHeadingStaysWithItsBlockAtThePageFoot) {
+    ReportOptions().ForceNewPage = false;
+    refs.clear();
+    for (int i = 1; i <= 30; ++i) Add(QStringLiteral("Blokk%1").arg(i), 0, QString());
+    // Pages of several heights, so that a page ends at each place of a block.
+    for (const int bottom : {20, 26, 32, 38, 44}) {
+        ReportOptions().BottomMargin = bottom;
+        const QString pdf = Print("together.pdf");
+        const std::vector<pdftext::Word> words = pdftext::Words(pdf);
+        ASSERT_GT(pdftext::Pages(pdf), 1);
+        // Each heading has the first line of its block right below it, on its own page.
+        for (int i = 1; i <= 30; ++i) {
+            const pdftext::Word* heading = pdftext::Find(words, QStringLiteral("Blokk%1").arg(i));
+            ASSERT_NE(heading, nullptr) << i;
+            const bool followed = std::any_of(words.begin(), words.end(), [heading](const pdftext::Word& w) {
+                return w.page == heading->page && w.text == QStringLiteral("Csatlakozási") && w.y > heading->y &&
+                       w.y - heading->y < 30;
+            });
+            EXPECT_TRUE(followed) << "Blokk" << i << " on page " << heading->page << ", bottom margin " << bottom;
+        }
+    }
+}
+
 TEST_F(SectionReportTest, RtfExportEscapesNamesAndAddsNoPageBreaks) {
     TSectionReport report(refs, store.get(), ReportOptions().Margins());
     const QByteArray rtf = report.ExportRtf(nullptr);
@@ -149,8 +174,73 @@ TEST_F(SectionReportTest, RtfExportEscapesNamesAndAddsNoPageBreaks) {
     TSectionReport list(refs, store.get(), ReportOptions().Margins());
     const QByteArray rows = list.ExportRtf(nullptr);
     EXPECT_EQ(rows.count("\\row"), 3 + 2);  // two title rows
-    EXPECT_TRUE(rows.contains(RtfEscapedText(QStringLiteral("Épület - Akna {1}\\par"))) ||
-                rows.contains(RtfEscapedText(QStringLiteral("Akna {1}\\par"))));
+    EXPECT_TRUE(rows.contains(RtfEscapedText(QStringLiteral("Akna {1}\\par"))));
+
+    // The dialog's group-name choice puts the group path before the name; without it the name stands alone.
+    TPrintingForm dialog(nullptr, store.get(), 10);
+    for (const bool withGroups : {true, false}) {
+        PrintSettings.WithGroupNames = withGroups;
+        TSectionReport named(refs, store.get(), ReportOptions().Margins());
+        const QByteArray cells = named.ExportRtf(&dialog);
+        EXPECT_EQ(cells.contains(RtfEscapedText(QStringLiteral("Épület - Akna {1}\\par"))), withGroups);
+        EXPECT_EQ(cells.contains(RtfEscapedText(QStringLiteral("Épület - "))), withGroups);
+        EXPECT_TRUE(cells.contains(RtfEscapedText(QStringLiteral("Akna {1}\\par"))));
+    }
+}
+
+TEST_F(SectionReportTest, OnlyASectionWithAStoredFlowPrintsFlowAndLoss) {
+    // Two open doors, one left by a calculation with its flow and loss, one never calculated.
+    refs.clear();
+    for (const auto& [name, flow] : {std::pair{QStringLiteral("Ajtó"), 0.0}, std::pair{QStringLiteral("Kiszámolt"), 60.0}}) {
+        TNormalSection s;
+        s.Hydraulic.Type = THydraulic::Opening;
+        s.Hydraulic.a12 = 2;
+        s.Hydraulic.l = 3;
+        s.Hydraulic.Volume = flow;
+        const int32_t id = store->CreateTableItem(TNormalSection::ItemKind, group, name);
+        s.SetNameAndId(name, id);
+        s.SetGroup(QStringLiteral("Épület"), group);
+        ASSERT_TRUE(s.SaveToProject(*store));
+        refs.emplace_back(TNormalSection::ItemKind, name, group, id);
+    }
+    // The detail blocks: the flow and loss lines keep their titles; only the calculated door has values.
+    const QString pdf = Print("results.pdf");
+    const std::vector<pdftext::Word> words = pdftext::Words(pdf);
+    const auto after = [&](int page, const QString& title) {
+        const pdftext::Word* label = nullptr;
+        for (const pdftext::Word& w : words)
+            if (w.page == page && w.text == title) label = &w;
+        const pdftext::Word* next = nullptr;
+        for (const pdftext::Word& w : words)
+            if (label && w.page == page && std::abs(w.y - label->y) < 3 && w.x > label->x && (!next || w.x < next->x))
+                next = &w;
+        return next ? next->text : QString();
+    };
+    ASSERT_EQ(PagesOf(words, QStringLiteral("Ajtó")), std::vector<int>{1});
+    EXPECT_EQ(after(1, QStringLiteral("Tömegáram:")), QStringLiteral("kg/h"));
+    EXPECT_TRUE(after(1, QStringLiteral("Térfogatáram:")).startsWith(QLatin1Char('m')));  // the unit, no value
+    EXPECT_EQ(after(1, QStringLiteral("Nyomásveszteség:")), QStringLiteral("Pa"));
+    EXPECT_EQ(after(2, QStringLiteral("Tömegáram:")), QStringLiteral("60.0"));
+    EXPECT_EQ(after(2, QStringLiteral("Térfogatáram:")), QStringLiteral("50.0"));
+    bool ok = false;
+    EXPECT_GT(after(2, QStringLiteral("Nyomásveszteség:")).toDouble(&ok), 0);
+    EXPECT_TRUE(ok);
+
+    // The list rows, as written: no flow and no loss without a stored flow (none is made up for the row),
+    // and the loss at the stored flow with one.
+    PrintSettings.DetailMode = 0;
+    TSectionReport list(refs, store.get(), ReportOptions().Margins());
+    TClipboardStream stream(true);
+    for (const double flow : {0.0, 60.0}) {
+        ASSERT_TRUE(list.NextItem());
+        list.ExportPart(PartRow, &stream);
+        for (const int column : {29, 2, 11}) {
+            QString text;
+            list.CellText(column, text);
+            if (flow == 0) EXPECT_EQ(text, QString()) << column;
+            else EXPECT_GT(text.toDouble(), 0) << column << " " << text.toStdString();
+        }
+    }
 }
 
 TEST_F(SectionReportTest, SectionsWhoseValuesCannotBeComputedArePrintedWithWhatTheyHave) {

@@ -7,6 +7,7 @@
 #include "foundation/Vqlanguages.h"
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
+#include "project/Section.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,26 @@ TEST(UsedMaterialCollection, AProjectWhoseSectionsAddNothingGivesAnEmptyList) {
     QTemporaryDir dir;
     TDataModuleForm store(dir.path() + "/", "U.kvo", true, WriteNewProjectRecords);
     const int32_t group = store.CreateGroupPath(TDataModuleForm::KindSectionGroup, "G", '\\');
-    store.CreateTableItem(TDataModuleForm::KindSection, group, "S1");
+    // A whole section that the collection reads: a shaft of one duct piece.
+    TNormalSection shaft;
+    shaft.Hydraulic.Type = THydraulic::Chimney;
+    SectionSubType piece;
+    piece.FullName = QStringLiteral("Acélcső");
+    piece.CrossType = SectionSubType::Circle;
+    piece.d = 0.2f;
+    piece.Length = 3;
+    shaft.Hydraulic.SubElements.push_back(piece);
+    const int32_t id = store.CreateTableItem(TDataModuleForm::KindSection, group, "S1");
+    shaft.SetNameAndId("S1", id);
+    shaft.SetGroup("G", group);
+    ASSERT_TRUE(shaft.SaveToProject(store));
+    TNormalSection stored;
+    ASSERT_TRUE(store.FindTable(TDataModuleForm::KindSection, group, "S1"));
+    stored.SetNameAndId("S1", store.CurrentId());
+    ASSERT_TRUE(stored.LoadFromProject(store));
+    ASSERT_EQ(stored.Hydraulic.SubElements.size(), 1u);
+    // Its element adds nothing to the list.
     TUsedMaterial list(store);
     EXPECT_TRUE(list.Entries().empty());
+    EXPECT_EQ(list.SelectedCount(), 0);
 }

@@ -7,6 +7,7 @@
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Changeheader.h"
+#include "platform/ui/Filechooser.h"
 #include "results/Usedmaterial.h"
 #include "results/ui/Printing.h"
 #include "results/ui/Report.h"
@@ -63,9 +64,10 @@ protected:
         ListHeaderXMLDocument = nullptr;
         ClearRegistry();
     }
+    // The PDF file the next print is written to: the name the user gives in the print's file dialog.
     QString Pdf(const char* name) {
         const QString file = dir.filePath(QLatin1String(name));
-        ReportPrinter().setOutputFileName(file);
+        files.Answer(file);
         return file;
     }
     static QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
@@ -80,6 +82,7 @@ protected:
     TVQLanguages languages;
     TUsedMaterial list;
     QTemporaryDir dir;
+    ScriptedFileChooser files;
     QString savedFile;
     QPrinter::OutputFormat savedFormat = QPrinter::NativeFormat;
     TReportOptions savedOptions;
@@ -99,7 +102,7 @@ TEST_F(UsedMaterialsPrintingTest, PrintsTheChosenEntriesFromPageOne) {
     EXPECT_FALSE(form.DateCheckBox->isChecked());
     EXPECT_EQ(form.Title->text(), QString::fromUtf8("Anyagkigyűjtés"));
     EXPECT_EQ(PrintSettings.TableKind, 4);
-    EXPECT_TRUE(form.PrinterName->text().startsWith(QLatin1String("PDF: ")));
+    EXPECT_TRUE(form.PrinterName->text().startsWith(QLatin1String("PDF")));
     ASSERT_NE(Node(form.ItemView, QString::fromUtf8("Egyéb anyagok")), nullptr);  // a piece list: the caption of type 15
 
     Node(form.ItemView, "Ablakkeret")->setCheckState(0, Qt::Checked);

@@ -20,11 +20,19 @@
 #include "windows/Modalrun.h"
 #include "windows/Newgroup.h"
 #include "windows/Searchreplace.h"
+#include "app/Apptest.h"
+#include "platform/ui/Messageboxdialog.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTreeWidgetItemIterator>
@@ -371,6 +379,108 @@ TEST_F(CatalogueTest, RenamesCheckTheirNames) {
     w->ItemCaptionEdited(Row(*w, "s1"), "s9 ");
     EXPECT_GE(Row(*w, "s9"), 0);
     EXPECT_TRUE(a->FindTable(51, g, "s9"));
+}
+
+TEST_F(CatalogueTest, EnterF2AndDelWorkOnTheSelectedRowAndARenamedRowTakesItsPlace) {
+    for (const char* name : {"b", "c", "d"}) a->CreateTableItem(51, 0, name);
+    auto w = Window(*a);
+    Choose(*w, "Sections");
+    ASSERT_EQ(w->RowCount(), 3);
+    const auto press = [&w](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w->ItemsView, &event);
+    };
+    // Enter opens the item in its editor and stores the edit.
+    w->SelectRow(Row(*w, "c"));
+    press(Qt::Key_Return);
+    TNormalSection read;
+    ASSERT_TRUE(ReadRecord(read, BlobOf(*a, "c")));
+    EXPECT_EQ(read.Comment, QStringLiteral("comment of c"));
+
+    // F2 opens the name editor; the renamed row moves to its place among the names and stays selected.
+    w->SelectRow(Row(*w, "d"));
+    press(Qt::Key_F2);
+    auto* edit = w->ItemsView->findChild<QLineEdit*>("InPlaceEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText("a");
+    emit edit->editingFinished();
+    EXPECT_TRUE(a->FindTable(51, 0, "a"));
+    QStringList rows;
+    for (int r = 0; r < w->RowCount(); ++r) rows << w->RowCaption(r);
+    EXPECT_EQ(rows, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(w->SelectedRow(), 0);
+
+    // Del asks first: No keeps the item, Yes deletes it.
+    boxes.Clear();
+    boxes.Answer(MessageBoxResult::No);
+    press(Qt::Key_Delete);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(a->FindTable(51, 0, "a"));
+    boxes.Answer(MessageBoxResult::Yes);
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(a->FindTable(51, 0, "a"));
+    EXPECT_EQ(w->RowCount(), 2);
+    // Without a selected row the keys do nothing.
+    w->ItemsView->clearSelection();
+    press(Qt::Key_Delete);
+    EXPECT_EQ(boxes.Messages().size(), 2u);
+}
+
+TEST_F(CatalogueTest, SearchActsOnTheActiveCatalogueWindowOnlyAndItsEndIsSaidAboveTheDialog) {
+    a->CreateTableItem(51, 0, "room-1");
+    b->CreateTableItem(51, 0, "room-2");
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1000, 700);
+    main.show();
+    auto* inA = new TChildWinForm(nullptr, a.get(), 10);
+    auto* inB = new TChildWinForm(nullptr, b.get(), 10);
+    QMdiSubWindow* frameA = area->addSubWindow(inA);
+    QMdiSubWindow* frameB = area->addSubWindow(inB);
+    frameA->show();
+    frameB->show();
+    auto* other = area->addSubWindow(new QWidget());
+    other->show();
+    inB->Keress1Click();
+    std::unique_ptr<TSearchAndReplaceForm> form(TSearchAndReplaceForm::Instance());
+    ASSERT_NE(form, nullptr);
+    form->SearchString->setText("room-?");
+    form->FromBegining->setChecked(true);
+    inA->ItemsView->clearSelection();
+    inB->ItemsView->clearSelection();
+
+    area->setActiveSubWindow(frameB);
+    form->SearchButton->click();
+    EXPECT_EQ(inB->SelectedRow(), 0);
+    EXPECT_EQ(inA->SelectedRow(), -1);
+    // Another kind of child window is current: the search does nothing.
+    inB->ItemsView->clearSelection();
+    area->setActiveSubWindow(other);
+    form->SearchButton->click();
+    EXPECT_EQ(inA->SelectedRow(), -1);
+    EXPECT_EQ(inB->SelectedRow(), -1);
+    EXPECT_TRUE(boxes.Messages().empty());
+
+    // The end of the search is said in a box that belongs to the dialog the user works in.
+    const MessageBoxHandler scripted = SetMessageBoxHandler(nullptr);
+    InstallQtMessageBoxes(&main);
+    area->setActiveSubWindow(frameA);
+    form->FromBegining->setChecked(false);
+    inA->SelectRow(0);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    WhenModal([&](QWidget* w) {
+        owner = w->parentWidget();
+        onTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        static_cast<QDialog*>(w)->accept();
+    });
+    form->SearchButton->click();
+    SetMessageBoxHandler(scripted);
+    EXPECT_EQ(owner, form.get());
+    EXPECT_TRUE(onTop);
 }
 
 TEST_F(CatalogueTest, SearchAndReplaceWalksEveryGroup) {

@@ -2,6 +2,7 @@
 // list filled from a file (a damaged line named) and saved only after the question when the file exists.
 #include "windows/Changehydraulics.h"
 
+#include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "platform/Safefile.h"
@@ -9,6 +10,7 @@
 #include "project/Myprojektdb.h"
 #include "project/Newprojekt.h"
 #include "project/Section.h"
+#include "project/ui/Qtgrouptree.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -29,6 +31,19 @@ protected:
             s.SetNameAndId(name, store->CurrentId());
             s.SaveToProject(*store);
         }
+    }
+    // The stored records of the two sections, one after the other.
+    QByteArray Records() {
+        QByteArray all;
+        std::vector<Reference> sections;
+        store->ListTables(TDataModuleForm::KindSection, sections);
+        for (const Reference& r : sections) {
+            EXPECT_TRUE(store->FindTable(TDataModuleForm::KindSection, r.key, r.name));
+            MyMemoryStream s;
+            store->ReadTable(s);
+            all += s.Data();
+        }
+        return all;
     }
     QTemporaryDir dir;
     std::unique_ptr<TDataModuleForm> store;
@@ -60,10 +75,40 @@ TEST_F(WizardTest, RulesModeGoesToTheRulesPageAndAMacroRetryTakesTheSectionsOnce
     emit chosen.ProjektItemTree->itemDoubleClicked(s2, 0);
     EXPECT_TRUE(chosen.OnlySelectedButton->isChecked());
     chosen.OpenValvesButton->setChecked(true);
+    // S2's record carries a chunk this program skips: storing the section again would drop it.
+    ASSERT_TRUE(store->FindTable(TDataModuleForm::KindSection, s2->parent() ? GroupNodes::Data(s2->parent()) : 0, "S2"));
+    MyMemoryStream record;
+    store->ReadTable(record);
+    QByteArray extended = record.Data();
+    extended.insert(extended.size() - 2, QByteArray::fromHex("63000000"));
+    store->WriteTable(MyMemoryStream(extended));
+    store->Post();
+    TNormalSection readable;
+    readable.SetNameAndId("S2", store->CurrentId());
+    ASSERT_TRUE(readable.LoadFromProject(*store));
+    const QByteArray before = Records();
+    const size_t steps = store->UndoList().size();
     chosen.NextClick();
     ASSERT_EQ(chosen.ChosenSections().size(), 1u);
     EXPECT_EQ(chosen.ChosenSections()[0].name, "S2");
-    EXPECT_EQ(chosen.StoredCount(), 0);  // the sections' element operations change nothing
+    // Opening the valves changes no section of this program: none is written again.
+    EXPECT_EQ(Records(), before);
+    EXPECT_EQ(store->UndoList().size(), steps);
+}
+
+TEST_F(WizardTest, APlainDoubleClickOpensAGroupAndOnlyShiftTicksIt) {
+    TChangeHydraulicsForm wizard(nullptr, *store);
+    QTreeWidgetItem* group = wizard.ProjektItemTree->findItems("Emelet", Qt::MatchRecursive).value(0);
+    ASSERT_NE(group, nullptr);
+    const bool open = group->isExpanded();
+    wizard.ProjektItemTreeDblClick(group, false);
+    EXPECT_NE(group->isExpanded(), open);
+    EXPECT_FALSE(wizard.OnlySelectedButton->isChecked());
+    wizard.OpenValvesButton->setChecked(true);
+    wizard.ProjektItemTreeDblClick(group, true);
+    EXPECT_TRUE(wizard.OnlySelectedButton->isChecked());
+    wizard.NextClick();
+    EXPECT_EQ(wizard.ChosenSections().size(), 2u);  // the whole group
 }
 
 TEST_F(WizardTest, RuleFilesLoadedNamedWhenDamagedAndOverwrittenOnlyAfterTheQuestion) {

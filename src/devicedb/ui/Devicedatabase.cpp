@@ -186,7 +186,10 @@ void TDeviceDatabaseForm::TreeViewChange() { UpdateButtons(); }
 void TDeviceDatabaseForm::ZipNameChange() { UpdateButtons(); }
 
 void TDeviceDatabaseForm::RefreshTree() {
+    // The rebuilt tree opens where the user had it open and keeps the selection (or its nearest survivor).
+    const DeviceTreeState state = SaveTreeState(TreeView);
     ::RefreshTree(*set_, TreeView, true, true, false);
+    RestoreTreeState(TreeView, state);
     UpdateButtons();
 }
 
@@ -242,7 +245,23 @@ TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {
         }
         RefreshTree();
     }
+    ReportLoad();
     return lastReport_;
+}
+
+void TDeviceDatabaseForm::ReportLoad() const {
+    // One message after the whole load, whatever the number of files; the problems were shown as they arose.
+    // text keys: IDS_LOADREPORT+0..2
+    QString text = DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+0"), QStringLiteral("Items stored in the device database: %s."),
+                                   {QString::number(lastReport_.Stored)});
+    if (lastReport_.Skipped > 0)
+        text += QLatin1Char(' ') + DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+1"), QStringLiteral("Kept unchanged: %s."),
+                                                   {QString::number(lastReport_.Skipped)});
+    if (lastReport_.Failed > 0)
+        text += QLatin1Char(' ') + DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+2"),
+                                                   QStringLiteral("Not loaded because of errors: %s."),
+                                                   {QString::number(lastReport_.Failed)});
+    ShowMessageBox(text, MessageBoxFlags::IconInformation);
 }
 
 // ---- download ----
@@ -325,6 +344,7 @@ bool TDeviceDatabaseForm::LoadFromDownloadedZip(const QByteArray& data) {
         });
         RefreshTree();
     }
+    ReportLoad();
     return lastReport_.Failed == 0 && lastReport_.Problems.isEmpty();
 }
 
@@ -394,13 +414,7 @@ void TDeviceDatabaseForm::ExportClick() {
     request.title = SaveDialog->Title();
     request.filter = SaveDialog->Filter();
     request.defaultExtension = QStringLiteral("xml");
-    request.canClose = [](const QString& file, bool) {
-        if (!QFile::exists(file)) return true;
-        // text keys: IDS_FILEEXISTS
-        return ShowMessageBox(DeviceDBMessage(QStringLiteral("IDS_FILEEXISTS"), QStringLiteral("%s already exists. Replace it?"), {file}),
-                              MessageBoxFlags::YesNo | MessageBoxFlags::IconWarning | MessageBoxFlags::DefButton2) ==
-               MessageBoxResult::Yes;
-    };
+    // An existing file is replaced only after the save dialog's own question.
     const std::optional<QString> file = ChooseFile(this, request);
     if (!file) return;
     WaitCursor wait;

@@ -6,6 +6,8 @@
 // Closing it empties the item caches, makes saved tree states stale and saves (compacts) the database.
 //
 // A tree node's type comes from the type code its catalogue root carries, never from its caption.
+// Rebuilding the tree after a load or a deletion keeps its open nodes and its selection; a load ends with one
+// message saying how many items it stored.
 #pragma once
 #include "devicedb/Devicedbdownload.h"
 
@@ -49,7 +51,7 @@ public:
 
     // Handlers; public so that tests drive them as the user would.
     void LoadClick();
-    // Loads the given sources as the Load command does after its open dialog.
+    // Loads the given sources as the Load command does after its open dialog, and reports the count.
     TDeviceImportReport LoadFiles(const QStringList& files);
     void TreeViewChange();
     void CheckClick();
@@ -95,6 +97,9 @@ public:
     const TDeviceImportReport& LastReport() const { return lastReport_; }
 
 private:
+    // Says once, after a load, how many items it stored (and kept or failed).
+    void ReportLoad() const;
+
     TDeviceDatabaseServices services_;
     std::unique_ptr<DeviceDBSet> set_;
     TDeviceImportReport lastReport_;

@@ -232,6 +232,65 @@ void RefreshTree(DeviceDBSet& set, QTreeWidget* tree, bool collapsed, bool withI
     FillTree(set, tree, types, collapsed, withItems, onlySelected);
 }
 
+namespace {
+// One step of a node's key: its data and its text; the key of a root is its type code.
+QString KeyStep(const QTreeWidgetItem* node) {
+    if (!node->parent()) return QStringLiteral("T%1").arg(DeviceNodeType(node));
+    return QString::number(DeviceNodeData(node)) + QLatin1Char(':') + node->text(0);
+}
+
+QStringList KeyOf(const QTreeWidgetItem* node) {
+    QStringList steps;
+    for (; node; node = node->parent()) steps.prepend(KeyStep(node));
+    return steps;
+}
+
+// Separates the steps of a key; no node text holds it.
+const QChar kKeySeparator(0x1F);
+
+void SaveExpanded(const QTreeWidgetItem* node, DeviceTreeState& state) {
+    if (node->isExpanded()) state.Expanded.insert(KeyOf(node).join(kKeySeparator));
+    for (int i = 0; i < node->childCount(); ++i) SaveExpanded(node->child(i), state);
+}
+
+void RestoreExpanded(QTreeWidgetItem* node, const QStringList& key, const DeviceTreeState& state) {
+    if (node->childCount() == 0) return;
+    const QStringList own = key + QStringList{KeyStep(node)};
+    if (state.Expanded.contains(own.join(kKeySeparator))) node->setExpanded(true);
+    for (int i = 0; i < node->childCount(); ++i) RestoreExpanded(node->child(i), own, state);
+}
+
+QTreeWidgetItem* ChildWithStep(QTreeWidgetItem* parent, QTreeWidget* tree, const QString& step) {
+    const int n = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* child = parent ? parent->child(i) : tree->topLevelItem(i);
+        if (KeyStep(child) == step) return child;
+    }
+    return nullptr;
+}
+}  // namespace
+
+DeviceTreeState SaveTreeState(const QTreeWidget* tree) {
+    DeviceTreeState state;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) SaveExpanded(tree->topLevelItem(i), state);
+    if (const QTreeWidgetItem* current = tree->currentItem()) state.Current = KeyOf(current).join(kKeySeparator);
+    return state;
+}
+
+void RestoreTreeState(QTreeWidget* tree, const DeviceTreeState& state) {
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) RestoreExpanded(tree->topLevelItem(i), {}, state);
+    if (state.Current.isEmpty()) return;
+    QTreeWidgetItem* found = nullptr;
+    for (const QString& step : state.Current.split(kKeySeparator)) {
+        QTreeWidgetItem* next = ChildWithStep(found, tree, step);
+        if (!next) break;
+        found = next;
+    }
+    if (!found) return;
+    tree->setCurrentItem(found);
+    tree->scrollToItem(found);
+}
+
 void ShowChecks(const DeviceDBSet& set, QTreeWidget* tree) {
     if (!set.WithCheckBoxes()) return;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {

@@ -51,6 +51,17 @@ void FillTree(DeviceDBSet& set, QTreeWidget* tree, const QSet<int>& types, bool 
 // Empties the tree, reloads the catalogues of the defined types without selection and fills the tree
 // with them.
 void RefreshTree(DeviceDBSet& set, QTreeWidget* tree, bool collapsed, bool withItems, bool onlySelected);
+// Which nodes of a catalogue tree are open and which is current, kept across a rebuild of the tree. A node
+// is known by its catalogue's type code and the data and text of each node from there down, never by a
+// caption, so the state also survives a change of language.
+struct DeviceTreeState {
+    QSet<QString> Expanded;
+    QString Current;  // empty: no current node
+};
+DeviceTreeState SaveTreeState(const QTreeWidget* tree);
+// Opens the nodes that were open and makes current the node that was current or, when it is gone, its
+// nearest ancestor that is still there.
+void RestoreTreeState(QTreeWidget* tree, const DeviceTreeState& state);
 // The check marks of every catalogue root of the tree from the set's selection (sets with check boxes).
 void ShowChecks(const DeviceDBSet& set, QTreeWidget* tree);
 // The set's selection from the check marks of the tree (sets with check boxes).

@@ -4,6 +4,7 @@
 #include "devicedb/ui/Dialogparts.h"
 
 #include "devicedb/Brivolaitem.h"
+#include "devicedb/Devicedbtext.h"
 #include "devicedb/Itemlistitem.h"
 #include "devicedb/Mediumitem.h"
 #include "foundation/Vqlanguages.h"
@@ -59,6 +60,33 @@ QStatusBar* NewStatusBar(QWidget* parent) {
 }
 
 bool Within(double v, double a, double b) { return v >= std::min(a, b) && v <= std::max(a, b); }
+
+// A number as the tables show it: the one formatter, the user's decimal separator.
+QString Shown(double v, int precision) { return LocaleDecimals(FormatGeneral(v, precision)); }
+
+// How a medium characteristic is named on screen: the known ones by the language's caption and their unit,
+// any other by its stored name.
+struct CurveCaption {
+    QString caption;
+    QString unit;
+};
+CurveCaption CaptionOf(const QByteArray& name) {
+    struct Known {
+        const char* name;
+        int key;
+        const char* fallback;
+        const char* unit;
+    };
+    static const Known known[] = {{"ro", 0, "Density ρ", "kg/m³"},
+                                  {"nu", 1, "Kinematic viscosity ν", "m²/s"},
+                                  {"C", 2, "Specific heat capacity c", "J/(kg·K)"}};
+    for (const Known& k : known)
+        if (name == k.name)
+            // text keys: IDS_MEDIUMCURVE+0..2
+            return {DeviceDBText(QStringLiteral("IDS_MEDIUMCURVE+%1").arg(k.key), QString::fromUtf8(k.fallback)),
+                    QString::fromUtf8(k.unit)};
+    return {QString::fromLatin1(name), QString()};
+}
 
 template <typename Form, typename Item>
 void ShowModal(Item& item, QObject* owner) {
@@ -130,7 +158,7 @@ TBrivolaDBItemViewForm::TBrivolaDBItemViewForm(QWidget* owner, BrivolaDBItem& it
     TranslateForm(this);
     setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
     // The bottom axis carries the unit after its translated title.
-    Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QStringLiteral(" [m^3/h]"));
+    Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QStringLiteral(" [m³/h]"));
     // text keys: IDS_BRIVOLATYPES+0..4
     Type->setText(LangText(QStringLiteral("IDS_BRIVOLATYPES+"), item_.TypeIndex));
     Sizes->addItems(item_.SizeNames());
@@ -175,8 +203,8 @@ QString TBrivolaDBItemViewForm::ReadOut(const QPoint& position) const {
     const QRectF r = Chart1->DataRange();
     if (!Within(x, r.left(), r.right()) || !Within(float(y), r.top(), r.bottom())) return {};
     // text keys: IDS_VOLUME IDS_SPECIFICPRESSURELOSS
-    return LangText(QStringLiteral("IDS_VOLUME")) + FormatGeneral(float(x), 3) + QStringLiteral(" m^3/h") +
-           LangText(QStringLiteral("IDS_SPECIFICPRESSURELOSS")) + FormatGeneral(float(y), 3) + QStringLiteral(" Pa");
+    return LangText(QStringLiteral("IDS_VOLUME")) + Shown(float(x), 3) + QStringLiteral(" m³/h") +
+           LangText(QStringLiteral("IDS_SPECIFICPRESSURELOSS")) + Shown(float(y), 3) + QStringLiteral(" Pa");
 }
 
 // ---- medium ----
@@ -218,9 +246,12 @@ TMediumDBItemViewForm::TMediumDBItemViewForm(QWidget* owner, MediumDBItem& item)
     TranslateForm(this);
     setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
 
-    xMin->setText(FormatGeneral(item_.TempMin, 5));
-    xMax->setText(FormatGeneral(item_.TempMax, 5));
-    for (const auto& f : item_.Characteristics) FunctionTypes->addItem(QString::fromLatin1(f->Name));
+    xMin->setText(Shown(item_.TempMin, 5));
+    xMax->setText(Shown(item_.TempMax, 5));
+    for (const auto& f : item_.Characteristics) FunctionTypes->addItem(CaptionOf(f->Name).caption);
+    // The characteristics' captions are read whole.
+    for (int i = 0; i < FunctionTypes->count(); ++i)
+        FunctionTypes->setMinimumContentsLength(std::max(FunctionTypes->minimumContentsLength(), int(FunctionTypes->itemText(i).size())));
     if (FunctionTypes->count() > 0) FunctionTypes->setCurrentIndex(0);
     connect(FunctionTypes, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FunctionChange(); }); });
     connect(Chart1, &TLineChart::mouseMoved, this,
@@ -242,13 +273,16 @@ void TMediumDBItemViewForm::DrawCurve() {
     if (std::fabs(a) < 0.01 && std::fabs(b) < 0.01) {
         if (std::fabs(a) < 0.00001 && std::fabs(b) < 0.00001) {
             factor_ = 1000000;
-            scale = QStringLiteral(" * 1.e-6");
+            scale = QStringLiteral(" × 10⁶");
         } else {
             factor_ = 1000;
-            scale = QStringLiteral(" * 1.e-3");
+            scale = QStringLiteral(" × 10³");
         }
     }
-    Chart1->SetAxisTitle(TranslatableChart::Left, QString::fromLatin1(f.Name) + scale);
+    // The title says what the axis shows: the characteristic multiplied by the factor, in its unit.
+    const CurveCaption caption = CaptionOf(f.Name);
+    Chart1->SetAxisTitle(TranslatableChart::Left, caption.caption + scale +
+                                                      (caption.unit.isEmpty() ? QString() : QStringLiteral(" [") + caption.unit + QLatin1Char(']')));
     const double step = (hi - lo) / 50;
     if (!(step > 0)) return;
     for (int i = 0; i <= 50; ++i) {
@@ -267,8 +301,9 @@ QString TMediumDBItemViewForm::ReadOut(const QPoint& position) const {
     const QRectF r = Chart1->DataRange();
     if (!Within(t, r.left(), r.right())) return {};
     const MediumFunction& f = *item_.Characteristics[size_t(index)];
-    return QStringLiteral("T: ") + FormatGeneral(t, 3) + QStringLiteral(" °C  ") + QString::fromLatin1(f.Name) +
-           QStringLiteral(": ") + FormatGeneral(f.EvaluateMediumFunction(t), 4);
+    const CurveCaption caption = CaptionOf(f.Name);
+    return QStringLiteral("T: ") + Shown(t, 3) + QStringLiteral(" °C  ") + caption.caption + QStringLiteral(": ") +
+           Shown(f.EvaluateMediumFunction(t), 4) + (caption.unit.isEmpty() ? QString() : QLatin1Char(' ') + caption.unit);
 }
 
 // ---- piece list ----

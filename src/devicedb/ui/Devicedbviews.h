@@ -2,7 +2,8 @@
 //  - TBrivolaDBItemViewForm: an air-path element: its kind, its sizes, the chosen size's description and its
 //    pressure loss over the volume flow (41 points from Vmin to Vmax at 20 °C), read out under the mouse;
 //  - TMediumDBItemViewForm: a medium: its temperature range and the chosen characteristic over the
-//    temperature (scaled by 1000 or 1000000 when its values are small), read out under the mouse;
+//    temperature (scaled by 1000 or 1000000 when its values are small, the axis title saying so), known
+//    characteristics named by the language, read out under the mouse;
 //  - TItemListDBItemViewForm: a piece list's entries as table rows.
 // InstallDeviceItemViews makes the items' ShowView open them (modal, placement kept).
 #pragma once

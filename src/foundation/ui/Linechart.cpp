@@ -9,6 +9,8 @@
 #include <cmath>
 
 namespace {
+// A tick label as tables show numbers: the one formatter, the user's decimal separator.
+QString TickText(double v) { return LocaleDecimals(FormatGeneral(v, 4)); }
 constexpr int kTicks = 6;
 constexpr int kMargin = 8;
 
@@ -110,7 +112,7 @@ QRectF TLineChart::PlotArea() const {
     const int line = fm.height();
     int labelWidth = fm.horizontalAdvance(QStringLiteral("-0000"));
     for (double v : Ticks(range_.top(), range_.bottom(), yStep_))
-        labelWidth = std::max(labelWidth, fm.horizontalAdvance(FormatGeneral(v, 4)));
+        labelWidth = std::max(labelWidth, fm.horizontalAdvance(TickText(v)));
     const int left = kMargin + (axisTitles_[Left].isEmpty() ? 0 : line + 4) + labelWidth + 6;
     const int top = kMargin + static_cast<int>(title_.size()) * line + line / 2;
     const int bottom = kMargin + line + 4 + (axisTitles_[Bottom].isEmpty() ? 0 : line + 2);
@@ -165,7 +167,7 @@ void TLineChart::paintEvent(QPaintEvent*) {
         p.setPen(v == 0 ? zero : grid);
         p.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
         p.setPen(text);
-        const QString label = FormatGeneral(v, 4);
+        const QString label = TickText(v);
         p.drawText(QRectF(x - 50, area.bottom() + 2, 100, line), Qt::AlignHCenter, label);
     }
     for (double v : Ticks(range_.top(), range_.bottom(), yStep_)) {
@@ -174,7 +176,7 @@ void TLineChart::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         p.setPen(text);
         p.drawText(QRectF(0, y - line / 2.0, area.left() - 4, line), Qt::AlignRight | Qt::AlignVCenter,
-                   FormatGeneral(v, 4));
+                   TickText(v));
     }
     QPainterPath path;
     path.moveTo(toX(points_[0].x()), toY(points_[0].y()));

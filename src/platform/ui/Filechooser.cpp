@@ -1,6 +1,8 @@
 // File-dialog seam: the QFileDialog chooser, filter conversion and the scripted chooser of the tests.
 #include "platform/ui/Filechooser.h"
 
+#include "platform/Messagebox.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +13,7 @@ class CheckedFileDialog : public QFileDialog {
 public:
     CheckedFileDialog(QWidget* parent, const FileDialogRequest& request) : QFileDialog(parent), request_(request) {
         setOption(QFileDialog::DontUseNativeDialog, true);
+        // The overwrite question is ours (SaveNameAccepted), in the program's language and message box.
         setOption(QFileDialog::DontConfirmOverwrite, true);
         setWindowTitle(request.title);
         setNameFilter(QtFileFilter(request.filter));
@@ -38,9 +41,9 @@ public:
 protected:
     void accept() override {
         const QStringList files = selectedFiles();
-        if (files.size() == 1 && !QFileInfo(files.first()).isDir() && request_.canClose) {
+        if (files.size() == 1 && !QFileInfo(files.first()).isDir()) {
             const QString name = ApplyDefaultExtension(files.first(), request_.defaultExtension);
-            if (!request_.canClose(name, ExtensionDiffers(name, request_.defaultExtension))) return;
+            if (!SaveNameAccepted(request_, name)) return;
         }
         QFileDialog::accept();
     }
@@ -61,6 +64,11 @@ public:
     }
 };
 
+OverwriteQuestion& Question() {
+    static OverwriteQuestion question;
+    return question;
+}
+
 std::shared_ptr<TFileChooser>& Current() {
     static std::shared_ptr<TFileChooser> chooser;
     return chooser;
@@ -76,6 +84,23 @@ private:
     ScriptedFileChooser* owner_;
 };
 }  // namespace
+
+void SetOverwriteQuestion(OverwriteQuestion question) { Question() = std::move(question); }
+
+bool ConfirmOverwrite(const QString& fileName) {
+    const QString shown = QDir::toNativeSeparators(fileName);
+    QString text = Question() ? Question()(shown) : QString();
+    if (text.isEmpty()) text = QStringLiteral("%1 already exists. Replace it?").arg(shown);
+    return ShowMessageBox(text, MessageBoxFlags::YesNo | MessageBoxFlags::IconWarning | MessageBoxFlags::DefButton2) ==
+           MessageBoxResult::Yes;
+}
+
+bool SaveNameAccepted(const FileDialogRequest& request, const QString& fileName) {
+    if (request.canClose && !request.canClose(fileName, ExtensionDiffers(fileName, request.defaultExtension)))
+        return false;
+    if (request.mode != FileDialogRequest::Mode::Save || !request.confirmOverwrite) return true;
+    return !QFileInfo::exists(fileName) || ConfirmOverwrite(fileName);
+}
 
 TFileChooser& FileChooser() {
     if (!Current()) Current() = std::make_shared<QtFileChooser>();
@@ -159,7 +184,7 @@ std::optional<QString> ScriptedFileChooser::Choose(const FileDialogRequest& requ
             ++refused_;
             continue;
         }
-        if (request.canClose && !request.canClose(name, ExtensionDiffers(name, request.defaultExtension))) {
+        if (!SaveNameAccepted(request, name)) {
             ++refused_;
             continue;
         }

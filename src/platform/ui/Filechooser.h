@@ -26,7 +26,20 @@ struct FileDialogRequest {
     // Called for every name the user confirms (absolute, default extension applied). extensionDiffers tells
     // that the name's extension is not the default extension. Returning false keeps the dialog open.
     std::function<bool(const QString& fileName, bool extensionDiffers)> canClose;
+    // Save dialogs: a name that canClose accepted and that names an existing file is taken only when the
+    // user agrees to replace it (ConfirmOverwrite). Off for dialogs that do not replace the file they name.
+    bool confirmOverwrite = true;
 };
+
+// The question asked before a save dialog replaces an existing file, given the file's name; the shell
+// installs one in the interface language (without one the question is English).
+using OverwriteQuestion = std::function<QString(const QString& fileName)>;
+void SetOverwriteQuestion(OverwriteQuestion question);
+// Asks whether the existing file may be replaced (a warning with Yes and No, No the default); true for Yes.
+bool ConfirmOverwrite(const QString& fileName);
+// What a save request does with a name the user confirmed: canClose first, then, for an existing file, the
+// overwrite question. False keeps the dialog open.
+bool SaveNameAccepted(const FileDialogRequest& request, const QString& fileName);
 
 class TFileChooser {
 public:

@@ -3,6 +3,7 @@
 
 #include "platform/Messagebox.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <vector>
@@ -10,7 +11,12 @@
 void InstallQtMessageBoxes(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     SetMessageBoxHandler([owner](const QString& caption, const QString& text, int flags) {
-        QMessageBox box(owner.data());
+        // A box belongs to the window the user works in, so that it opens above it, also above a dialog
+        // that stays on top (the search dialog); without one it belongs to the main window.
+        QWidget* active = QApplication::activeWindow();
+        QMessageBox box(active ? active : owner.data());
+        if (active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.setWindowTitle(caption);
         box.setText(text);
         switch (flags & 0xF0) {

@@ -3,5 +3,5 @@
 
 class QWidget;
 
-// Installs a handler that shows a modal QMessageBox over parent (may be null).
+// Installs a handler that shows a modal QMessageBox over the active window, else over parent (may be null).
 void InstallQtMessageBoxes(QWidget* parent);

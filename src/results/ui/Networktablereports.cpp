@@ -25,6 +25,7 @@ TNetworkPointsTableReport::TNetworkPointsTableReport(std::vector<Reference> item
                                                      const QRect& margins, QPagedPaintDevice* printer)
     : TBReport(std::move(items), nullptr, margins, printer), window_(window) {
     LoadColumns(ColumnFormat, "NetworkPointsTitle", "NetworkPointsTableReport");
+    NameAppliedOperatingMode();
 }
 
 bool TNetworkPointsTableReport::NextItem() {
@@ -69,6 +70,7 @@ TNetworkSectionsTableReport::TNetworkSectionsTableReport(std::vector<Reference> 
                                                          QPagedPaintDevice* printer)
     : TBReport(std::move(items), nullptr, margins, printer), window_(window) {
     LoadColumns(ColumnFormat, "NetworkSectionsTitle", "NetworkSectionsTableReport");
+    NameAppliedOperatingMode();
 }
 
 bool TNetworkSectionsTableReport::NextItem() {

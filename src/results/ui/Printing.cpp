@@ -8,6 +8,7 @@
 #include "foundation/ui/Formtranslation.h"
 #include "platform/Exception.h"
 #include "platform/Guard.h"
+#include "platform/Messagebox.h"
 #include "platform/ui/Filechooser.h"
 #include "project/Grouppathdictionary.h"
 #include "project/Grouptree.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QGroupBox>
@@ -41,14 +43,11 @@
 #include <QVBoxLayout>
 
 QPrinter& ReportPrinter() {
+    // Without a system printer the program prints into PDF files; each print asks for its file (RunPrint).
     static QPrinter* printer = [] {
         auto* p = new QPrinter(QPrinter::HighResolution);
         p->setPageSize(QPageSize(QPageSize::A4));
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
-            p->setOutputFormat(QPrinter::PdfFormat);
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            p->setOutputFileName(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("Vistrel.pdf")));
-        }
+        if (QPrinterInfo::availablePrinters().isEmpty()) p->setOutputFormat(QPrinter::PdfFormat);
         return p;
     }();
     return *printer;
@@ -61,6 +60,42 @@ QMap<QPair<int, int>, TPrintingForm::ReportMaker>& Makers() {
 }
 
 constexpr int kDataRole = Qt::UserRole + 1;
+
+std::function<void(const QString&)>& StatusNotifier() {
+    static std::function<void(const QString&)> notifier;
+    return notifier;
+}
+
+bool PrintsToPdfFile(const QPagedPaintDevice* device) {
+    const QPrinter* printer = dynamic_cast<const QPrinter*>(device);
+    return printer && printer->outputFormat() == QPrinter::PdfFormat;
+}
+
+// The printer or file a print goes to, as a message names it.
+QString PrintTarget(const QPagedPaintDevice* device) {
+    const QPrinter* printer = dynamic_cast<const QPrinter*>(device);
+    if (!printer) return QString();
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        return printer->outputFileName().isEmpty() ? QStringLiteral("PDF") : QDir::toNativeSeparators(printer->outputFileName());
+    return printer->printerName();
+}
+
+// The PDF file offered for a report: in the open project's folder, named after the project and the report.
+QString ProposedPdfName(const QString& reportName) {
+    const TDataModuleForm* store = OpenProjectStore();
+    const QFileInfo project(store ? store->GetFileName() : QString());
+    QString folder = project.fileName().isEmpty() ? QString() : project.absolutePath();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+    QStringList parts;
+    if (!project.completeBaseName().isEmpty()) parts << project.completeBaseName();
+    if (!reportName.trimmed().isEmpty()) parts << reportName.trimmed();
+    QString name = parts.isEmpty() ? QStringLiteral("Vistrel") : parts.join(QStringLiteral(" - "));
+    // Characters that cannot stand in a file name (here or on a shared Windows folder).
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = QLatin1Char('_');
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
 
 // The dialog's tree as the store's group-tree builder sees it.
 class ItemTree : public TGroupTreeView {
@@ -242,7 +277,42 @@ void TPrintingForm::BuildForm() {
 
 QString ReportPrinterName() {
     const QPrinter& p = ReportPrinter();
-    return p.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("PDF: ") + p.outputFileName() : p.printerName();
+    if (p.outputFormat() != QPrinter::PdfFormat) return p.printerName();
+    return p.outputFileName().isEmpty() ? QStringLiteral("PDF") : QStringLiteral("PDF: ") + QDir::toNativeSeparators(p.outputFileName());
+}
+
+void SetReportStatusNotifier(std::function<void(const QString&)> notifier) { StatusNotifier() = std::move(notifier); }
+
+bool RunPrint(QWidget* parent, QPagedPaintDevice* printer, const QString& reportName, const std::function<int()>& print) {
+    // The file dialog and the messages speak to the user; only the report itself takes the report language.
+    const InterfaceLanguageGuard interfaceLanguage;
+    QPrinter& program = ReportPrinter();
+    const bool toFile = printer == &program && PrintsToPdfFile(printer);
+    if (toFile) {
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::Save;
+        request.title = LangText(QStringLiteral("IDS_PDFFILETITLE"));
+        request.filter = LangText(QStringLiteral("IDS_PDFFILEFILTER"));
+        if (request.filter.isEmpty()) request.filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+        request.defaultExtension = QStringLiteral("pdf");
+        request.fileName = ProposedPdfName(reportName);
+        const std::optional<QString> file = ChooseFile(parent, request);
+        if (!file) return false;
+        program.setOutputFileName(*file);
+    }
+    const int pages = print();
+    if (pages < 0) {
+        ShowMessageBox(LangFormat(QStringLiteral("IDS_PRINTSTARTERROR"), {PrintTarget(printer)}), MessageBoxFlags::IconError);
+        return false;
+    }
+    if (PrintsToPdfFile(printer) && pages > 0 && StatusNotifier())
+        StatusNotifier()(LangFormat(QStringLiteral("IDS_PRINTEDTOFILE"), {PrintTarget(printer)}));
+    return pages > 0;
+}
+
+bool PrintReport(QWidget* parent, TBReport& report, TPrintingForm* dialog, const QString& reportName) {
+    return RunPrint(parent, report.Printer(), reportName,
+                    [&report, dialog] { return report.Print(dialog) ? report.PrintedPages() : -1; });
 }
 
 bool SetupReportPrinter(QWidget* parent) {
@@ -348,7 +418,7 @@ void TPrintingForm::ReadSettings() {
     bool ok = false;
     const int first = FirstPageNumber->text().trimmed().toInt(&ok);
     if (!ok || first < -32768 || first > 32767)
-        throw Exception(LangText(QStringLiteral("IDS_WRONGVALUE")) + FirstPageNumber->text());
+        throw Exception(LangText(QStringLiteral("IDS_WRONGVALUE")) + QLatin1Char(' ') + FirstPageNumber->text());
     PrintSettings.FirstPageNumber = int16_t(first);
     PrintSettings.PageRange = OnlyPages->text();
     if (category_ != 0) PrintSettings.DetailMode = ListRadio && ListRadio->isChecked() ? 0 : 1;
@@ -383,14 +453,14 @@ std::unique_ptr<TBReport> TPrintingForm::MakeReport() {
     if (references_.empty() && !(category_ == 0 && tableKind_ == 3)) return nullptr;
     const auto it = Makers().constFind({category_, category_ == 0 ? tableKind_ : 0});
     if (it == Makers().constEnd() || !*it) return nullptr;
+    const SecondLanguageGuard reportLanguage;  // the report's column titles
     return (*it)(*this);
 }
 
 bool TPrintingForm::OKClick() {
     std::unique_ptr<TBReport> report = MakeReport();
     if (!report) return false;
-    report->Print(this);
-    return true;
+    return PrintReport(this, *report, this, PrintSettings.Title);
 }
 
 bool TPrintingForm::PreviewClick() {
@@ -604,20 +674,24 @@ void TPrintPreviewForm::PaintPage(QPainter& painter) const {
     painter.drawImage(0, 0, cache_);
 }
 
-void TPrintPreviewForm::PrintPage(QPagedPaintDevice* device) {
+bool TPrintPreviewForm::PrintPage(QPagedPaintDevice* device) {
     const QPicture* page = report_->Page(index_);
-    if (!page) return;
+    if (!page) return false;
     QPagedPaintDevice* target = device ? device : &ReportPrinter();
-    // The page was laid out from the corner of the sheet: print it from there too, with no printer offset.
-    if (auto* printer = dynamic_cast<QPrinter*>(target))
-        printer->setFullPage(true);
-    else
-        target->setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter(target);
-    const QSize physical = report_->PhysicalPageSize();
-    if (target->width() > 0 && physical.width() > 0 && physical.height() > 0)
-        painter.scale(double(target->width()) / physical.width(), double(target->height()) / physical.height());
-    DrawPage(painter, *page);
+    return RunPrint(this, target, PrintSettings.Title, [this, target, page] {
+        // The page was laid out from the corner of the sheet: print it from there too, with no printer offset.
+        if (auto* printer = dynamic_cast<QPrinter*>(target))
+            printer->setFullPage(true);
+        else
+            target->setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(target)) return -1;
+        const QSize physical = report_->PhysicalPageSize();
+        if (target->width() > 0 && physical.width() > 0 && physical.height() > 0)
+            painter.scale(double(target->width()) / physical.width(), double(target->height()) / physical.height());
+        DrawPage(painter, *page);
+        return 1;
+    });
 }
 
 // ---- page number ----------------------------------------------------------------------------------------------------
@@ -632,16 +706,20 @@ TGotoPageForm::TGotoPageForm(QWidget* owner, int pageCount, int currentPage) : Q
     PageNumber->setValue(std::clamp(currentPage, 1, std::max(pageCount, 1)));
     layout->addWidget(PageNumber);
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
+    OK->setDefault(true);  // Enter in the number field confirms
     auto* cancel = NamedButton(this, "Cancel", QStringLiteral("Mégsem"));
     layout->addWidget(OK);
     layout->addWidget(cancel);
     TranslateForm(this);
-    connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
+    connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TGotoPageForm::OKClick() {
-    const int value = PageNumber->value();
+    // What the field shows is what the user chose, also when the spin box has not taken it over yet.
+    bool ok = false;
+    const int value = PageNumber->cleanText().trimmed().toInt(&ok);
+    if (!ok) throw Exception(LangText(QStringLiteral("IDS_WRONGVALUE")) + QLatin1Char(' ') + PageNumber->cleanText());
     if (value < 1 || value > PageNumber->maximum()) return false;
     page_ = value;
     accept();

@@ -3,8 +3,8 @@
 //
 // The dialog writes its choices into the shared print settings (PrintSettings, ReportPrintOptions), collects
 // the references of the items to print and has the report made by the maker registered for its category or
-// table kind (the report classes live with the windows that own their rows). While a dialog exists, texts
-// come from the report language.
+// table kind (the report classes live with the windows that own their rows). The dialog itself speaks the
+// user-interface language; the reports it makes and runs take their texts from the report language.
 #pragma once
 #include "foundation/Clipboardstream.h"
 #include "foundation/Vqlanguages.h"
@@ -35,6 +35,7 @@ class QWidget;
 class TBReport;
 class TDataModuleForm;
 class TGroupPathDictionary;
+class TPrintingForm;
 
 // The program's printer: the system's default printer, or a PDF file when the system has none.
 QPrinter& ReportPrinter();
@@ -42,6 +43,18 @@ QPrinter& ReportPrinter();
 QString ReportPrinterName();
 // The system's printer dialog for the program's printer; true when the user accepted it.
 bool SetupReportPrinter(QWidget* parent);
+// Where a status text goes (the shell shows it in the main window's status line).
+void SetReportStatusNotifier(std::function<void(const QString&)> notifier);
+
+// Runs print on the report's printer, as the print commands do: when that is the program's printer and it
+// writes PDF files (the system has no printer), the PDF file is asked for first, in the project's folder under
+// the project's and the report's names (reportName), and the command ends when the user cancels; when the job
+// cannot be begun a message names the printer or the file; after a PDF the status line names the file.
+// print returns the pages it printed, -1 when the job could not be begun. False when nothing was printed.
+bool RunPrint(QWidget* parent, QPagedPaintDevice* printer, const QString& reportName,
+              const std::function<int()>& print);
+// RunPrint for a whole report.
+bool PrintReport(QWidget* parent, TBReport& report, TPrintingForm* dialog, const QString& reportName);
 
 // The controls both print dialogs share, named for form translation: the title field (at most 60 characters)
 // and the four report-header check boxes in rows 0 to 2 of header, and the printer's name beside its setup
@@ -55,8 +68,7 @@ void AddPrinterRow(QWidget* owner, QBoxLayout* layout, QLabel*& printerName, QPu
 
 class TPrintingForm : public QDialog {
     Q_OBJECT
-    SecondLanguageGuard secondLanguage_;  // first members: in force for the dialog's whole life
-    PrintingOrCopyingGuard printing_;
+    PrintingOrCopyingGuard printing_;  // first member: in force for the dialog's whole life
 
 public:
     static constexpr int kPrintHelpContext = 230;  // the help page of the print dialogs
@@ -145,8 +157,9 @@ public:
     int Zoom() const { return zoom_; }
     void ShowPage(int index);
     void SetZoomIndex(int index);
-    // Prints the page on show (onto device, or the program's printer).
-    void PrintPage(QPagedPaintDevice* device = nullptr);
+    // Prints the page on show (onto device, or the program's printer, as RunPrint does); false when nothing
+    // was printed.
+    bool PrintPage(QPagedPaintDevice* device = nullptr);
     // Draws the page at the zoom into painter from (0, 0).
     void PaintPage(class QPainter& painter) const;
 
@@ -177,7 +190,8 @@ public:
     TGotoPageForm(QWidget* owner, int pageCount, int currentPage);
     // The chosen page (1-based); the given page after Cancel.
     int Page() const { return page_; }
-    // Takes the edit's number when it is 1..page count and closes; false (and stays open) otherwise.
+    // Takes the edit's number when it is 1..page count and closes; false (and stays open) otherwise. A text
+    // that is no whole number raises the wrong-value error (the dialog stays open).
     bool OKClick();
     QSpinBox* PageNumber = nullptr;
     QPushButton* OK = nullptr;

@@ -14,6 +14,8 @@
 #include "project/Dbitem.h"
 #include "project/Grouppathdictionary.h"
 #include "project/Myprojektdb.h"
+#include "project/Operatingmode.h"
+#include "project/Projektoptions.h"
 #include "project/Projektdata.h"
 #include "results/ui/Printing.h"
 
@@ -69,7 +71,12 @@ QString ProjectFileName(TDataModuleForm* context) {
     return store ? store->GetFileName() : QString();
 }
 
-QByteArray TodayText() { return RtfEscapedText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)); }
+// Today's date in the short form of the language the report is written in, as the product line beside it.
+QByteArray TodayText() {
+    const TLanguage* language = TVQLanguages::Instance ? TVQLanguages::Instance->ActiveLanguage() : nullptr;
+    const QLocale locale = language ? language->QtLocale() : QLocale();
+    return RtfEscapedText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+}
 }  // namespace
 
 void SetProductLineProvider(ProductLineProvider provider) { Provider() = std::move(provider); }
@@ -144,6 +151,17 @@ TBReport::~TBReport() {
     if (printerCanvas_ && printerCanvas_->isActive()) printerCanvas_->end();
 }
 
+void TBReport::NameAppliedOperatingMode() {
+    TDataModuleForm* store = Context ? Context : OpenProjectStore();
+    operatingMode_ = store && CurrentProjektOptions ? AppliedOperatingMode(*CurrentProjektOptions, *store) : QString();
+}
+
+QString TBReport::PrintedTitle() const {
+    if (operatingMode_.isEmpty()) return PrintSettings.Title;
+    if (PrintSettings.Title.isEmpty()) return operatingMode_;
+    return LangFormat(QStringLiteral("IDS_REPORTMODETITLE"), {PrintSettings.Title, operatingMode_});
+}
+
 const QPicture* TBReport::Page(int index) const {
     return index >= 0 && index < PageCount() ? previewPages_[size_t(index)].get() : nullptr;
 }
@@ -159,6 +177,24 @@ void TBReport::SetCanvasFont() {
     if (page_.Canvas) page_.Canvas->setFont(ReportFont());
 }
 
+void TBReport::SetTableFont(const TListHeaderFormat& format) {
+    if (!page_.Canvas) return;
+    QFont font = ReportFont();
+    int characters = 0;
+    for (const TListHeaderFormatCol& column : format.Columns)
+        if (column.Visible) characters += std::max<int>(column.Width, 0);
+    const int available = printableRect_.width();
+    const auto tableWidth = [characters](const QFont& f) { return characters * QFontMetrics(f).averageCharWidth(); };
+    if (characters > 0 && tableWidth(font) > available) {
+        // First the proportional size, then down step by step, as rounding of the character width may leave
+        // the table a little too wide.
+        int size = std::max(1, int(int64_t(font.pixelSize()) * available / std::max(tableWidth(font), 1)));
+        font.setPixelSize(size);
+        while (size > 1 && tableWidth(font) > available) font.setPixelSize(--size);
+    }
+    page_.Canvas->setFont(font);
+}
+
 int TBReport::MmToPixels(int mm) const { return int(mm * dpi_ / 25.4); }
 
 QByteArray TBReport::RightTab() const {
@@ -172,16 +208,32 @@ QByteArray TBReport::ProductLine(const QByteArray& leading) const {
 
 // ---- the page loop ------------------------------------------------------------------------------------------
 
-void TBReport::Print(TPrintingForm* dialog) {
+namespace {
+// Raised inside the page loop when the printer refuses to begin the job; Print turns it into its result.
+struct PrintNotStarted {};
+}  // namespace
+
+bool TBReport::Print(TPrintingForm* dialog) {
     Dialog = dialog;
     preview_ = false;
-    Run();
+    const SecondLanguageGuard reportLanguage;
+    try {
+        Run();
+    } catch (const PrintNotStarted&) {
+        if (metafileCanvas_ && metafileCanvas_->isActive()) metafileCanvas_->end();
+        metafileCanvas_.reset();
+        metafile_.reset();
+        page_.Canvas = nullptr;
+        return false;
+    }
     if (printingStarted_ && printerCanvas_) printerCanvas_->end();
+    return true;
 }
 
 void TBReport::Preview(TPrintingForm* dialog) {
     Dialog = dialog;
     preview_ = true;
+    const SecondLanguageGuard reportLanguage;
     Run();
 }
 
@@ -251,7 +303,10 @@ void TBReport::NewPage() {
             printer_->newPage();
         } else {
             printerCanvas_ = std::make_unique<QPainter>();
-            printerCanvas_->begin(printer_);
+            if (!printerCanvas_->begin(printer_)) {
+                printerCanvas_.reset();
+                throw PrintNotStarted();
+            }
             printingStarted_ = true;
         }
         ++printedPages_;
@@ -364,16 +419,19 @@ int TBReport::MeasureFooter() {
 
 void TBReport::DrawTableHeader(QRect& rect) {
     if (!page_.Canvas || ColumnFormat.ColumnCount <= 0) return;
-    SetCanvasFont();
+    SetTableFont(ColumnFormat);
     DrawTitle(*page_.Canvas, ColumnFormat, rect);
 }
 
 void TBReport::DrawCell(const TListHeaderFormatCol& column, const QString& text, const QRect& rect, int indent) {
     if (!page_.Canvas) return;
-    // A text wider than its column is cut at the column's edge instead of running into the next cell.
+    // A text wider than its column is cut a blank's width before the column's edge, so that it neither runs
+    // into the next cell nor touches its text.
+    const int gap = QFontMetrics(page_.Canvas->font()).horizontalAdvance(QLatin1Char(' '));
+    const QRect inner = rect.width() > 2 * gap ? rect.adjusted(0, 0, -gap, 0) : rect;
     page_.Canvas->save();
-    page_.Canvas->setClipRect(rect, Qt::IntersectClip);
-    DrawCellText(*page_.Canvas, column, StringWithoutColor(text), rect, indent);
+    page_.Canvas->setClipRect(inner, Qt::IntersectClip);
+    DrawCellText(*page_.Canvas, column, StringWithoutColor(text), inner, indent);
     page_.Canvas->restore();
 }
 
@@ -385,7 +443,7 @@ const TListHeaderFormatCol* TBReport::ColumnById(int id) const {
 
 int TBReport::TitleHeight(const TListHeaderFormat& format, int lines) {
     if (!page_.Canvas) return 0;
-    SetCanvasFont();
+    SetTableFont(format);
     return ::TitleHeight(*page_.Canvas, format, lines);
 }
 
@@ -430,8 +488,9 @@ int TBReport::PrintPart(ReportPart part, QRect& rect) {
         }
         case PartPageHeader: {
             if (!(PrintSettings.TableKind == 3 && PrintSettings.Category == 0)) CompanyHeader(rect);
-            if (PrintSettings.Title.isEmpty() && !(ReportPrintOptions & 4)) return 0;
-            QByteArray rtf = "\\sa360\\f4\\fs20 " + RightTab() + RtfEscapedText(PrintSettings.Title);
+            const QString title = PrintedTitle();
+            if (title.isEmpty() && !(ReportPrintOptions & 4)) return 0;
+            QByteArray rtf = "\\sa360\\f4\\fs20 " + RightTab() + RtfEscapedText(title);
             if (ReportPrintOptions & 4)
                 rtf += "\\tab " + QByteArray::number(PrintSettings.FirstPageNumber + CurrentPage - 1);
             return PrintRtf(rect, rtf + "\\par ", false);
@@ -452,7 +511,7 @@ int TBReport::PrintPart(ReportPart part, QRect& rect) {
         }
         case PartRow: {
             if (!page_.Canvas) return 0;
-            SetCanvasFont();
+            SetTableFont(ColumnFormat);
             const int rowHeight = ColumnFormat.LineHeight > 0 ? ColumnFormat.LineHeight
                                                               : QFontMetrics(ReportFont(), printer_).height();
             if (rect.height() < rowHeight && !forceFit_) return 1;
@@ -517,9 +576,10 @@ int TBReport::ExportPart(ReportPart part, TClipboardStream* stream) {
     if (stream->RtfHeaderPending) {
         stream->WriteRtfHeader(QStringLiteral("GeneralRTFHeader"));
         stream->RtfHeaderPending = false;
-        if (!PrintSettings.Title.isEmpty() || (ReportPrintOptions & 4)) {
+        const QString title = PrintedTitle();
+        if (!title.isEmpty() || (ReportPrintOptions & 4)) {
             rtf.WriteBytes("{\\header \\pard\\plain \\ql \\li0\\ri0\\tqr\\tx9072\\aspalpha\\aspnum\\faauto\\adjustright"
-                           "\\rin0\\lin0\\itap0 \\fs24\\lang1038 " + RtfEscapedText(PrintSettings.Title));
+                           "\\rin0\\lin0\\itap0 \\fs24\\lang1038 " + RtfEscapedText(title));
             if (ReportPrintOptions & 4)
                 rtf.WriteBytes("\\tab {\\field{\\*\\fldinst {\\cs17  PAGE }}{\\fldrslt {\\cs17\\lang1024\\noproof 1}}}");
             rtf.WriteBytes("\\par }");
@@ -586,6 +646,7 @@ void TBReport::RunExport(TClipboardStream& stream) {
 
 QByteArray TBReport::ExportRtf(TPrintingForm* dialog) {
     Dialog = dialog;
+    const SecondLanguageGuard reportLanguage;
     const BusyCursor busy;
     TClipboardStream stream(true);
     RunExport(stream);

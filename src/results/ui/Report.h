@@ -87,7 +87,8 @@ public:
     TBReport(const TBReport&) = delete;
     TBReport& operator=(const TBReport&) = delete;
 
-    void Print(TPrintingForm* dialog);
+    // False when the print job could not be begun on the printer (nothing was printed then).
+    bool Print(TPrintingForm* dialog);
     void Preview(TPrintingForm* dialog);
     void ExportToClipboard(TPrintingForm* dialog);
     // Raises Exception when the file cannot be written.
@@ -101,6 +102,8 @@ public:
     QSize MetafilePageSize() const { return metafilePageSize_; }
     QSize PhysicalPageSize() const { return physicalSize_; }
     int PrinterResolution() const { return dpi_; }
+    // The page device the report lays out for and prints on.
+    QPagedPaintDevice* Printer() const { return printer_; }
     // Pages begun on the printer by the last Print (0: no print job was begun).
     int PrintedPages() const { return printedPages_; }
 
@@ -123,12 +126,21 @@ protected:
     int MmToPixels(int mm) const;
     QByteArray RightTab() const;
     void SetCanvasFont();
+    // Puts the font of a table in format onto the canvas: the report font, made smaller when the visible
+    // columns would be wider than the printable width (the columns are measured in the font's average
+    // character width, so they shrink with it and the table keeps all its columns on the page).
+    void SetTableFont(const TListHeaderFormat& format);
     int PageResolution() const { return dpi_; }
     QPainter* Canvas() const { return page_.Canvas; }
     // Height of the printable area of a page between the margins and above the footer.
     int PageBodyHeight() const { return printableRect_.height() - footerHeight_; }
     // The column of the report's column format with that ID; null when it has none.
     const TListHeaderFormatCol* ColumnById(int id) const;
+    // The report names the operating mode the project stands in (AppliedOperatingMode) in its title: for
+    // reports of calculated values.
+    void NameAppliedOperatingMode();
+    // The title as printed: the dialog's title, with the named operating mode after it.
+    QString PrintedTitle() const;
     // True while a part that did not fit on an otherwise empty page is drawn clipped.
     bool ForcedFit() const { return forceFit_; }
 
@@ -159,6 +171,7 @@ private:
     QFont ReportFont() const;
 
     QPagedPaintDevice* printer_ = nullptr;
+    QString operatingMode_;  // named in the title; empty: none
     QByteArray productLine_, productLineTabbed_;  // the product line alone and after a right tab
     QString reportFontName_;
     int reportFontSize_ = 10;

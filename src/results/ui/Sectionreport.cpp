@@ -25,6 +25,7 @@ TSectionReport::TSectionReport(std::vector<Reference> items, TDataModuleForm* st
     ColumnFormat.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QStringLiteral("SectionTableReport"));
     subFormat_.LoadFormat(QStringLiteral("SectionsListTitle"));
     subFormat_.LoadLayoutFromRegistry(QStringLiteral("Pelmarindax"), QStringLiteral("SectionsListReport"));
+    NameAppliedOperatingMode();
 }
 
 TSectionReport::~TSectionReport() = default;
@@ -35,15 +36,22 @@ DBItem* TSectionReport::CurrentItem(bool create) {
 }
 
 void TSectionReport::CellText(int column, QString& text) {
-    if (section_) section_->GetColumnText(ColumnById(column), text);
+    if (!section_) return;
+    // A section that was never calculated has no flow and no loss to print.
+    if (IsResultColumn(column) && !HasStoredResult(section_->Hydraulic)) {
+        text.clear();
+        return;
+    }
+    section_->GetColumnText(ColumnById(column), text);
 }
 
 size_t TSectionReport::SubElementCount() const { return section_ ? section_->Hydraulic.SubElements.size() : 0; }
 
 void TSectionReport::BeginItem() {
-    // The values are computed again so that they are current; when that fails (no air data, say) the
-    // section is printed with the values it has.
-    if (section_) {
+    // The loss is computed again at the stored flow so that it is current; when that fails (no air data,
+    // say) the section is printed with the values it has. A section without a stored flow is not computed:
+    // the calculation step would put its starting flow in, which no calculation gave it.
+    if (section_ && HasStoredResult(section_->Hydraulic)) {
         try {
             section_->CalcPressureLoss();
         } catch (...) {
@@ -60,7 +68,7 @@ void TSectionReport::EnterStage(int stage) {
     ItemRtf->Clear();
     if (stage_ == Description) {
         try {
-            WriteRtfDetails(section_->Hydraulic, *ItemRtf);
+            WriteRtfDetails(section_->Hydraulic, *ItemRtf, nullptr, true, HasStoredResult(section_->Hydraulic));
         } catch (...) {
             // The block says why the element's values are missing and the report goes on.
             ItemRtf->Clear();
@@ -89,6 +97,24 @@ int TSectionReport::PrintPart(ReportPart part, QRect& rect) {
     return PrintDetail(rect);
 }
 
+int TSectionReport::HeadingBlockHeight(const QRect& rect) {
+    const int heading = MeasureRtf(rect, *ItemRtf);
+    TPrintfStringStream details;
+    try {
+        WriteRtfDetails(section_->Hydraulic, details, nullptr, true, HasStoredResult(section_->Hydraulic));
+    } catch (...) {
+        return heading;
+    }
+    details.Seek(0);
+    QRect below = rect;
+    below.setTop(rect.top() + heading);
+    int block = MeasureRtf(below, details);
+    // A block taller than half a page is printed paragraph by paragraph: its first lines keep the heading
+    // company.
+    if (block > PageBodyHeight() / 2 && Canvas()) block = 3 * QFontMetrics(Canvas()->font()).height();
+    return heading + block;
+}
+
 int TSectionReport::PrintDetail(QRect& rect) {
     if (RowPending == 1) {
         BeginItem();
@@ -100,6 +126,10 @@ int TSectionReport::PrintDetail(QRect& rect) {
     }
     switch (stage_) {
         case Heading:
+            // The heading goes with its block: when the two do not fit below each other here, both start
+            // on the next page.
+            if (!ForcedFit() && ItemRtf->Position() == 0 && rect.height() < HeadingBlockHeight(rect)) return 1;
+            [[fallthrough]];
         case Description:
             if (ItemRtf->Remaining() > 1) {
                 const int r = PrintRtf(rect, *ItemRtf, false);
@@ -120,7 +150,7 @@ int TSectionReport::PrintDetail(QRect& rect) {
                 if (r != 0) return r;
             }
             if (Canvas()) {
-                SetCanvasFont();
+                SetTableFont(subFormat_);
                 DrawTitle(*Canvas(), subFormat_, rect);
             }
             EnterStage(Rows);
@@ -136,7 +166,7 @@ int TSectionReport::PrintDetail(QRect& rect) {
             }
             const SectionSubType& piece = section_->Hydraulic.SubElements[size_t(subRow_)];
             if (Canvas()) {
-                SetCanvasFont();
+                SetTableFont(subFormat_);
                 QRect row(rect.left(), rect.top(), rect.width(), rowHeight);
                 int x = 0;
                 for (short pos = 0; pos < subFormat_.ColumnCount; ++pos) {

@@ -4,8 +4,10 @@
 // description of its element and, when the element has duct pieces, a table of them ("SectionsListTitle",
 // layout "SectionsListReport") whose column titles are repeated on every page the table continues on.
 //
-// Each section's pressure loss is computed again before it is printed, so that the values are current; a
-// section whose loss cannot be computed is printed with the values it has.
+// Each section's pressure loss is computed again at its stored flow before it is printed, so that the values
+// are current; a section whose loss cannot be computed is printed with the values it has, and a section that
+// holds no calculated flow is printed without flow and loss. The title names the operating mode the project
+// stands in.
 #pragma once
 #include "results/ui/Report.h"
 
@@ -27,6 +29,8 @@ public:
     const TListHeaderFormat& SubElementFormat() const { return subFormat_; }
 
 private:
+    // Height of the heading in the item stream with the element's description below it.
+    int HeadingBlockHeight(const QRect& rect);
     enum Stage { Heading = 0, Description = 1, TableHeading = 2, Rows = 3, Done = 4 };
     // The item was just fetched: its loss computed, the block's stages from the start.
     void BeginItem();

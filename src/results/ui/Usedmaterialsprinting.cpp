@@ -119,16 +119,20 @@ void TUsedMaterialsPrintingForm::ReadSettings() {
 
 void TUsedMaterialsPrintingForm::OKClick() {
     ReadSettings();
-    {
-        TUsedMaterialReport report(list_, ReportOptions().Margins());
-        report.Print(nullptr);
-    }
-    accept();
+    std::unique_ptr<TUsedMaterialReport> report = MakeReport();
+    // A print that did not start (or whose file the user did not give) leaves the dialog open.
+    if (PrintReport(this, *report, nullptr, PrintSettings.Title)) accept();
+}
+
+std::unique_ptr<TUsedMaterialReport> TUsedMaterialsPrintingForm::MakeReport() const {
+    const SecondLanguageGuard reportLanguage;  // the report's column titles
+    return std::make_unique<TUsedMaterialReport>(list_, ReportOptions().Margins());
 }
 
 void TUsedMaterialsPrintingForm::PreviewClick() {
     ReadSettings();
-    TUsedMaterialReport report(list_, ReportOptions().Margins());
+    const std::unique_ptr<TUsedMaterialReport> made = MakeReport();
+    TUsedMaterialReport& report = *made;
     report.Preview(nullptr);
     if (report.PageCount() == 0) return;
     TPrintPreviewForm preview(this, &report);

@@ -5,6 +5,7 @@
 #pragma once
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -14,6 +15,7 @@ class QRadioButton;
 class QTreeWidget;
 class TPrintPreviewForm;
 class TUsedMaterial;
+class TUsedMaterialReport;
 
 class TUsedMaterialsPrintingForm : public QDialog {
     Q_OBJECT
@@ -21,7 +23,7 @@ public:
     TUsedMaterialsPrintingForm(QWidget* owner, TUsedMaterial& list);
 
     // The commands (public so that tests press them).
-    void OKClick();       // prints and closes
+    void OKClick();       // prints and closes (stays open when nothing was printed)
     void PreviewClick();  // the preview of the report; the dialog stays open
     void TableColumnsClick();
     void SetupClick();
@@ -47,6 +49,7 @@ public:
 
 private:
     void ReadSettings();
+    std::unique_ptr<TUsedMaterialReport> MakeReport() const;
     TUsedMaterial& list_;
 };
 
