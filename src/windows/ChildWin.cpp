@@ -1130,6 +1130,11 @@ bool TChildWinForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ItemsView && event->type() == QEvent::KeyPress) return ListKeyPress(static_cast<QKeyEvent*>(event));
     const bool list = watched == ItemsView->viewport(), tree = watched == TreeView->viewport();
     if (!list && !tree) return QWidget::eventFilter(watched, event);
+    // Only mouse events are looked at; any other event is no QMouseEvent and must not be taken for one.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress) {
         if (list) dragRow_ = -1;
