@@ -1,6 +1,6 @@
 // The project file as the program opens it: the store reads the image (header, directory chain, blobs), then
 // every record goes through its reader: project data, project options, the network settings and every
-// section, point and hydraulic macro.
+// section, point, hydraulic macro and graph view.
 #include "Fuzzsupport.h"
 #include "Seedproject.h"
 
@@ -8,6 +8,7 @@
 #include "project/Dbitem.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "results/Grafviewinfo.h"
 
 #include <memory>
 
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<TProjektDBTableItem> entries = store.Directory();
         for (const auto& e : entries) {
             if (e.IsDeleted() || !store.FindTable(e.kind, e.owner, e.name)) continue;
+            if (e.kind == TGrafViewInfo::RecordKind) {
+                TGrafViewInfo view;
+                view.ViewName = e.name;
+                Fuzz::Guarded([&] { view.LoadFromProject(&store); });
+                continue;
+            }
             std::unique_ptr<DBItem> item(CreateDBItemOfKind(e.kind));
             if (!item) continue;
             item->SetNameAndId(store.CurrentName(), store.CurrentId());

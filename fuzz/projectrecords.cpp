@@ -1,7 +1,7 @@
 // The records of the project store on their own (the first byte chooses the reader, the rest is a record as
 // an entry's blob holds it, version word first): sections, points, hydraulic macros, project options,
-// project data and the network settings. The project-file target reaches the same readers through the
-// directory; here every mutation lands in a record.
+// project data, the network settings and the graph views. The project-file target reaches the same readers
+// through the directory; here every mutation lands in a record.
 #include "Fuzzsupport.h"
 #include "Seedproject.h"
 
@@ -13,12 +13,14 @@
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
+#include "results/Grafviewinfo.h"
 
 #include <memory>
 
 namespace {
 const int16_t kKinds[] = {TNormalSection::ItemKind, TDataModuleForm::KindPoint, THydraulicMakro::ItemKind,
-                          TDataModuleForm::KindOptions, TDataModuleForm::KindProjectType, TNetwork::RecordKind};
+                          TDataModuleForm::KindOptions, TDataModuleForm::KindProjectType, TNetwork::RecordKind,
+                          TGrafViewInfo::RecordKind};
 constexpr int kReaders = sizeof(kKinds) / sizeof(kKinds[0]);
 
 void ReadRecord(int16_t kind, const QByteArray& record) {
@@ -37,6 +39,10 @@ void ReadRecord(int16_t kind, const QByteArray& record) {
         TNetwork().LoadFromStream(stream, version);
         return;
     }
+    if (kind == TGrafViewInfo::RecordKind) {
+        TGrafViewInfo().ReadBody(stream, version);
+        return;
+    }
     std::unique_ptr<DBItem> item(CreateDBItemOfKind(kind));
     item->LoadFromStream(stream, version);
 }
@@ -49,7 +55,11 @@ void FuzzSeeds(const SeedSink& seed) {
         for (const auto& e : Fuzz::EntriesOfKind(*store, kKinds[r])) {
             const QByteArray blob = Fuzz::BlobOf(*store, e);
             if (blob.isEmpty() || n >= 8) continue;
-            seed(QStringLiteral("kind%1-%2").arg(kKinds[r]).arg(n++), char(r) + blob);
+            const QString name = QStringLiteral("kind%1-%2").arg(kKinds[r]).arg(n++);
+            seed(name, char(r) + blob);
+            // A graph view of the older body version, whose texts are read as code page 1250.
+            if (kKinds[r] == TGrafViewInfo::RecordKind)
+                seed(name + QStringLiteral("-old"), char(r) + QByteArray("\x64\x00", 2) + blob.mid(2));
         }
     }
 }

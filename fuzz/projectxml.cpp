@@ -1,6 +1,6 @@
 // The XML forms of the project's items as project exports, clipboard XML and macro files carry them: every
 // element of a document is handed to the reader of its name (sections, points, hydraulic macros, hydraulic
-// elements, connection points, project options and project data).
+// elements, connection points, project options, project data and graph views).
 #include "Fuzzsupport.h"
 #include "Seedproject.h"
 
@@ -11,6 +11,7 @@
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
 #include "project/Section.h"
+#include "results/Grafviewinfo.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -27,6 +28,7 @@ void ReadElement(const QDomElement& element) {
     else if (tag == QLatin1String("ConnectionPoint")) TConnectionPoint().ReadXML(element);
     else if (tag == QLatin1String("ProjektOptions")) TProjektOptions(false).ReadXML(element);
     else if (tag == QLatin1String("ProjektData")) TProjektData().ReadXML(element);
+    else if (tag == QLatin1String("GrafViewInfo")) TGrafViewInfo().ReadXml(element);
 }
 
 void ReadTree(const QDomElement& parent, int depth) {
@@ -53,6 +55,7 @@ void FuzzSeeds(const SeedSink& seed) {
     options.LoadFromProject(store.get());
     options.WriteXML(writer);
     for (auto& item : Fuzz::LoadItems(*store)) item->WriteXML(writer, item->GetGroupPath());
+    for (const TGrafViewInfo& view : Fuzz::SeedGraphViews()) view.WriteXml(writer);
     writer.writeEndElement();
     writer.writeEndDocument();
     buffer.close();

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -18,6 +19,24 @@
 
 namespace {
 QTemporaryDir* gScratch = nullptr;
+
+// Fuzzed readers save and sync their files many times a second; on a shared disk one sync can stall for
+// seconds and pass for a hang. The scratch folder lies in memory (/dev/shm) where there is one, and it is
+// removed when the target ends.
+QTemporaryDir* NewScratch() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    if (shm.isDir() && shm.isWritable()) {
+        auto* dir = new QTemporaryDir(shm.filePath() + QStringLiteral("/vistrel-fuzz-XXXXXX"));
+        if (dir->isValid()) return dir;
+        delete dir;
+    }
+    return new QTemporaryDir();
+}
+
+void RemoveScratch() {
+    delete gScratch;
+    gScratch = nullptr;
+}
 
 void WriteSeedsAndExit(const char* folder) {
     QDir().mkpath(QString::fromLocal8Bit(folder));
@@ -28,6 +47,7 @@ void WriteSeedsAndExit(const char* folder) {
     });
     std::printf("%d seeds written to %s\n", count, folder);
     std::fflush(stdout);
+    RemoveScratch();
     std::_Exit(0);
 }
 }  // namespace
@@ -38,7 +58,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    gScratch = new QTemporaryDir();
+    gScratch = NewScratch();
+    std::atexit(RemoveScratch);
     const QString home = gScratch->path();
     setenv("XDG_CONFIG_HOME", qPrintable(home + "/config"), 1);
     setenv("XDG_DATA_HOME", qPrintable(home + "/data"), 1);

@@ -7,6 +7,7 @@
 #include "project/Makro.h"
 #include "project/Projektdata.h"
 #include "project/Projektoptions.h"
+#include "results/Grafviewinfo.h"
 
 namespace Fuzz {
 std::unique_ptr<TDataModuleForm> OpenSeedProject(const QString& folder) {
@@ -14,7 +15,44 @@ std::unique_ptr<TDataModuleForm> OpenSeedProject(const QString& folder) {
     auto store = std::make_unique<TDataModuleForm>(folder, QStringLiteral("Minta.kvo"), false);
     THydraulicMakro makro;
     StoreMakro(*store, QStringLiteral("M1"), makro, [] { return true; });
+    store->BeginSessionStep(QStringLiteral("graph views"));
+    for (const TGrafViewInfo& view : SeedGraphViews()) {
+        store->CreateTableItem(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, view.ViewName);
+        if (store->FindTable(TGrafViewInfo::RecordKind, TGrafViewInfo::RootOwner, view.ViewName))
+            view.SaveToProject(store.get());
+    }
+    store->EndSessionStep();
     return store;
+}
+
+std::vector<TGrafViewInfo> SeedGraphViews() {
+    TGrafViewInfo full;
+    full.ViewName = QStringLiteral("Földszint 1");
+    full.MetafileName = QStringLiteral("rajz\\alap\trajz.wmf");
+    full.WithDimension = 1;
+    full.SetEnlargementIndex(3);
+    full.FontSize = 14;
+    full.WithFrame = 1;
+    for (int c = 0; c < GrafLabel::CategoryCount; ++c) {
+        TPictItemViewOptions& o = full.GetViewOptions(c);
+        o.Enabled = int16_t(c != 2);
+        o.DataIndex = int16_t(c + 1);
+        o.Color = 0x00102030 * (c + 1);
+    }
+    const int angles[] = {0, 90, 180, 270, 45};
+    for (int i = 0; i < 5; ++i) {
+        TPictItem label;
+        label.Type = i % 2 ? GrafLabel::Points : GrafLabel::Sections;
+        label.x = 40 * i - 20;
+        label.y = 300 - 25 * i;
+        label.Angle = angles[i];
+        label.ID = i % 2 ? QStringLiteral("P%1").arg(i) : QStringLiteral("s%1 # A%1 \u2014 B%1").arg(i);
+        label.Options = int16_t(i % 3);
+        full.AddLabel(label);
+    }
+    TGrafViewInfo plain;
+    plain.ViewName = QStringLiteral("Üres");
+    return {full, plain};
 }
 
 std::vector<TProjektDBTableItem> EntriesOfKind(const TDataModuleForm& store, int16_t kind) {

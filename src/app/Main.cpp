@@ -6,6 +6,7 @@
 #include "app/Globals.h"
 #include "foundation/ui/Formtranslation.h"
 #include "app/Programfiles.h"
+#include "app/Programicon.h"
 #include "app/Programoptions.h"
 #include "app/Programoptionsform.h"
 #include "app/Projectsession.h"
@@ -19,6 +20,7 @@
 #include "devicedb/Mydevicedb.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/ui/Baseui.h"
+#include "foundation/ui/Helpwindow.h"
 #include "foundation/ui/Qtclipboard.h"
 #include "foundation/ui/Qttranslations.h"
 #include "foundation/Vqlanguages.h"
@@ -106,6 +108,8 @@ int TMainForm::ShowMessageBox(const QString& text, int flags) {
 TMainForm::TMainForm(const TMainFormStart& start, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainForm"));
     g_mainForm = this;
+    // Every window of the program (the main window, its children and dialogs) carries the program's icon.
+    if (qApp->windowIcon().isNull()) qApp->setWindowIcon(ProgramIcon());
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(MdiArea);
@@ -602,8 +606,14 @@ void TMainForm::ArrangeIcons() {
 }
 
 QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window) {
+    const QSize wanted = window->size();
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame holds the window at the size it was made with, where the user last left a window of its
+    // kind, and wholly inside the workspace; closing the frame keeps its placement.
+    const QMargins frame = sub->contentsMargins();
+    sub->resize(wanted.width() + frame.left() + frame.right(), wanted.height() + frame.top() + frame.bottom());
+    ReadChildPlacement(sub, window->objectName(), MdiArea->viewport()->rect());
     window->show();
     UpdateActions();
     return sub;
@@ -667,6 +677,16 @@ void TMainForm::UpdateActions() {
     PrintingItem->setText(Printing->text());
     XMLExportItem->setText(XMLExport->text());
     XMLImportItem->setText(XMLImport->text());
+    // A tool-bar group whose commands are all hidden leaves no second separator beside the next one.
+    bool afterCommand = false;
+    for (QAction* a : ToolBar1->actions()) {
+        if (a->isSeparator()) {
+            a->setVisible(afterCommand);
+            afterCommand = false;
+        } else if (a->isVisible()) {
+            afterCommand = true;
+        }
+    }
 }
 
 void TMainForm::FileGroupClick() {
@@ -1148,6 +1168,7 @@ void TMainForm::ApplyProgramOptions() {
         if (w->widget()) TranslateForm(w->widget());
     // Texts that windows build from language keys (captions, categories, column titles) follow on refresh.
     RefreshChildWindows();
+    if (THelpWindow* help = THelpWindow::Current()) help->FollowLanguage();
     if (TheProgramOptions) TheProgramOptions->Save();
     UpdateActions();
 }
@@ -1214,6 +1235,10 @@ void TMainForm::HelpForActiveWindow() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        if (sub && sub->mdiArea() == MdiArea && sub->widget()) WriteChildPlacement(sub, sub->widget()->objectName());
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {

@@ -16,6 +16,7 @@
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
 #include "project/Myprojektdb.h"
+#include "project/Projektoptions.h"
 #include "results/ui/Dpdisp.h"
 #include "results/ui/Networktables.h"
 #include "windows/Networkmodify.h"
@@ -70,6 +71,9 @@ void TMainForm::CalculateActionExecute() {
         LeaveNetworkMode();
         CloseAllChildren();
         if (store) store->EndSessionStep();
+    } else if (store && CurrentProjektOptions && CurrentProjektOptions->RecordRefused()) {
+        // The calculation would run on default options instead of the project's.
+        ShowMessageBox(CurrentProjektOptions->CalculationRefusal(), MessageBoxFlags::IconWarning);
     } else if (store) {
         store->BeginSessionStep(LangText(QStringLiteral("IDS_SSNETWORKCALCULATION")));
         CurrentNetwork = new TNetwork();

@@ -301,7 +301,7 @@ void TProgramOptionsForm::BuildPages() {
     buttons->addWidget(StatusLine, 1);
     OK = Named(new QPushButton(QStringLiteral("OK"), this), "OK");
     OK->setDefault(true);
-    Cancel = Named(new QPushButton(QStringLiteral("Elvet"), this), "Cancel");
+    Cancel = Named(new QPushButton(QStringLiteral("Mégse"), this), "Cancel");
     Help = Named(new QPushButton(QStringLiteral("Súgó"), this), "Help");
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);
@@ -482,6 +482,7 @@ void TProgramOptionsForm::LoadFirmaLogoButtonClick() {
 void TProgramOptionsForm::ProjektOptionsButtonClick() {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
+    request.title = LangText(QStringLiteral("IDS_DEFAULTOPTIONSFILETITLE"));
     request.filter = LangText(QStringLiteral("IDS_PROJEKTSETTINGSFILTER"));
     request.defaultExtension = QStringLiteral("tqn");
     request.fileName = OptionsFile->text();
@@ -491,6 +492,7 @@ void TProgramOptionsForm::ProjektOptionsButtonClick() {
 void TProgramOptionsForm::HeadersSaveClick() {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
+    request.title = LangText(QStringLiteral("IDS_HEADERSSAVETITLE"));
     request.filter = LangText(QStringLiteral("IDS_HEADERSETTINGS"));
     request.defaultExtension = QStringLiteral("hdr");
     if (const std::optional<QString> name = ChooseFile(this, request)) SaveHeaderLayouts(*name);
@@ -499,6 +501,7 @@ void TProgramOptionsForm::HeadersSaveClick() {
 void TProgramOptionsForm::HeadersLoadClick() {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
+    request.title = LangText(QStringLiteral("IDS_HEADERSLOADTITLE"));
     request.filter = LangText(QStringLiteral("IDS_HEADERSETTINGS"));
     request.defaultExtension = QStringLiteral("hdr");
     request.mustExist = true;

@@ -56,6 +56,12 @@ std::unique_ptr<TProjectSession> TProjectSession::Open(const QString& fileName, 
         if (!CurrentProjektData->RecordRefused()) CurrentProjektData->SaveToProject(store, false);
         // The freshly opened project counts as not modified.
         store->DiscardChanges();
+    } catch (const Exception& e) {
+        // A damaged record: the reader's reason alone names no file.
+        const QString shown = QDir::toNativeSeparators(store->GetFileName());
+        Release(true);
+        // text keys: IDS_PROJEKTDAMAGED
+        throw Exception(LangFormat(QStringLiteral("IDS_PROJEKTDAMAGED"), {shown, e.Message()}));
     } catch (...) {
         Release(true);
         throw;

@@ -72,8 +72,9 @@ void RaiseErrorLevel(int level) {
 void AddSectionMessage(int code, const TGrafEdge& edge, const QString& comment, int16_t flag,
                        const TDataModuleForm* store) {
     const Reference& ref = edge.SectionRef;
-    const QString path = store ? store->GetGroupPath(TNormalSection::GroupKind, ref.key, QStringLiteral("\\"))
-                               : QString();
+    // The group names joined by backslashes, without the one the store's path ends in ("Földszint").
+    QString path = store ? store->GetGroupPath(TNormalSection::GroupKind, ref.key, QStringLiteral("\\")) : QString();
+    if (path.endsWith(QLatin1Char('\\'))) path.chop(1);
     void* extra = nullptr;
     if (flag == 0 && edge.ItemIndex >= 0 && edge.ItemIndex < static_cast<int32_t>(GrafDBItems().size()))
         extra = &GrafDBItems()[edge.ItemIndex].MessageEdge;

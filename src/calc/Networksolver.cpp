@@ -269,6 +269,7 @@ private:
     void logResiduals(const std::vector<double>& r) const;
     void formMatrix(TSymmetricMatrix& m);
     void restore(const std::vector<double>& flows);
+    void moveFlows(const std::vector<double>& from, const std::vector<double>& update, double factor);
     void logMatrix(const TMatrixClass& m, const QString& title) const;
     double mean(const std::vector<double>& r) const;
     void report(int code, double residual) const;
@@ -290,7 +291,7 @@ private:
     std::vector<std::vector<int32_t>> pattern_;  // per loop, the loops that share a section with it
     std::vector<float> loss_;     // each edge's loss at the current flows (Pa)
     std::vector<double> slope_;  // each edge's slope of loss over flow there (Pa per kg/h)
-    std::vector<double> x_, r_;
+    std::vector<double> x_, r_, trial_;
 };
 
 bool AllFinite(const std::vector<double>& v) {
@@ -435,6 +436,15 @@ void SubNetworkSolve::restore(const std::vector<double>& flows) {
     computeResiduals(r_, true);
 }
 
+// x = from - factor x relaxation x update, given to the closing edges' elements and through them to the tree.
+void SubNetworkSolve::moveFlows(const std::vector<double>& from, const std::vector<double>& update, double factor) {
+    for (int u = 0; u < n_; ++u) {
+        x_[u] = from[u] - update[u] * (factor * run_.Relaxation);
+        if (h_[u]) h_[u]->Volume = x_[u];
+    }
+    setEdgeFlows();
+}
+
 double SubNetworkSolve::mean(const std::vector<double>& r) const {
     double sum = 0;
     for (double v : r) sum += std::fabs(v);
@@ -456,6 +466,7 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
     x_.assign(n_, 0.0);
     r_.assign(n_, 0.0);
+    trial_.assign(n_, 0.0);
     for (int j = 0; j < n_; ++j) x_[j] = h_[j] ? h_[j]->InitialVolume(run_.Air) : 0.0;
     setEdgeFlows();
     computeResiduals(r_, true);
@@ -468,6 +479,7 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n_)));
     const bool logMatrices = CalcLogging(CalcLogFlag::Matrix);
+    const bool logging = CalcLogging(CalcLogFlag::Iteration) || CalcLogging(CalcLogFlag::Sections);
     TSymmetricMatrix m(n_, pattern_);
     std::vector<double> update;
     bool settled = false;  // the last update moved no loop flow beyond its tolerance
@@ -512,8 +524,24 @@ TSubNetworkResult SubNetworkSolve::Run() {
             result.Result = TSubNetworkResult::NonFinite;
             break;
         }
+        // Far from the solution the stretched step is tried too; the better one stays. Without the log the
+        // residuals of the step kept are those just evaluated, else the kept step is evaluated again, with
+        // its log lines.
+        bool evaluated = false;
         setEdgeFlows();
-        computeResiduals(r_, true);
+        if (result.MeanResidual > StretchedStepResidual && run_.Relaxation == 1) {
+            computeResiduals(r_, false);
+            const double plain = AllFinite(r_) ? mean(r_) : HUGE_VAL;
+            moveFlows(previous, update, StretchedStepFactor);
+            computeResiduals(trial_, false);
+            if (AllFinite(trial_) && mean(trial_) < plain) {
+                r_.swap(trial_);
+                evaluated = !logging;
+            } else {
+                moveFlows(previous, update, 1.0);
+            }
+        }
+        if (!evaluated) computeResiduals(r_, true);
         if (!AllFinite(r_)) {
             restore(previous);
             result.Result = TSubNetworkResult::NonFinite;

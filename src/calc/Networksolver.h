@@ -54,6 +54,12 @@ constexpr double MinimumDerivativeStep = 0.001;
 double SectionFlowStep(double flow);
 // The flow (kg/h) from which an opening's slope is taken from its law's derivative.
 constexpr double ExactSlopeFlow = 100 * MinimumDerivativeStep;
+// Far from the solution, while the mean residual exceeds StretchedStepResidual (Pa), each update also tries
+// the Newton step stretched by StretchedStepFactor and keeps it when it leaves the smaller mean residual:
+// where a flow approaches its solution from above, an opening's |V|^1.5 law makes the plain step fall short
+// by about a third. A relaxation value other than 1 is taken as given.
+constexpr double StretchedStepResidual = 100;
+constexpr double StretchedStepFactor = 1.3;
 // The slope of the element's loss over its mass flow (Pa per kg/h) at its flow, loss being its loss there.
 double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air);
 

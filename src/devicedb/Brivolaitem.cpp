@@ -1,5 +1,7 @@
 // Air-path element items: sizes, loss laws, records and XML forms (formats in the header).
 #include "devicedb/Brivolaitem.h"
+#include "foundation/Vqlanguages.h"
+#include "foundation/Base.h"
 
 #include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbtext.h"

@@ -4,6 +4,7 @@
 #include "devicedb/Devicedbtext.h"
 #include "devicedb/Ziparchive.h"
 #include "platform/Exception.h"
+#include "platform/Systemtext.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -28,7 +29,7 @@ QUrl DatabaseArchiveUrl(const QString& serverBase, const QString& archiveName) {
 }
 
 namespace {
-// text keys: IDS_DOWNLOADSTATUS IDS_DOWNLOADTIMEOUT IDS_DOWNLOADTOOLARGE IDS_DOWNLOADSHORT IDS_DOWNLOADFAILED
+// text keys: IDS_DOWNLOADDEADLINE IDS_DOWNLOADSTATUS IDS_DOWNLOADTIMEOUT IDS_DOWNLOADTOOLARGE IDS_DOWNLOADSHORT IDS_DOWNLOADFAILED
 [[noreturn]] void Fail(const QString& key, const QString& fallback, std::initializer_list<QString> values) {
     throw Exception(DeviceDBMessage(key, fallback, values));
 }
@@ -66,8 +67,28 @@ std::optional<QByteArray> DownloadArchive(const QUrl& url, const TDownloadLimits
             reply->abort();
         }
     });
+    // An announced length over the cap is refused with the headers, before any of the body is waited for.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool ok = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && announced > limits.MaxArchiveSize) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    // A server that sends a byte now and then is never idle long enough for the time-out: the whole transfer
+    // has a deadline of its own.
+    bool pastDeadline = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        pastDeadline = true;
+        reply->abort();
+    });
+    deadline.start(limits.MaxTransferMs);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    deadline.stop();
     if (!tooLarge && !cancelled && reply->isOpen()) {
         const QByteArray rest = reply->readAll();
         if (body.size() + rest.size() > limits.MaxArchiveSize)
@@ -81,9 +102,12 @@ std::optional<QByteArray> DownloadArchive(const QUrl& url, const TDownloadLimits
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     reply->deleteLater();
     if (cancelled) return std::nullopt;
+    if (pastDeadline && !tooLarge)
+        Fail(QStringLiteral("IDS_DOWNLOADDEADLINE"), QStringLiteral("The download of %s did not finish within %s seconds; it was stopped."),
+             {address, QString::number(limits.MaxTransferMs / 1000.0)});
     if (tooLarge)
-        Fail(QStringLiteral("IDS_DOWNLOADTOOLARGE"), QStringLiteral("The archive %s is larger than %s bytes; it is not loaded."),
-             {address, QString::number(limits.MaxArchiveSize)});
+        Fail(QStringLiteral("IDS_DOWNLOADTOOLARGE"), QStringLiteral("The archive %s is larger than %s; it is not loaded."),
+             {address, SizeText(limits.MaxArchiveSize)});
     if (status >= 400)
         Fail(QStringLiteral("IDS_DOWNLOADSTATUS"), QStringLiteral("The server answered %s for %s."),
              {QString::number(status), address});
@@ -120,16 +144,18 @@ TDeviceImportReport LoadZipEntries(TZipArchive& archive, const QVector<int>& ind
         const TZipArchive::Entry& entry = archive.EntryAt(index);
         QByteArray document;
         try {
-            if (total + entry.Size > limits.MaxTotalSize)
+            // An entry that claims more than any entry may hold is refused by itself (Extract names it); it
+            // counts nothing toward the total, so the entries after it still load.
+            if (entry.Size <= limits.MaxEntrySize && total + entry.Size > limits.MaxTotalSize)
                 Fail(QStringLiteral("IDS_ZIPTOTALTOOLARGE"),
-                     QStringLiteral("The chosen entries inflate to more than %s bytes; %s and the entries after it are not loaded."),
-                     {QString::number(limits.MaxTotalSize), entry.Name});
+                     QStringLiteral("The chosen entries inflate to more than %s; %s and the entries after it are not loaded."),
+                     {SizeText(limits.MaxTotalSize), entry.Name});
             document = archive.Extract(index);
             total += document.size();
         } catch (const Exception& e) {
             extractProblems << e.Message();
             if (warn) warn(e.Message());
-            if (total + entry.Size > limits.MaxTotalSize) break;
+            if (entry.Size <= limits.MaxEntrySize && total + entry.Size > limits.MaxTotalSize) break;
             continue;
         }
         import.ReadDocument(document, entry.Name);

@@ -5,9 +5,9 @@
 // "https://host/prefix") followed by "/database/" and the archive name. The archive name must be a plain file
 // name (letters, digits, ".", "_", "-"), so that no choice can reach another path of the server.
 //
-// Failures are exceptions with a message: a status of 400 or more, a time-out (no data for TimeoutMs), a body
-// larger than MaxArchiveSize (announced or received), a body shorter than its announced length, a network
-// error. A cancelled download gives no bytes and no message.
+// Failures are exceptions with a message: a status of 400 or more, a time-out (no data for TimeoutMs), a
+// transfer not finished within MaxTransferMs, a body larger than MaxArchiveSize (refused as soon as the
+// headers announce it, or when it is received), a body shorter than its announced length, a network error. A cancelled download gives no bytes and no message.
 #pragma once
 #include "devicedb/Devicedbimport.h"
 
@@ -25,7 +25,8 @@ struct TDownloadLimits {
     qint64 MaxEntrySize = 32ll << 20;    // bytes an entry may inflate to
     qint64 MaxTotalSize = 256ll << 20;   // bytes all loaded entries together may inflate to
     int MaxEntries = 10000;
-    int TimeoutMs = 30000;  // without any data for this long the download fails
+    int TimeoutMs = 30000;        // without any data for this long the download fails
+    int MaxTransferMs = 600000;   // the whole transfer must end within this time, however steady the data
 };
 
 // The archive's address; an invalid URL when the base is empty or not http/https, or the name is not a plain

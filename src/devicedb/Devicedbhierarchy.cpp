@@ -40,8 +40,9 @@ void WriteRecord(TDeviceDataModuleForm& store, int16_t kind, const QByteArray& r
 
 void DeviceDBHierarchy::SetType(int16_t typeCode) {
     type_ = typeCode;
-    caption_ = DeviceTypeCaption(typeCode);
 }
+
+QString DeviceDBHierarchy::Caption() const { return DeviceTypeCaption(type_); }
 
 void DeviceDBHierarchy::RebuildIndex() const {
     index_.clear();
@@ -146,7 +147,7 @@ QByteArray DeviceDBHierarchy::EncodedEntry(int i, bool withMasks) const {
 }
 
 void DeviceDBHierarchy::SaveHierarchy(TDeviceDataModuleForm& store) {
-    if (names_.size() > kMaxItems) RaiseTooMany(caption_, type_);
+    if (names_.size() > kMaxItems) RaiseTooMany(Caption(), type_);
     const bool withMasks = !masks_.isEmpty();
     QByteArray record = Int16Bytes(static_cast<int16_t>(names_.size()));
     for (int i = 0; i < names_.size(); ++i) record += EncodedEntry(i, withMasks);
@@ -194,7 +195,7 @@ void DeviceDBHierarchy::RegisterItem(TDeviceDataModuleForm& store, int16_t type,
     DeviceDBHierarchy& h = c.catalogue;
     int at = -1;
     const bool known = h.FindName(name, at);
-    if (!known && h.Count() >= kMaxItems) RaiseTooMany(h.caption_, type);
+    if (!known && h.Count() >= kMaxItems) RaiseTooMany(h.Caption(), type);
     const bool sameForm = c.withMasks == (mask.has_value() || c.withMasks);
     if (mask)
         h.SetItemWithMask(name, path, *mask);

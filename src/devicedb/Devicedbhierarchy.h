@@ -30,7 +30,8 @@ public:
 
     void SetType(int16_t typeCode);
     int16_t GetType() const { return type_; }
-    const QString& Caption() const { return caption_; }
+    // The type's caption in the current interface language, so that a language switch reaches every tree.
+    QString Caption() const;
 
     // Reads the record of the type from DeviceStore (an empty catalogue when there is none). Raises on a
     // damaged record.
@@ -91,7 +92,6 @@ private:
     QByteArray EncodedEntry(int i, bool withMasks) const;
 
     int16_t type_ = 0;
-    QString caption_;
     QStringList names_;
     QStringList paths_;
     std::optional<QByteArray> flags_;

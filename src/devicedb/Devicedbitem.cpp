@@ -15,6 +15,7 @@
 #include "foundation/Xmlwriter.h"
 #include "platform/Exception.h"
 
+#include <QDir>
 #include <QHash>
 
 bool DeviceDBUseChecksum = false;
@@ -153,8 +154,17 @@ void DeviceDBItem::LoadFromDeviceDatabase() {
     Date = store.CurrentDate();
     MemoryStream packed;
     store.ReadTable(packed);
-    MyMemoryStream record(Compressing::Unpack(packed.Data(), kMaxItemRecordSize));
-    LoadFromStream(record);
+    try {
+        MyMemoryStream record(Compressing::Unpack(packed.Data(), kMaxItemRecordSize));
+        LoadFromStream(record);
+    } catch (const Exception& e) {
+        // The reader's reason alone ("data read error") says neither which item nor which file.
+        const TDeviceDBTableItem* entry = store.CurrentEntry();
+        // text keys: IDS_DEVICEITEMREADERROR
+        throw Exception(DeviceDBMessage(QStringLiteral("IDS_DEVICEITEMREADERROR"),
+                                        QStringLiteral("The item \"%s\" of the device database %s cannot be read: %s"),
+                                        {entry ? entry->Name : Name, QDir::toNativeSeparators(store.GetFileName()), e.Message()}));
+    }
 }
 
 int32_t DeviceDBItem::StoredCheckValue() {

@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/Numberformat.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -77,12 +78,14 @@ bool MediumFunction::ReadXML(TDeviceXmlParser& parser) {
             throw Exception(DeviceDBMessage(QStringLiteral("IDS_MEDIUMPOINTCOUNT"),
                                             QStringLiteral("The curve \"%s\" has %s temperatures but %s values."),
                                             {name, QString::number(Temperatures.size()), QString::number(Values.size())}));
-        for (qsizetype i = 0; i < Temperatures.size(); ++i)
-            for (qsizetype j = 0; j < i; ++j)
-                if (Temperatures[i] == Temperatures[j])
-                    throw Exception(DeviceDBMessage(QStringLiteral("IDS_MEDIUMPOINTTWICE"),
-                                                    QStringLiteral("The curve \"%s\" has two points at %s °C."),
-                                                    {name, FormatGeneral(Temperatures[i], 7)}));
+        // One pass with a set: a table of the import's size limit holds millions of points.
+        std::unordered_set<float> seen;
+        seen.reserve(size_t(Temperatures.size()));
+        for (const float t : Temperatures)
+            if (!seen.insert(t).second)
+                throw Exception(DeviceDBMessage(QStringLiteral("IDS_MEDIUMPOINTTWICE"),
+                                                QStringLiteral("The curve \"%s\" has two points at %s °C."),
+                                                {name, FormatGeneral(t, 7)}));
     }
     return ended;
 }

@@ -1,5 +1,7 @@
 // Duct and shaft pieces: records, XML forms and the pressure loss (see the header).
 #include "devicedb/Sectionsubtype.h"
+#include "foundation/Vqlanguages.h"
+#include "foundation/Base.h"
 
 #include "devicedb/Devicedbtext.h"
 #include "devicedb/Devicedbxml.h"

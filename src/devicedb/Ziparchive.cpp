@@ -3,6 +3,7 @@
 
 #include "devicedb/Devicedbtext.h"
 #include "platform/Exception.h"
+#include "platform/Systemtext.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -117,7 +118,11 @@ TZipArchive::TZipArchive(const QByteArray& data, Limits limits) : data_(data), l
             e.Size = qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(INT64_MAX)));
             e.PackedSize = qint64(std::min<ZPOS64_T>(info.compressed_size, ZPOS64_T(INT64_MAX)));
             e.Crc = uint32_t(info.crc);
+            unz64_file_pos position{};
+            if (unzGetFilePos64(zip_, &position) != UNZ_OK)
+                Fail(QStringLiteral("IDS_ZIPNOTARCHIVE"), QStringLiteral("The downloaded data is not a zip archive."));
             entries_.push_back(e);
+            positions_.push_back({position.pos_in_zip_directory, position.num_of_file});
             status = unzGoToNextFile(zip_);
         }
         if (status != UNZ_END_OF_LIST_OF_FILE)
@@ -140,12 +145,11 @@ QByteArray TZipArchive::Extract(int index) {
     const QString damaged = QStringLiteral("The archive entry %s is damaged.");
     if (e.IsFolder) Fail(QStringLiteral("IDS_ZIPENTRYDAMAGED"), damaged, {e.Name});
     if (e.Size > limits_.MaxEntrySize)
-        Fail(QStringLiteral("IDS_ZIPENTRYTOOLARGE"), QStringLiteral("The archive entry %s is too large (%s bytes, at most %s)."),
-             {e.Name, QString::number(e.Size), QString::number(limits_.MaxEntrySize)});
-    // Walk to the entry by its position in the listing.
-    int status = unzGoToFirstFile(zip_);
-    for (int i = 0; i < index && status == UNZ_OK; ++i) status = unzGoToNextFile(zip_);
-    if (status != UNZ_OK) Fail(QStringLiteral("IDS_ZIPENTRYDAMAGED"), damaged, {e.Name});
+        Fail(QStringLiteral("IDS_ZIPENTRYTOOLARGE"), QStringLiteral("The archive entry %s is too large (%s, at most %s)."),
+             {e.Name, SizeText(e.Size), SizeText(limits_.MaxEntrySize)});
+    // Straight to the entry's place in the central directory, as the listing found it.
+    unz64_file_pos position{positions_[index].Directory, positions_[index].Number};
+    if (unzGoToFilePos64(zip_, &position) != UNZ_OK) Fail(QStringLiteral("IDS_ZIPENTRYDAMAGED"), damaged, {e.Name});
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         Fail(QStringLiteral("IDS_ZIPENTRYDAMAGED"), damaged, {e.Name});

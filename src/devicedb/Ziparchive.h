@@ -53,4 +53,9 @@ private:
     Buffer* buffer_ = nullptr;
     void* zip_ = nullptr;  // unzFile
     QVector<Entry> entries_;
+    struct Position {
+        uint64_t Directory = 0;  // the entry's place in the central directory
+        uint64_t Number = 0;     // its number in the listing
+    };
+    QVector<Position> positions_;  // Extract goes straight to an entry instead of walking from the first
 };

@@ -1,6 +1,10 @@
 // Small shared services; see Base.h.
 #include "foundation/Base.h"
 
+#include "platform/Numberformat.h"
+
+#include <QStringList>
+
 #include "foundation/Arithmetic.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -188,3 +192,38 @@ void ReadXmlString(const QDomElement& node, const QString& name, QString& value)
 }
 
 QString XmlAttributeText(const QDomElement& node, const QString& name) { return node.attribute(name); }
+
+int NaturalCompare(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = a[i].isDigit(), digitB = b[j].isDigit();
+        qsizetype ei = i, ej = j;
+        while (ei < a.size() && a[ei].isDigit() == digitA) ++ei;
+        while (ej < b.size() && b[ej].isDigit() == digitB) ++ej;
+        const QStringView ra = QStringView(a).mid(i, ei - i), rb = QStringView(b).mid(j, ej - j);
+        int c = 0;
+        if (digitA && digitB) {
+            // Numbers of any length: without leading zeros the longer is larger, else digit by digit.
+            qsizetype za = 0, zb = 0;
+            while (za + 1 < ra.size() && ra[za] == QLatin1Char('0')) ++za;
+            while (zb + 1 < rb.size() && rb[zb] == QLatin1Char('0')) ++zb;
+            const QStringView na = ra.mid(za), nb = rb.mid(zb);
+            c = na.size() != nb.size() ? (na.size() < nb.size() ? -1 : 1) : na.compare(nb);
+        } else {
+            c = QString::localeAwareCompare(ra, rb);
+        }
+        if (c != 0) return c;
+        i = ei;
+        j = ej;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return QString::localeAwareCompare(a, b);
+}
+
+QString LabelledValues(const QList<QPair<QString, double>>& values, int precision) {
+    QStringList parts;
+    for (const auto& [label, value] : values)
+        parts << label + QStringLiteral(" = ") + LocaleDecimals(FormatGeneral(value, precision));
+    return parts.join(QStringLiteral("; "));
+}

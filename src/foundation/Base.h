@@ -7,6 +7,8 @@
 // are remembered as the colour numbers 1, 2 and 3.
 #pragma once
 #include <QDomElement>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -38,6 +40,12 @@ QString UnescapeText(const QString& text);
 QString SearchKey(const QString& text);
 // The name trimmed; its search key when the ConvertPointNames option is on.
 QString ConvertPointName(const QString& name);
+// "label = value" pairs joined by "; ", each value in the general form with `precision` digits and the
+// locale's decimal separator: the one-line description of a device item's size.
+QString LabelledValues(const QList<QPair<QString, double>>& values, int precision = 4);
+// Compares names as a reader orders them: runs of digits by their number ("W9-2" before "W9-19"), the
+// text between them as the locale orders it; negative, zero or positive.
+int NaturalCompare(const QString& a, const QString& b);
 
 // The colour number of a leading mark (1 red, 2 green, 3 blue; 0 none); rest receives the text without it.
 int ColorMarkOf(const QString& text, QString* rest = nullptr);

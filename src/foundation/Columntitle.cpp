@@ -1,5 +1,6 @@
 // Column titles and values: the title markup, titles as RTF and spreadsheet text, formatted cell values.
 #include "foundation/Listheaderformat.h"
+#include "foundation/Base.h"
 #include "foundation/Rtftext.h"
 #include "foundation/Units.h"
 #include "platform/Codepage.h"

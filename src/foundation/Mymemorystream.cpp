@@ -43,7 +43,9 @@ QByteArray MemoryStream::ReadBytes(qint64 n) {
 }
 
 void RaiseDataReadError() {
-    QString text = LangText(QStringLiteral("IDS_DATAREADERROR"));
+    // The reason ends up in a message to the user: in the interface language, also while a report or a
+    // clipboard transfer has the lookups answer from the second language.
+    QString text = InterfaceFormat(QStringLiteral("IDS_DATAREADERROR"));
     if (text.isEmpty()) text = QStringLiteral("Data read error.");
     throw Exception(text);
 }

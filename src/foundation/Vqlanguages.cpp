@@ -435,8 +435,9 @@ const TLanguageForm* TLanguage::FindForm(const QString& formName) const {
 
 TVQLanguages::TVQLanguages() : previous_(Instance) {
     Instance = this;
-    // The platform layer's messages (file errors, sizes) come from the language files too.
-    SetPlatformTextFormatter([](const QString& key, const QStringList& args) { return LangFormat(key, args); });
+    // The platform layer's messages (file errors, sizes) come from the language files too, in the language of
+    // the user interface even while a report is made in the second language.
+    SetPlatformTextFormatter([](const QString& key, const QStringList& args) { return InterfaceFormat(key, args); });
 }
 
 TVQLanguages::~TVQLanguages() {
@@ -616,6 +617,11 @@ QString TVQLanguages::GetText(const QString& key) const {
     return l ? l->GetString(key) : QString();
 }
 
+QString TVQLanguages::InterfaceText(const QString& key) const {
+    const TLanguage* l = Language ? Language : ActiveLanguage();
+    return l ? l->GetString(key) : QString();
+}
+
 QString TVQLanguages::GetText(const QString& prefix, int number) const {
     return GetText(prefix + QString::number(number));
 }
@@ -661,6 +667,10 @@ QString LangText(const QString& key) {
 }
 
 QString LangText(const QString& prefix, int number) { return LangText(prefix + QString::number(number)); }
+
+QString InterfaceFormat(const QString& key, const QStringList& args) {
+    return FillText(TVQLanguages::Instance ? TVQLanguages::Instance->InterfaceText(key) : QString(), args);
+}
 
 QString FillText(const QString& text, const QStringList& args) {
     QString out;

@@ -186,6 +186,9 @@ public:
     QString GetText(const QString& key) const;
     // A numbered text: the prefix (ending in "+") followed by the decimal number, as "IDS_PRINTCATEGORY+3".
     QString GetText(const QString& prefix, int number) const;
+    // The text of key in the user-interface language, also while lookups answer from the second language:
+    // for messages to the user that may arise while a report or a clipboard transfer is being made.
+    QString InterfaceText(const QString& key) const;
     // The string-table text id with its "#KEY#" placeholders expanded from the active language.
     QString GetResourceText(int id, QString (*transform)(const QString&) = nullptr) const;
     QString ExpandText(const QString& text, QString (*transform)(const QString&) = nullptr) const;
@@ -241,3 +244,5 @@ QString LangText(const QString& prefix, int number);
 QString FillText(const QString& text, const QStringList& args);
 // FillText(LangText(key), args).
 QString LangFormat(const QString& key, const QStringList& args);
+// The text of key in the user-interface language (TVQLanguages::InterfaceText), its arguments filled in.
+QString InterfaceFormat(const QString& key, const QStringList& args = {});

@@ -153,8 +153,11 @@ QString FormatFixed(double v, int precision, int digits) {
     if (Special(v, special)) return special;
     precision = Clamp(precision, 1, 18);
     digits = Clamp(digits, 0, 18);
-    const Decimal d = ToDecimal(v, precision, digits);
-    if (d.point > precision) return FormatGeneral(v, precision, digits);
+    Decimal d = ToDecimal(v, precision, digits);
+    // A value whose integer part needs more digits than the precision keeps every integer digit (and its
+    // decimals): a fixed column never turns into the exponent form. Beyond 15 significant digits (or the
+    // precision, when larger), which is what a double holds, the digits are written as zeros.
+    if (d.point > precision) d = ToDecimal(v, std::min(d.point + digits, std::max(precision, 15)), digits);
     return QString::fromStdString(Signed(d, PlainText(d, digits)));
 }
 

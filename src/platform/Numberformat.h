@@ -9,7 +9,9 @@
 //  exponent  "d.ddddE+dd": `precision` significant digits with trailing zeros kept, an exponent sign always,
 //            at least `digits` exponent digits (0..4).
 //  fixed     `digits` decimals (0..18), the value first rounded to `precision` significant digits; a value
-//            whose integer part needs more than `precision` digits is written in the general form instead.
+//            whose integer part needs more than `precision` digits keeps all of them and is rounded to
+//            `digits` decimals only ("100000.000" for 100000 with precision 5 and 3 decimals), so that a
+//            fixed form never turns into the exponent form.
 //
 // Rounding is half away from zero on the exact decimal expansion of the binary value (2.675 is stored as
 // 2.67499.., so it gives 2.67 with three digits; 0.125 gives 0.13 with two). Precision is taken in 1..18.

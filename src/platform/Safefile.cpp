@@ -97,9 +97,16 @@ int OpenBounded(const QString& fileName, qint64 maxBytes, qint64& size) {
     }
     if (st.st_size > maxBytes) {
         ::close(fd);
+        // Sizes just over the cap would read the same when rounded: then the bytes are given.
+        QString size = SizeText(st.st_size), cap = SizeText(maxBytes);
+        if (size == cap) {
+            const QString bytes = PlatformText(QStringLiteral("IDS_BYTES"), QStringLiteral("bytes"));
+            size = QString::number(st.st_size) + QLatin1Char(' ') + bytes;
+            cap = QString::number(maxBytes) + QLatin1Char(' ') + bytes;
+        }
         throw Exception(PlatformText(QStringLiteral("IDS_FILETOOLARGE"),
                                      QStringLiteral("The file %s is too large (%s; at most %s can be read)."),
-                                     {shown, SizeText(st.st_size), SizeText(maxBytes)}));
+                                     {shown, size, cap}));
     }
     // Reads from here on must not return early for want of data.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -54,3 +54,13 @@ QString SizeText(qint64 bytes) {
     }
     return FormatGeneral(value, value < 10 ? 2 : 4) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
+
+QString ProblemSummary(const QStringList& problems, int shown) {
+    const QStringList first = problems.mid(0, shown);
+    QString text = first.join(QStringLiteral("\n\n"));
+    if (problems.size() > first.size())
+        text += QStringLiteral("\n\n") +
+                PlatformText(QStringLiteral("IDS_MOREPROBLEMS"), QStringLiteral("... and %s more problems (%s in all)."),
+                             {QString::number(problems.size() - first.size()), QString::number(problems.size())});
+    return text;
+}

@@ -21,3 +21,7 @@ QString SystemErrorText(int err);
 
 // A byte count for people: "512 bytes", "12 KB", "3.5 MB", "2 GB" (1 KB = 1024 bytes).
 QString SizeText(qint64 bytes);
+
+// One message for the problems of one command: the first `shown` texts, each on its own paragraph, and when
+// there are more, a closing line with the count of the others and of all; empty for no problems.
+QString ProblemSummary(const QStringList& problems, int shown = 5);

@@ -8,7 +8,9 @@
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
+#include "platform/Guard.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "project/Hydraulic.h"
 #include "project/Hydraulictext.h"
 #include "project/Makro.h"
@@ -16,6 +18,7 @@
 #include "project/Point.h"
 #include "project/Section.h"
 
+#include <QDir>
 #include <QDate>
 #include <QDomElement>
 #include <QXmlStreamWriter>
@@ -114,7 +117,11 @@ bool DBItem::LoadFromProject(TDataModuleForm& store) {
         return false;
     } catch (...) {
         loadFailedId_ = store.CurrentId();
-        ShowMessageBox(LangText(QStringLiteral("IDS_DATAREADERROR")), MessageBoxFlags::IconWarning);
+        // The item and its file are named; the reader's reason follows.
+        // text keys: IDS_ITEMREADERROR
+        ShowMessageBox(PlatformText(QStringLiteral("IDS_ITEMREADERROR"), QStringLiteral("The record of \"%s\" in %s cannot be read: %s"),
+                                    {store.CurrentName(), QDir::toNativeSeparators(store.GetFileName()), DescribeCurrentException()}),
+                       MessageBoxFlags::IconWarning);
         return false;
     }
 }

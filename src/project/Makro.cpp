@@ -1,12 +1,12 @@
 // Hydraulic macros: record, text and XML forms, the export records of the clipboard format, the macro XML
 // file and the store operations of the macro dialog (layout in Makro.h).
 #include "project/Makro.h"
-#include "foundation/Xmldepth.h"
 
 #include "foundation/Clipboardstream.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Stringtable.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/Xmldepth.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
 #include "platform/Safefile.h"

@@ -219,6 +219,8 @@ void TDataModuleForm::OpenProject() {
         modified_ = false;
         return;
     }
+    // What interrupted saves left beside the file goes (files a running instance holds stay).
+    StoreFiles::RemoveLeftoverTemporaries(fileName_);
     QString error;
     auto wc = CreateWorkingCopyFor(fileName_, &error);
     if (wc) {
@@ -782,9 +784,13 @@ bool TDataModuleForm::WriteWorkingCopy() {
     if (!wc_->IsOpen()) return true;  // a new project being built, or a project kept in memory only
     try {
         wc_->Commit(image_);
+        wcFailureShown_ = false;
         return true;
     } catch (const Exception& e) {
-        ShowMessageBox(MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}), MessageBoxFlags::IconError);
+        // A full disk fails every edit: it is said once, until a write goes through again.
+        if (!wcFailureShown_)
+            ShowMessageBox(MessageText(QStringLiteral("IDS_WORKCOPYWRITEERROR"), {e.Message()}), MessageBoxFlags::IconError);
+        wcFailureShown_ = true;
         return false;
     }
 }
@@ -1131,6 +1137,7 @@ bool TDataModuleForm::SaveProject() {
         return false;
     }
     const QString backup = fileName_ + QStringLiteral(".bak");
+    StoreFiles::RemoveLeftoverTemporaries(fileName_);
     try {
         if (IsModified()) {
             Compacted c = BuildCompacted();

@@ -233,6 +233,7 @@ private:
     std::unique_ptr<TWorkingCopy> wc_ = std::make_unique<TWorkingCopy>();
     bool saveAsOnly_ = false;
     bool writeProtected_ = false;
+    bool wcFailureShown_ = false;  // the failed write of the working copy was reported; reset by a good one
     bool creatingNew_ = false;  // building a new project: compactions go straight to the project file
     QByteArray image_;
     std::vector<TProjektDBTableItem> dir_;

@@ -1,12 +1,12 @@
 // The project data: record, XML and clipboard forms, report-header RTF (see Projektdata.h for the layouts).
 #include "project/Projektdata.h"
-#include "foundation/Xmldepth.h"
 #include "platform/Exception.h"
 
 #include "foundation/Base.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Rtftext.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/Xmldepth.h"
 #include "foundation/Chunkreader.h"
 #include "project/Myprojektdb.h"
 #include "project/Programsettings.h"

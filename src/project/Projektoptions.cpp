@@ -1,16 +1,17 @@
 // The project options: record, XML form, settings files, air density and temperature symbols (see
 // Projektoptions.h for the layouts).
 #include "project/Projektoptions.h"
-#include "foundation/Xmldepth.h"
 
 #include "foundation/Arithmetic.h"
 #include "foundation/Base.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/Xmldepth.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
 #include "platform/Numberformat.h"
 #include "platform/Safefile.h"
+#include "platform/Systemtext.h"
 #include "foundation/Chunkreader.h"
 #include "devicedb/Mydevicedb.h"
 #include "project/Medium.h"
@@ -19,6 +20,7 @@
 #include "project/Projectmessages.h"
 #include "project/Recordentry.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QXmlStreamWriter>
 
@@ -242,7 +244,17 @@ bool TProjektOptions::LoadFromRecord(const QByteArray& record) {
     // The version is checked before anything is emptied: a refused record leaves the object as it was.
     if (!AcceptedVersion(version)) {
         recordRefused_ = true;
-        ShowVersionError(version);
+        refusedVersion_ = version;
+        if (recordSource_.isEmpty())
+            ShowVersionError(version);
+        else
+            // text keys: IDS_OPTIONSREFUSED
+            ShowMessageBox(PlatformText(QStringLiteral("IDS_OPTIONSREFUSED"),
+                                        QStringLiteral("The project options record of %s cannot be read: %s The options stay "
+                                                       "unchanged in the file, and the project cannot be calculated until "
+                                                       "they can be read."),
+                                        {QDir::toNativeSeparators(recordSource_), VersionErrorText(version)}),
+                           MessageBoxFlags::IconWarning);
         return false;
     }
     if (version < FirstUtf8Version) s.SetAnsiStrings(true);
@@ -298,7 +310,21 @@ bool TProjektOptions::LoadFromProject(TDataModuleForm* store) {
     if (!store || !store->FindFirstTable(RecordKind, 0)) return true;
     MyMemoryStream s;
     store->ReadTable(s);
-    return LoadFromRecord(s.Data());
+    recordSource_ = store->GetFileName();
+    const bool loaded = LoadFromRecord(s.Data());
+    recordSource_.clear();
+    if (recordRefused_) refusedSource_ = store->GetFileName();
+    return loaded;
+}
+
+QString TProjektOptions::CalculationRefusal() const {
+    if (!recordRefused_) return {};
+    // text keys: IDS_OPTIONSREFUSEDCALC
+    return PlatformText(QStringLiteral("IDS_OPTIONSREFUSEDCALC"),
+                        QStringLiteral("The project is not calculated: the project options record of %s (version %s) "
+                                       "could not be read, and calculating with default options instead of the "
+                                       "project's would give wrong results."),
+                        {QDir::toNativeSeparators(refusedSource_), QString::number(refusedVersion_)});
 }
 
 bool TProjektOptions::SaveToProject(TDataModuleForm* store, bool ownStep) {

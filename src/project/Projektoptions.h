@@ -145,6 +145,9 @@ public:
     QByteArray SaveToRecord() const;
     // True after a record was refused for its version (until a record is read successfully).
     bool RecordRefused() const { return recordRefused_; }
+    // Why the project cannot be calculated while the record is refused (the record, its file and version
+    // named); empty when the record was read.
+    QString CalculationRefusal() const;
 
     // Reads a ProjektOptions element (the element itself). Modes and symbols are appended; a mode whose
     // name is already present is not added again but takes the file's temperatures when the file gives any;
@@ -184,6 +187,9 @@ public:
 private:
     void readRecordBody(MyMemoryStream& stream, int16_t version);
     bool recordRefused_ = false;
+    int refusedVersion_ = 0;
+    QString recordSource_;   // the project file the record is being read from, for the messages
+    QString refusedSource_;  // the project file whose record was refused
 };
 
 // The options of the open project (owned by the main window; null when no project is open).

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -69,6 +70,9 @@ int CreateTemporary(const QString& base, QString& tempName, int mode) {
         if (Fails("temp-create")) Fail("IDS_FILECREATEERROR", tempName, errno);
         const int fd = ::open(Native(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // Held while it is written and installed, so that another instance cleaning up leftovers of
+            // interrupted saves leaves it alone.
+            ::flock(fd, LOCK_EX | LOCK_NB);
             if (mode >= 0) ::fchmod(fd, static_cast<mode_t>(mode));
             return fd;
         }
@@ -176,8 +180,36 @@ qint64 ModificationTimeNs(const QString& name) {
 void WriteFileSafely(const QString& target, const QByteArray& bytes, const QString& backupName) {
     QString tempName;
     const int fd = WriteTemporary(target, bytes, tempName);
+    try {
+        InstallTemporary(tempName, target, backupName);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     ::close(fd);
-    InstallTemporary(tempName, target, backupName);
+}
+
+int RemoveLeftoverTemporaries(const QString& projectFile) {
+    const QFileInfo info(projectFile);
+    // F ".new-" and 8 hex digits, and the same for F ".bak", the working copies F ".tmp", F ".tmp"N and their
+    // ".bak": the temporary files of interrupted writes of this project's files.
+    const QRegularExpression leftover(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+                                      QStringLiteral("(\\.bak|\\.tmp[0-9]*(\\.bak)?)?\\.new-[0-9a-f]{8}$"));
+    const QDir folder = info.absoluteDir();
+    int removed = 0;
+    for (const QString& name : folder.entryList({info.fileName() + QStringLiteral(".*new-*")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!leftover.match(name).hasMatch()) continue;
+        const QByteArray path = Native(folder.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Only a regular file that no running instance holds; it stays locked while it is removed.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 Leftover ReadLeftover(const QString& name) {

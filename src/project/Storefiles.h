@@ -31,6 +31,11 @@ bool FaultInjected(const char* step);
 // Raises Exception with the reason on failure, target and backup then being as they were.
 void WriteFileSafely(const QString& target, const QByteArray& bytes, const QString& backupName);
 
+// Removes the temporary files that interrupted writes of projectFile's files left beside it (F ".new-" and
+// eight hex digits; the same beside F ".bak" and the working copies), unless a running instance holds them.
+// Returns how many were removed.
+int RemoveLeftoverTemporaries(const QString& projectFile);
+
 // A file left by another run: its bytes and whether it is newer than a reference file.
 struct Leftover {
     bool usable = false;  // a regular file, readable, not locked by a running instance

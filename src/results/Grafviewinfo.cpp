@@ -5,11 +5,14 @@
 #include "foundation/Chunkreader.h"
 #include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
+#include "platform/Guard.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "platform/Numberformat.h"
 #include "project/Myprojektdb.h"
 #include "project/Projectmessages.h"
 
+#include <QDir>
 #include <QDomElement>
 #include <QXmlStreamWriter>
 #include <cmath>
@@ -261,7 +264,9 @@ bool TGrafViewInfo::LoadFromProject(TDataModuleForm* store) {
         ReadShort(stream, version);
         return ReadBody(stream, version);
     } catch (...) {
-        ShowMessageBox(LangText(QStringLiteral("IDS_DATAREADERROR")), MessageBoxFlags::IconWarning);
+        ShowMessageBox(PlatformText(QStringLiteral("IDS_ITEMREADERROR"), QStringLiteral("The record of \"%s\" in %s cannot be read: %s"),
+                                    {store->CurrentName(), QDir::toNativeSeparators(store->GetFileName()), DescribeCurrentException()}),
+                       MessageBoxFlags::IconWarning);
         return false;
     }
 }

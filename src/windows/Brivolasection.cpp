@@ -230,7 +230,7 @@ void TBrivolaSectionModifyForm::Build() {
     auto* buttons = new QVBoxLayout();
     OK = NewButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = NewButton(this, "Cancel", QStringLiteral("Elvet"));
+    Cancel = NewButton(this, "Cancel", QStringLiteral("Mégse"));
     Help = NewButton(this, "Help", QStringLiteral("Súgó"));
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);
@@ -708,7 +708,7 @@ void TBrivolaSectionModifyForm::ShowTypePanels() {
 
 void TBrivolaSectionModifyForm::DatabaseTreeDblClick(QTreeWidgetItem* node) {
     if (!node || !node->parent() || DeviceNodeData(node) != -1) return;
-    const BrivolaDBItem* item = BrivolaCache().GetItem(node->parent()->text(0));
+    const BrivolaDBItem* item = BrivolaCache().GetItem(DeviceNodeName(node->parent()));
     if (!item) return;
     const int t = item->TypeIndex;
     const QString size = node->text(0);

@@ -164,7 +164,7 @@ TChangeHydraulicsForm::TChangeHydraulicsForm(QWidget* owner, TDataModuleForm& st
     Next = new QPushButton(QStringLiteral("Tovább"), this);
     Next->setObjectName(QStringLiteral("Next"));
     Next->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Elvet"), this);
+    Cancel = new QPushButton(QStringLiteral("Mégse"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Help = new QPushButton(QStringLiteral("Súgó"), this);
     Help->setObjectName(QStringLiteral("Help"));

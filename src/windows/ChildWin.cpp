@@ -37,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTreeWidgetItemIterator>
@@ -533,6 +534,15 @@ void TChildWinForm::Notify() { ItemsChanged(category_); }
 void TChildWinForm::RefreshChildWindow() {
     const int row = SelectedRow();
     const QVariant id = row >= 0 ? ItemsView->RowModel()->Key(row) : QVariant();
+    // After a change of the interface language: the column titles, the root's name (the category title)
+    // and the caption built from it follow.
+    ListHeader1->FollowLanguage();
+    if (QTreeWidgetItem* root = TreeView->topLevelItem(0)) {
+        const QSignalBlocker blocker(TreeView);
+        root->setText(0, CategoryTitle());
+        if (groupKey_ == Data(root)) groupName_ = root->text(0);
+    }
+    UpdateCaption(TreeView->currentItem());
     LoadGroupItems(groupName_, groupKey_);
     if (id.isValid()) SelectRow(FindRowById(id.toInt()));
     PrepareMenu();
@@ -1120,6 +1130,11 @@ bool TChildWinForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ItemsView && event->type() == QEvent::KeyPress) return ListKeyPress(static_cast<QKeyEvent*>(event));
     const bool list = watched == ItemsView->viewport(), tree = watched == TreeView->viewport();
     if (!list && !tree) return QWidget::eventFilter(watched, event);
+    // Only mouse events are looked at; any other event is no QMouseEvent and must not be taken for one.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress) {
         if (list) dragRow_ = -1;

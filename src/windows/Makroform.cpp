@@ -64,7 +64,7 @@ TMakroForm::TMakroForm(QWidget* owner, TMakroItem* item, int16_t makroType, TDat
     AddButton = NamedButton(this, "AddButton", QStringLiteral("Megjegyez"));
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Button2 = NamedButton(this, "Button2", QStringLiteral("Elvet"));
+    Button2 = NamedButton(this, "Button2", QStringLiteral("Mégse"));
     Help = NamedButton(this, "Help", QStringLiteral("Súgó"));
     DeleteButton = NamedButton(this, "DeleteButton", QStringLiteral("Töröl"));
     ExportButton = NamedButton(this, "ExportButton", QStringLiteral("Export..."));
@@ -272,6 +272,7 @@ void TMakroForm::ExportToFileButtonClick() {
     if (!ChooseExport(chosen)) return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
+    request.title = LangText(QStringLiteral("IDS_MAKROEXPORTTITLE"));
     request.filter = XmlFilter;
     request.defaultExtension = QStringLiteral("xml");
     const std::optional<QString> file = ChooseFile(this, request);
@@ -283,6 +284,7 @@ void TMakroForm::ImportFromFileButtonClick() {
     if (!store_) return;
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
+    request.title = LangText(QStringLiteral("IDS_MAKROIMPORTTITLE"));
     request.filter = XmlFilter;
     request.defaultExtension = QStringLiteral("xml");
     request.mustExist = true;

@@ -74,7 +74,7 @@ TModifyOperatingModeForm::TModifyOperatingModeForm(QWidget* owner, int16_t modeI
     auto* buttons = new QHBoxLayout();
     OKButton = NamedButton(this, "OKButton", QStringLiteral("OK"));
     OKButton->setDefault(true);
-    CancelButton = NamedButton(this, "CancelButton", QStringLiteral("Elvet"));
+    CancelButton = NamedButton(this, "CancelButton", QStringLiteral("Mégse"));
     buttons->addStretch();
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);

@@ -83,7 +83,7 @@ TNetworkModifyForm::TNetworkModifyForm(QWidget* owner, TNetwork* network) : QDia
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Elvet"), this);
+    Cancel = new QPushButton(QStringLiteral("Mégse"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Help = new QPushButton(QStringLiteral("Súgó"), this);
     Help->setObjectName(QStringLiteral("Help"));

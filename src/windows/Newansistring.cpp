@@ -1,6 +1,7 @@
 // The generic name dialog.
 #include "windows/Newansistring.h"
 
+#include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
 #include "platform/Guard.h"
 
@@ -28,7 +29,7 @@ TNewAnsiStringForm::TNewAnsiStringForm(QWidget* owner, const QStringList* names,
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+    Cancel = new QPushButton(QStringLiteral("Mégse"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     buttons->addWidget(OK);
     buttons->addWidget(Cancel);
@@ -37,6 +38,7 @@ TNewAnsiStringForm::TNewAnsiStringForm(QWidget* owner, const QStringList* names,
     connect(OK, &QPushButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     TranslateForm(this);
     setWindowTitle(caption);
+    WidenForCaption(this);
     Name->setText(initial_);
     OK->setEnabled(!initial_.isEmpty());
     connect(Name, &QLineEdit::textChanged, this, [this] { Guarded([this] { NameChange(); }); });

@@ -31,6 +31,7 @@ TNewGroupForm::TNewGroupForm(QWidget* owner, bool rename, const QString& initial
       initialName_(initialName), rename_(rename) {
     Build();
     if (!groupFlag_) setWindowTitle(LangText(QStringLiteral("IDS_NEWITEMNAME")));
+    WidenForCaption(this);
     if (!initialName_.isEmpty()) Name->setText(initialName_);
     OK->setEnabled(false);
 }
@@ -38,6 +39,7 @@ TNewGroupForm::TNewGroupForm(QWidget* owner, bool rename, const QString& initial
 TNewGroupForm::TNewGroupForm(QWidget* owner, QTreeWidgetItem* parentNode, QTreeWidget* tree)
     : QDialog(owner), tree_(tree), parentNode_(parentNode) {
     Build();
+    WidenForCaption(this);
     OK->setEnabled(false);
 }
 

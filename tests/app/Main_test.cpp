@@ -17,7 +17,11 @@
 #include "devicedb/Devicedbset.h"
 #include "devicedb/Mydevicedb.h"
 #include "devicedb/ui/Devicedatabase.h"
+#include "foundation/Listheaderformat.h"
+#include "foundation/ui/Listheader.h"
+#include "windows/ChildWin.h"
 #include "foundation/Vqlanguages.h"
+#include "foundation/ui/Baseui.h"
 #include "foundation/ui/Helpwindow.h"
 #include "platform/Exception.h"
 #include "platform/Messagebox.h"
@@ -465,6 +469,13 @@ TEST_F(MainFormTest, EveryToolBarCommandFitsTheDefaultWidthInBothLanguages) {
             // No overflow button: every visible command has its own button, whole inside the bar.
             auto* overflow = f.ToolBar1->findChild<QToolButton*>("qt_toolbar_ext_button");
             EXPECT_FALSE(overflow && overflow->isVisible()) << language << " network mode " << net;
+            // No empty group: never two separators side by side.
+            bool lastWasSeparator = true;
+            for (QAction* a : f.ToolBar1->actions()) {
+                if (!a->isVisible()) continue;
+                EXPECT_FALSE(a->isSeparator() && lastWasSeparator) << "network mode " << net;
+                lastWasSeparator = a->isSeparator();
+            }
             for (QAction* a : f.ToolBar1->actions()) {
                 if (a->isSeparator() || !a->isVisible()) continue;
                 QWidget* button = f.ToolBar1->widgetForAction(a);
@@ -496,6 +507,75 @@ TEST_F(MainFormTest, ChangedProgramOptionsRetranslateAndAreSaved) {
     OpenProgramSubKey(reg, "ProgramOptions");
     EXPECT_EQ(reg.ReadString("LanguageID"), QStringLiteral("English"));
     EXPECT_EQ(reg.ReadString("InitDate"), QStringLiteral("0"));
+}
+
+TEST_F(MainFormTest, ALanguageSwitchReachesTheOpenCatalogueWindow) {
+    const QString file = MakeProject("switch.kvo");
+    TMainForm& f = Start({"-N"});
+    f.OpenDialog.fileName = file;
+    f.OpenProject(true);
+    Change("W1");
+    f.ListSection->trigger();
+    ASSERT_EQ(f.MdiArea->subWindowList().size(), 1);
+    auto* window = qobject_cast<TChildWinForm*>(f.MdiArea->subWindowList()[0]->widget());
+    ASSERT_NE(window, nullptr);
+    const auto texts = [window] {
+        QStringList out{window->windowTitle(), window->TreeView->topLevelItem(0)->text(0)};
+        const TListHeaderFormat* format = window->ListHeader1->Format();
+        for (short p = 0; p < format->ColumnCount; ++p) out << format->GetColumn(p)->TitleText(0);
+        return out;
+    };
+    const QStringList hungarian = texts();
+    ASSERT_EQ(window->RowCount(), 1);
+    ASSERT_TRUE(ShowHelp(186));
+    TVQLanguages::Instance->SetLanguage("English");
+    f.ApplyProgramOptions();
+    const QStringList english = texts();
+    EXPECT_EQ(english[0], QStringLiteral("Sections"));
+    EXPECT_NE(english, hungarian);
+    {
+        // The same texts as a window opened in the new language.
+        TChildWinForm fresh(nullptr, OpenProjectStore(), 10);
+        QStringList expected{fresh.windowTitle(), fresh.TreeView->topLevelItem(0)->text(0)};
+        for (short p = 0; p < fresh.ListHeader1->Format()->ColumnCount; ++p)
+            expected << fresh.ListHeader1->Format()->GetColumn(p)->TitleText(0);
+        EXPECT_EQ(english, expected);
+    }
+    EXPECT_EQ(window->RowCount(), 1);  // the rows are filled again under the new titles
+    // The open help window shows the same page in the new language.
+    ASSERT_NE(THelpWindow::Current(), nullptr);
+    EXPECT_TRUE(THelpWindow::Current()->PageFile().endsWith("/help/en/186.html"))
+        << THelpWindow::Current()->PageFile().toStdString();
+    EXPECT_EQ(THelpWindow::Current()->BackButton->text(), QStringLiteral("Back"));
+    delete THelpWindow::Current();
+    f.OpenProject(false);
+}
+
+TEST_F(MainFormTest, ChildWindowsOpenAtTheirSizeWhereTheyWereLeftAndInsideTheWorkspace) {
+    TMainForm& f = Start({"-N"});
+    f.show();
+    QApplication::processEvents();
+    const QRect area = f.MdiArea->viewport()->rect();
+    auto open = [&f] {
+        auto* child = new QWidget;
+        child->setObjectName("PlacedChild");
+        child->resize(420, 260);
+        return f.AddChildWindow(child);
+    };
+    QMdiSubWindow* first = open();
+    EXPECT_EQ(first->widget()->size(), QSize(420, 260));  // the size it was made with, not a shrunk one
+    first->setGeometry(30, 20, 500, 300);
+    first->close();
+    QApplication::processEvents();
+    QMdiSubWindow* second = open();
+    EXPECT_EQ(second->geometry(), QRect(30, 20, 500, 300));
+    // A frame that would reach past the workspace is moved inside it.
+    second->setGeometry(area.width() - 100, 10, 500, 300);
+    second->close();
+    QApplication::processEvents();
+    QMdiSubWindow* third = open();
+    EXPECT_TRUE(area.contains(third->geometry())) << third->geometry().x() << "," << third->geometry().width();
+    EXPECT_EQ(third->size(), QSize(500, 300));
 }
 
 TEST_F(MainFormTest, CommandsWithoutTheirCodeStayDisabled) {

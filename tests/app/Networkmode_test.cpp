@@ -4,6 +4,7 @@
 // a calculation of the same file through the network object; then the rules of network mode: a cancelled
 // dialog, a refused network (error window, no tables, no results stored, undo refused), leaving the mode.
 #include "app/Main.h"
+#include "foundation/Mymemorystream.h"
 
 #include "app/Apptest.h"
 #include "calc/Sampleproject.h"
@@ -42,6 +43,7 @@
 #include <QMimeData>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -189,6 +191,23 @@ protected:
     QString systemFolder, userFolder, project;
 };
 }  // namespace
+
+TEST_F(NetworkModeTest, ASecondTableOfOneKindIsToldApartByItsCaption) {
+    TMainForm& f = Start();
+    Calculate();
+    ASSERT_TRUE(f.NetworkMode);
+    WhenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TNewNetworkTableForm*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ForwardSectionsTable->setChecked(true);
+        dialog->accept();
+    });
+    f.NetworkTable->trigger();
+    const auto tables = Windows<TNetworkSectionsTableViewForm>();
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_NE(tables[0]->windowTitle(), tables[1]->windowTitle());
+    EXPECT_TRUE(tables[0]->windowTitle().endsWith(" (2)") || tables[1]->windowTitle().endsWith(" (2)"));
+}
 
 TEST_F(NetworkModeTest, TheSampleCalculatesFromTheMainWindowInWinterAndSummer) {
     const Flows winterDirect = DirectFlows(Sample::Winter), summerDirect = DirectFlows(Sample::Summer);
@@ -389,6 +408,32 @@ TEST_F(NetworkModeTest, CancelLeavesTheModeOffAndTheWindowsOpen) {
     EXPECT_EQ(f.CurrentNetwork, nullptr);
     EXPECT_FALSE(f.CalculateAction->isChecked());
     EXPECT_EQ(Windows<TErrorMDIForm>().size(), 1);
+}
+
+TEST_F(NetworkModeTest, ARefusedOptionsRecordIsNamedAtOpeningAndRefusesTheCalculation) {
+    {
+        // The options as a newer program would write them: an unknown record version.
+        TDataModuleForm store(dir.path(), Sample::FileName, false);
+        ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindOptions, 0));
+        MyMemoryStream record(QByteArray::fromHex("e7030000"));
+        store.Edit();
+        store.WriteTable(record);
+        store.Post();
+        ASSERT_TRUE(store.SaveProject());
+    }
+    TMainForm& f = Start();
+    const QString shown = QDir::toNativeSeparators(project);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(shown)) << boxes.Messages()[0].text.toStdString();
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("beállításrekordja"))) << boxes.Messages()[0].text.toStdString();
+    boxes.Clear();
+    f.CalculateAction->trigger();  // no settings dialog comes up
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(shown));
+    EXPECT_TRUE(boxes.Messages()[0].text.contains(QStringLiteral("999"))) << boxes.Messages()[0].text.toStdString();
+    EXPECT_FALSE(f.NetworkMode);
+    EXPECT_EQ(f.CurrentNetwork, nullptr);
+    EXPECT_FALSE(OpenProjectStore()->IsStepOpen());
 }
 
 TEST_F(NetworkModeTest, ACancelledOrFailedCalculationClosesItsStoreStep) {

@@ -5,6 +5,8 @@
 #include "app/Apptest.h"
 #include "app/Headerfiles.h"
 #include "app/Programoptions.h"
+#include "project/Projektoptions.h"
+#include "project/ui/Projektoptionsform.h"
 #include "foundation/Listheaderformat.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,7 +97,7 @@ TEST_F(ProgramOptionsFormTest, FontSizeScalingAndLanguageChoices) {
     EXPECT_EQ(languages.GetSecondLanguage(), QStringLiteral("Magyar"));
     // The dialog now speaks English, and a size chosen from the list is taken.
     TProgramOptionsForm form(nullptr, options.get());
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Program options"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Program settings"));
     form.FirmaHeaderFontSize->setCurrentText("14");
     form.OKClick();
     EXPECT_EQ(options->FirmaHeaderFontSize, 14);
@@ -251,6 +254,27 @@ TEST_F(ProgramOptionsFormTest, LayoutFilesReadAsTheyAreWrittenAndKeepTheNameColu
     }
 }
 }  // namespace
+
+TEST_F(ProgramOptionsFormTest, EveryFileChooserHasATitleInBothLanguages) {
+    for (const char* language : {"Magyar", "English"}) {
+        languages.SetLanguage(language);
+        ScriptedFileChooser files;  // no answers: every chooser is cancelled
+        TProgramOptionsForm form(nullptr, options.get());
+        form.LoadFirmaLogoButtonClick();
+        form.ProjektOptionsButtonClick();
+        form.HeadersSaveClick();
+        form.HeadersLoadClick();
+        TProjektOptions projectOptions(false);
+        TProjektOptionsForm project(nullptr, &projectOptions);
+        project.LoadButtonClick();
+        project.SaveButtonClick();
+        ASSERT_EQ(files.Requests().size(), 6u) << language;
+        QStringList titles;
+        for (const auto& r : files.Requests()) titles << r.title;
+        EXPECT_FALSE(titles.contains(QString())) << language << ": " << titles.join(" | ").toStdString();
+        EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), 6) << titles.join(" | ").toStdString();
+    }
+}
 
 TEST_F(ProgramOptionsFormTest, ThePageIsKeptAfterOkCancelAndEsc) {
     struct Case {

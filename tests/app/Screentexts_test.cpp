@@ -7,17 +7,22 @@
 #include "windows/Overwrite.h"
 #include "app/Debugflags.h"
 #include "app/Globals.h"
+#include "foundation/Mymemorystream.h"
 #include "foundation/Vqlanguages.h"
 #include "platform/Messagebox.h"
 #include "platform/Systemtext.h"
+#include "platform/ui/Filechooser.h"
 #include "platform/ui/Messageboxdialog.h"
 #include "project/Myprojektdb.h"
+#include "project/Projektoptions.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -312,7 +317,61 @@ TEST_F(ScreenTextsTest, ANewProjectThatCannotBeWrittenIsReportedOnceInTheProgram
     ASSERT_EQ(save.size(), 3);
     ASSERT_EQ(create.size(), 3);
     EXPECT_TRUE(text.startsWith(save[0] + file + save[1] + create[0] + file)) << text.toStdString();
-    EXPECT_TRUE(text.contains(create[1] + SystemErrorText(ENOENT) + save[2])) << text.toStdString();
+    // The reason in the user's language, not the system's English.
+    EXPECT_TRUE(text.contains(create[1] + LangText("IDS_SYSERROR+2") + save[2])) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8(std::strerror(ENOENT)))) << text.toStdString();
+}
+
+TEST_F(ScreenTextsTest, ADamagedRecordAtOpeningNamesTheProjectFileInOneSentence) {
+    const QString project = MakeProject("damaged.kvo");
+    {
+        TDataModuleForm store(dir.path(), "damaged.kvo", false);
+        ASSERT_TRUE(store.FindFirstTable(TDataModuleForm::KindOptions, 0));
+        MyMemoryStream cut(TProjektOptions(false).SaveToRecord().left(5));  // ends inside its first chunk
+        store.WriteTable(cut);
+        store.Post();
+        ASSERT_TRUE(store.SaveProject());
+    }
+    boxes.Clear();
+    TMainForm& f = Start({"-N", project});
+    EXPECT_FALSE(f.ProjectOpen);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const QString text = boxes.Messages()[0].text;
+    EXPECT_EQ(text, LangFormat("IDS_PROJEKTDAMAGED", {QDir::toNativeSeparators(project), LangText("IDS_DATAREADERROR")}));
+    EXPECT_FALSE(text.contains("..") || text.contains(".).")) << text.toStdString();
+}
+
+TEST_F(ScreenTextsTest, AWriteProtectedProjectOpensWithAWarningAndSaveOffersSaveAs) {
+    const QString project = MakeProject("locked.kvo");
+    QFile original(project);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    const QDateTime backupTime = QFileInfo(project + ".bak").lastModified();
+    ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    boxes.Clear();
+    TMainForm& f = Start({"-N", project});
+    ASSERT_TRUE(f.ProjectOpen);
+    const QString shown = QDir::toNativeSeparators(project);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, LangFormat("IDS_PROJEKTREADONLY", {shown}));
+    OpenProjectStore()->CreateTableItem(TDataModuleForm::KindPoint, 0, QStringLiteral("P"));
+    ASSERT_TRUE(f.SaveProjekt->isEnabled());
+    // Save refuses the file and asks; Yes leads to Save As.
+    const QString copy = dir.filePath("copy.kvo");
+    ScriptedFileChooser files;
+    files.Answer(copy);
+    boxes.Clear();
+    boxes.Answer(MessageBoxResult::Yes);
+    f.SaveProjekt->trigger();
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, LangFormat("IDS_PROJEKTREADONLYSAVE", {shown}));
+    QFile after(project);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(QFileInfo(project + ".bak").lastModified(), backupTime);  // the backup is not replaced either
+    EXPECT_EQ(QFileInfo(OpenProjectStore()->GetFileName()).fileName(), QStringLiteral("copy.kvo"));
+    EXPECT_TRUE(QFileInfo::exists(copy));
 }
 
 TEST_F(ScreenTextsTest, AProjectOpenInAnotherInstanceIsOpenedOnlyAfterAWarning) {

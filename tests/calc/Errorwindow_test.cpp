@@ -26,7 +26,7 @@ protected:
         ColumnModuleMask = 2;
         TGlobalMessages& list = TGlobalMessages::Instance();
         list.Clear();
-        list.AddError(GlobalErrorCode::DeadEnd, 51, 0, "Konyha ablak", "Földszint\\", "Külső—Konyha", 3, nullptr);
+        list.AddError(GlobalErrorCode::DeadEnd, 51, 0, "Konyha ablak", "Földszint", "Külső—Konyha", 3, nullptr);
         list.AddError(GlobalErrorCode::DeadEnd, 51, 0, "Akna", "", "Tető", 3, nullptr);
         list.AddError(GlobalErrorCode::Unreached, 51, 0, "Pince", "", "", 3, nullptr);
     }
@@ -50,6 +50,18 @@ protected:
     TVQLanguages languages;
 };
 
+TEST_F(ErrorWindowTest, TheWindowOpensOnTheFirstCategoryHoldingMessages) {
+    TErrorMDIForm window(nullptr, nullptr);
+    QTreeWidgetItem* current = window.TreeView->currentItem();
+    ASSERT_NE(current, nullptr);
+    // Every category before it in the tree is empty or a level above the categories.
+    for (QTreeWidgetItemIterator it(window.TreeView); *it && *it != current; ++it)
+        EXPECT_TRUE((*it)->childCount() > 0 || (*it)->text(0).endsWith("[0]")) << (*it)->text(0).toStdString();
+    EXPECT_EQ(current->childCount(), 0);
+    EXPECT_FALSE(current->text(0).endsWith("[0]")) << current->text(0).toStdString();
+    EXPECT_GT(window.ItemsView->RowCount(), 0);
+}
+
 TEST_F(ErrorWindowTest, CategoriesCountAndShowTheirMessages) {
     TErrorMDIForm window(nullptr, nullptr);
     QTreeWidgetItem* network = Node(window, "Hálózat [");
@@ -69,7 +81,7 @@ TEST_F(ErrorWindowTest, CategoriesCountAndShowTheirMessages) {
     window.TreeView->setCurrentItem(deadEnds);
     ASSERT_EQ(window.ItemsView->RowCount(), 2);
     EXPECT_EQ(window.ItemsView->CellText(0, 0), QStringLiteral("Akna"));
-    EXPECT_EQ(window.ItemsView->CellText(1, 1), QStringLiteral("Földszint\\"));
+    EXPECT_EQ(window.ItemsView->CellText(1, 1), QStringLiteral("Földszint"));
     EXPECT_EQ(window.ItemsView->CellText(1, 2), QString::fromUtf8("Külső—Konyha"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Hálózat [3] - Zsákutcák [2]"));
 

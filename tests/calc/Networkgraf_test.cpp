@@ -84,7 +84,7 @@ TEST_F(GrafTest, UnreachedSectionsAreReportedAndTheCalculationStillRuns) {
     const TGlobalErrorItem& second = TGlobalMessages::Instance().Items[1];
     EXPECT_EQ(second.ObjectType, TNormalSection::ItemKind);
     EXPECT_EQ(second.ObjectKey, g);
-    EXPECT_EQ(second.GroupPath, QStringLiteral("Wing\\"));
+    EXPECT_EQ(second.GroupPath, QStringLiteral("Wing"));  // no separator after the last group
     EXPECT_EQ(second.Comment, QStringLiteral("east wing"));
     EXPECT_EQ(second.Flag, 3);
 

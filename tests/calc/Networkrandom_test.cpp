@@ -58,7 +58,12 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     setFlows();
     residuals(r);
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n)));
-    double mean = 0;
+    auto meanOf = [n](const std::vector<double>& v) {
+        double sum = 0;
+        for (double d : v) sum += std::fabs(d);
+        return sum / n;
+    };
+    double mean = meanOf(r);
     bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
@@ -75,6 +80,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
                     }
         }
         if (!m.Factorize() || !m.Solve(r, update)) break;
+        const std::vector<double> start = x;
         settled = true;
         for (int u = 0; u < n; ++u) {
             const double before = x[u];
@@ -84,10 +90,24 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         }
         setFlows();
         residuals(r);
+        // Far from the solution the step stretched by its factor stays when it leaves less residual.
+        if (mean > StretchedStepResidual && run.Relaxation == 1) {
+            const std::vector<double> plain = x, plainResiduals = r;
+            for (int u = 0; u < n; ++u) {
+                x[u] = start[u] - update[u] * (StretchedStepFactor * run.Relaxation);
+                h(u)->Volume = x[u];
+            }
+            setFlows();
+            residuals(r);
+            if (!(meanOf(r) < meanOf(plainResiduals))) {
+                x = plain;
+                for (int u = 0; u < n; ++u) h(u)->Volume = x[u];
+                setFlows();
+                residuals(r);
+            }
+        }
         ++result.Iterations;
-        mean = 0;
-        for (double v : r) mean += std::fabs(v);
-        mean /= n;
+        mean = meanOf(r);
         --budget;
     } while (!(mean <= ConvergedResidual && settled) && budget > 0);
     result.Loops = n;

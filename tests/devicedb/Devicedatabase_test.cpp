@@ -127,15 +127,16 @@ TEST_F(DeviceDatabaseDialog, BadInputIsNamedWithFileLineAndElementAndTheLoadGoes
     const TDeviceImportReport r = form->LoadFiles({notXml, mixed});
     EXPECT_EQ(r.Stored, 2);
     EXPECT_EQ(r.Failed, 3);  // the item of the broken file too
-    ASSERT_EQ(boxes.Messages().size(), 4u);
-    EXPECT_TRUE(boxes.Messages()[0].text.contains("broken.xml"));
-    EXPECT_TRUE(boxes.Messages()[1].text.contains("mixed.xml (")) << boxes.Messages()[1].text.toStdString();
-    EXPECT_TRUE(boxes.Messages()[1].text.contains("Coded"));
-    EXPECT_TRUE(boxes.Messages()[2].text.contains("<TempMin> 12 apples")) << boxes.Messages()[2].text.toStdString();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(boxes.Messages()[size_t(i)].flags, MessageBoxFlags::IconWarning);
-    // After the warnings, once, what the load stored.
-    EXPECT_EQ(boxes.Messages()[3].text, "Items stored in the device database: 2. Not loaded because of errors: 3.");
-    EXPECT_EQ(boxes.Messages()[3].flags, MessageBoxFlags::IconInformation);
+    // One box for the load: what it stored, then the problems in their order.
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const QString summary = boxes.Messages()[0].text;
+    EXPECT_EQ(boxes.Messages()[0].flags, MessageBoxFlags::IconWarning);
+    EXPECT_TRUE(summary.startsWith("Items stored in the device database: 2. Not loaded because of errors: 3.\n\n"))
+        << summary.toStdString();
+    const qsizetype broken = summary.indexOf("broken.xml"), coded = summary.indexOf("Coded"),
+                    apples = summary.indexOf("<TempMin> 12 apples");
+    EXPECT_TRUE(broken >= 0 && coded > broken && apples > coded) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("mixed.xml (")) << summary.toStdString();
     for (const char* name : {"First", "Last"}) EXPECT_TRUE(store->FindTable(kMediumType, name)) << name;
     // Nothing half-stored: neither entry nor catalogue line for the failed items.
     for (const char* name : {"Coded", "BadNumber"}) EXPECT_FALSE(store->FindTable(kMediumType, name)) << name;
@@ -179,6 +180,24 @@ TEST_F(DeviceDatabaseDialog, TreeNodesTakeTheirTypeFromTheirDataAndGroupsDeleteW
     form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
     form->DeleteClick();
     EXPECT_EQ(boxes.Messages().size(), 1u);
+}
+
+TEST_F(DeviceDatabaseDialog, ADeleteKeepsTheOpenedGroupsOpenAndChoosesTheNearestNodeLeft) {
+    ASSERT_EQ(ImportDeviceXml(*store, Doc(Medium("A", "G\\Sub") + Medium("B", "G\\Sub") + Medium("C", "H"))), 3);
+    auto form = Open();
+    QTreeWidget* tree = form->TreeView;
+    QTreeWidgetItem* a = Node(tree, "A");
+    ASSERT_NE(a, nullptr);
+    for (QTreeWidgetItem* n = a->parent(); n; n = n->parent()) n->setExpanded(true);
+    tree->setCurrentItem(a);
+    boxes.Answer(MessageBoxResult::Yes);
+    form->DeleteClick();
+    ASSERT_FALSE(store->FindTable(kMediumType, "A"));
+    QTreeWidgetItem* b = Node(tree, "B");
+    ASSERT_NE(b, nullptr);
+    for (QTreeWidgetItem* n = b->parent(); n; n = n->parent()) EXPECT_TRUE(n->isExpanded()) << n->text(0).toStdString();
+    EXPECT_EQ(tree->currentItem(), b->parent());  // the deleted item's group
+    EXPECT_FALSE(Node(tree, "H")->isExpanded());  // what was closed stays closed
 }
 
 TEST_F(DeviceDatabaseDialog, ExportWithAllWritesEveryItemThatReadsBackUnchanged) {
@@ -301,6 +320,32 @@ TEST_F(DeviceDatabaseDialog, DownloadNeedsAServerAndLoadsTheChosenEntries) {
     form->DownLoadButtonClick();
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_TRUE(boxes.Messages()[0].text.contains("404"));
+}
+
+TEST_F(DeviceDatabaseDialog, ManyDamagedEntriesGiveOneSummaryAndAnOversizedEntryStopsNoOther) {
+    QVector<ZipEntrySpec> entries;
+    for (int i = 0; i < 20; ++i) entries.push_back({QStringLiteral("db/bad%1.xml").arg(i, 2, 10, QLatin1Char('0')), "not < xml"});
+    // One entry claims 4 GB: it is passed over, and the entries after it load.
+    entries.push_back({"db/claims4gb.xml", "<TermaxoDB/>", QDateTime(QDate(2024, 3, 14), QTime(12, 30)), false, 0, 0xFFFFFFFFll});
+    entries.push_back({"db/good.xml", "<TermaxoDB>" + Medium("Good") + "</TermaxoDB>"});
+    LocalHttpServer server;
+    server.body = MakeZip(entries);
+    TDeviceDatabaseServices services;
+    services.ServerAddress = server.Base();
+    services.ChooseEntries = [](QWidget*, const TZipArchive& archive) {
+        QVector<int> all;
+        for (int i = 0; i < archive.Count(); ++i) all << i;
+        return all;
+    };
+    auto form = Open(services);
+    form->DownLoadButtonClick();
+    EXPECT_TRUE(store->FindTable(kMediumType, "Good"));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    const QString summary = boxes.Messages()[0].text;
+    for (const char* named : {"db/bad00.xml", "db/bad04.xml"}) EXPECT_TRUE(summary.contains(QLatin1String(named))) << named;
+    EXPECT_FALSE(summary.contains("db/bad05.xml"));
+    EXPECT_TRUE(summary.contains("16 more problems (21 in all)")) << summary.toStdString();
+    EXPECT_TRUE(form->LastReport().Problems.join('\n').contains("db/claims4gb.xml"));
 }
 
 TEST_F(DeviceDatabaseDialog, ClosingSavesOnlyAChangedDatabaseAndAlwaysEmptiesTheCaches) {

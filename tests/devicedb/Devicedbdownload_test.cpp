@@ -104,23 +104,34 @@ TEST(DownloadArchive, FetchesTheBodyAndReportsEveryFailure) {
         bool answer;
         qint64 cap;
         const char* inMessage;
+        bool headersOnly = false;
+        int trickleMs = 0;
     } cases[] = {
         {"not found", 404, -1, true, 1 << 20, "404"},
         {"server error", 500, -1, true, 1 << 20, "500"},
         {"short read", 200, 100000, true, 1 << 20, "100000"},
         {"time-out", 200, -1, false, 1 << 20, "127.0.0.1"},
-        {"announced larger than the cap", 200, 5000000, true, 1 << 20, "1048576"},
-        {"body larger than the cap", 200, -1, true, 10, "10"},
+        {"announced larger than the cap", 200, 5000000, true, 1 << 20, "larger than 1 MB"},
+        // Refused when the headers arrive, not when the idle time-out ends the wait for the body.
+        {"announced larger, then silence", 200, 5000000, true, 1 << 20, "larger than 1 MB", true},
+        {"body larger than the cap", 200, -1, true, 10, "10 bytes"},
+        // Data keeps coming (never idle for the time-out), but the whole transfer has a deadline.
+        {"one byte at a time", 200, -1, true, 1 << 20, "did not finish within", false, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server.status = c.status;
         server.announcedLength = c.announced;
         server.answer = c.answer;
+        server.headersOnly = c.headersOnly;
+        server.trickleMs = c.trickleMs;
         limits.MaxArchiveSize = c.cap;
+        limits.MaxTransferMs = 700;
         const QString message = Raised([&] { DownloadArchive(url, limits); });
         EXPECT_TRUE(message.contains(c.inMessage)) << message.toStdString();
     }
+    server.headersOnly = false;
+    server.trickleMs = 0;
     // A cancel gives nothing and no message.
     server.status = 200;
     server.announcedLength = -1;

@@ -2,7 +2,10 @@
 #include "Devicedbfixture.h"
 #include "devicedb/Devicedbhierarchy.h"
 #include "platform/Codepage.h"
+#include "foundation/Vqlanguages.h"
 #include "platform/Exception.h"
+
+#include <QDomDocument>
 
 namespace {
 class Catalogues : public DeviceStoreFixture {
@@ -159,4 +162,18 @@ TEST_F(Catalogues, RegisteringStoredItemsKeepsTheRecordAsAWholeSaveWould) {
     EXPECT_EQ(h.Names().size(), 4);
     EXPECT_EQ(h.Masks().last(), 4);
     EXPECT_EQ(h.Paths().last(), "E");
+}
+
+TEST(CatalogueCaption, FollowsTheInterfaceLanguage) {
+    TVQLanguages languages;
+    QDomDocument document;
+    languages.PackedOnlyForInterface = false;
+    languages.LoadLanguages(document, QStringLiteral(VISTREL_SOURCE_DIR "/languages/*.xml"));
+    DeviceDBHierarchy catalogue;
+    catalogue.SetType(14);
+    languages.SetLanguage(QStringLiteral("Magyar"));
+    EXPECT_EQ(catalogue.Caption(), QStringLiteral("Légtechnikai elemek"));
+    // A catalogue made in one language shows the other after a switch: every tree built later says it anew.
+    languages.SetLanguage(QStringLiteral("English"));
+    EXPECT_EQ(catalogue.Caption(), QStringLiteral("Air-path elements"));
 }

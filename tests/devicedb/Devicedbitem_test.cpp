@@ -215,11 +215,14 @@ TEST_F(DeviceItems, ABlockThatUnpacksBeyondTheRecordLimitIsRefusedWithTheReadErr
     } catch (const Exception& e) {
         message = e.Message();
     }
+    // The read error, with the item and the database named.
     try {
         RaiseDataReadError();
     } catch (const Exception& e) {
-        EXPECT_EQ(message, e.Message());
+        EXPECT_TRUE(message.endsWith(e.Message())) << message.toStdString();
     }
+    EXPECT_TRUE(message.contains("\"huge\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains(store->GetFileName())) << message.toStdString();
 }
 
 TEST_F(DeviceItems, AnItemWhoseSecurityCodeDoesNotMatchIsNotStored) {

@@ -3,6 +3,7 @@
 #include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Mediumitem.h"
 #include "devicedb/ui/Devicedbtree.h"
+#include "foundation/Vqlanguages.h"
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -58,4 +59,25 @@ TEST(DeviceTree, GroupsItemsAndChecks) {
     EXPECT_EQ(c.ComboBoxNames(false), (QStringList{"a", "b", "d"}));
     EXPECT_EQ(tree.topLevelItem(1), next);
     EXPECT_EQ(index, 8);  // root, X, Y, a, b, Z, c, d, then the next root
+}
+
+TEST(DeviceTree, AnItemNamedByALanguageKeyShowsItsTextAndKeepsItsName) {
+    TVQLanguages languages;
+    languages.SetTextForTest("IDS_AIR", QString::fromUtf8("Levegő"));
+    DeviceDBHierarchy c;
+    c.SetType(10);
+    c.SetItem("IDS_AIR", "G");
+    c.SetItem("IDS_UNKNOWNKEY", "G");  // a key without text shows as stored
+    QTreeWidget tree;
+    QTreeWidgetItem* root = AddGroupsToTree(&tree, c, false);
+    AddItemsToTree(&tree, root, c, false);
+    QTreeWidgetItem* group = root->child(0);
+    EXPECT_EQ(Texts(group), (QStringList{QString::fromUtf8("Levegő"), "IDS_UNKNOWNKEY"}));
+    EXPECT_EQ(DeviceNodeName(group->child(0)), QStringLiteral("IDS_AIR"));
+    // The selection finds the item by its stored name, not by what the tree shows.
+    c.CreateSelectionFlags();
+    group->child(0)->setCheckState(0, Qt::Checked);
+    int index = 0;
+    ReadChecksFromTree(&tree, index, c);
+    EXPECT_EQ(c.ComboBoxNames(false), QStringList{"IDS_AIR"});
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 class LocalHttpServer : public QObject {
@@ -15,6 +16,8 @@ public:
     QByteArray body;
     qint64 announcedLength = -1;  // -1: the body's length
     bool answer = true;           // false: read the request and never answer
+    bool headersOnly = false;     // send the headers and then nothing, keeping the connection open
+    int trickleMs = 0;            // > 0: send the body one byte at a time, this many ms apart
     QByteArray requestPath;
     int requests = 0;
 
@@ -41,10 +44,30 @@ private:
         pending_.remove(s);
         if (!answer) return;
         const qint64 length = announcedLength >= 0 ? announcedLength : body.size();
-        s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/zip\r\nContent-Length: " +
-                 QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + body);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) +
+                                " X\r\nContent-Type: application/zip\r\nContent-Length: " + QByteArray::number(length) +
+                                "\r\nConnection: close\r\n\r\n";
+        if (headersOnly || trickleMs > 0) {
+            s->write(head);
+            s->flush();
+            if (trickleMs > 0) Trickle(s, 0);
+            return;
+        }
+        s->write(head + body);
         s->flush();
         s->disconnectFromHost();
+    }
+    void Trickle(QPointer<QTcpSocket> s, qsizetype at) {
+        QTimer::singleShot(trickleMs, this, [this, s, at] {
+            if (!s || s->state() != QAbstractSocket::ConnectedState) return;
+            if (at >= body.size()) {
+                s->disconnectFromHost();
+                return;
+            }
+            s->write(body.mid(at, 1));
+            s->flush();
+            Trickle(s, at + 1);
+        });
     }
 
     QTcpServer server_;

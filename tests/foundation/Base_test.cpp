@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <QDomDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -152,4 +153,15 @@ TEST(Base, XmlAttributes) {
     EXPECT_THROW(ReadXmlInt(e, "bad", i), Exception);
     EXPECT_THROW(ReadXmlInt(e, "f", i), Exception);
     EXPECT_EQ(s, -12);
+}
+
+TEST(Base, NamesWithNumbersCompareInNumberOrder) {
+    const QStringList ordered = {"Ablak 0099999999999999999999", "Ablak 100000000000000000000", "Akna", "W9-2",
+                                 "W9-10", "W9-19", "W10-1", "W10-1a"};
+    QStringList shuffled = {ordered[4], ordered[7], ordered[2], ordered[0], ordered[6], ordered[3], ordered[5], ordered[1]};
+    std::sort(shuffled.begin(), shuffled.end(), [](const QString& a, const QString& b) { return NaturalCompare(a, b) < 0; });
+    EXPECT_EQ(shuffled, ordered);
+    EXPECT_EQ(NaturalCompare("x", "x"), 0);
+    EXPECT_LT(NaturalCompare("x", "x1"), 0);
+    EXPECT_GT(NaturalCompare("x2", "x"), 0);
 }

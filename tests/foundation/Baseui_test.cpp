@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -69,6 +70,28 @@ TEST(Baseui, FontDefaultsScalingAndNameRule) {
     // A damaged size keeps the default.
     Store("Fonts", "ListSize", "12pt");
     EXPECT_EQ(ListFontAttributes(0, false).StoredSize, 10);
+    ClearKey("Fonts");
+}
+
+TEST(Baseui, WindowsFontNamesShowAndDrawAsTheSystemsFontsButStayStored) {
+    ClearKey("Fonts");
+    TVQLanguages languages;
+    languages.SetTextForTest("IDS_FONTSIZE", "%1 pontos %2");
+    for (const int kind : {0, 1}) {
+        const ListFontAttributes attributes(kind, false);
+        const QString stored = attributes.Name;  // "Microsoft Sans Serif" / "Times New Roman"
+        const QString shown = InstalledFontFamily(stored);
+        EXPECT_TRUE(QFontDatabase::hasFamily(shown)) << shown.toStdString();
+        QFont font;
+        attributes.ApplyToFont(font, true);
+        EXPECT_EQ(font.family(), shown);
+        QLabel label;
+        attributes.ShowOnControl(&label, true);
+        EXPECT_EQ(label.text(), "10 pontos " + shown);
+        attributes.Save(kind);
+        EXPECT_EQ(Stored("Fonts", kind == 0 ? "ListName" : "ReportName"), stored);
+    }
+    EXPECT_EQ(InstalledFontFamily("Liberation Serif"), "Liberation Serif");  // an installed family as it is
     ClearKey("Fonts");
 }
 

@@ -117,7 +117,8 @@ TEST(ColumnTitle, FormattedValues) {
         {"5.1f", "Pressure", "[Pa]", 1, true, 2, 1, 3, "7.0"},  // user-defined: the unit plays no part
         {"5.3g", "", "", -2, false, 1, 0, 1234567, "1.2346E006"},
         {"4.2e", "", "", -2, false, 1, 0, 1500, "1.500E+03"},
-        {"3.1f", "", "", -2, false, 1, 0, 123456, "1.23E5"},
+        {"3.1f", "", "", -2, false, 1, 0, 123456, "123456.0"},  // wider than the precision: still fixed
+        {"5.3f", "", "", -2, false, 1, 0, 100000, "100000.000"},
     };
     for (const Case& c : cases) {
         TListHeaderFormatCol col;

@@ -1,10 +1,13 @@
 // The language manager: loading the folder in its three forms, lookup, selection, placeholders and the
 // second-language period.
 #include "foundation/Compressing.h"
+#include "foundation/Mymemorystream.h"
 #include "foundation/Qzkmemstream.h"
 #include "foundation/Stringtable.h"
 #include "foundation/Vqlanguages.h"
+#include "platform/Exception.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -297,6 +300,31 @@ TEST(Languages, CompiledRecordsByteByByte) {
     ASSERT_EQ(l.Titles.size(), 1);
     EXPECT_EQ(l.Titles[0].Codes, QList<uint16_t>{0x0203});
     EXPECT_EQ(l.Titles[0].Texts, QStringList{"T"});
+}
+
+TEST(Languages, ReasonsForTheUserStayInTheInterfaceLanguageWhileAReportIsMade) {
+    TVQLanguages m;
+    for (const char* id : {"English", "Magyar"}) {
+        TLanguage l;
+        l.Id = id;
+        l.UserInterface = true;
+        l.Strings.insert("IDS_DATAREADERROR", id == std::string_view("Magyar") ? "Adatolvasási hiba." : "Data read error.");
+        m.Languages.push_back(l);
+    }
+    m.SetLanguage("Magyar");
+    m.SetSecondLanguage("English");
+    const auto reason = [] {
+        try {
+            RaiseDataReadError();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    SecondLanguageGuard report;  // a print dialog or a clipboard transfer
+    EXPECT_EQ(LangText("IDS_DATAREADERROR"), QStringLiteral("Data read error."));
+    EXPECT_EQ(reason(), QStringLiteral("Adatolvasási hiba."));
+    EXPECT_EQ(SizeText(100), QStringLiteral("100 bytes"));  // no interface text: the program's own
 }
 
 TEST(Languages, SelectionOfTheTwoLanguages) {

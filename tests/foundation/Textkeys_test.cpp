@@ -17,7 +17,10 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QMap>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -312,4 +315,38 @@ TEST(TextKeys, TheCollectorFindsWhatTheCodeAsksFor) {
     EXPECT_TRUE(c.declaredPrefixes.contains("IDS_UNITS+"));
     c.Declare("IDS_BAD+ prose", "f.cpp:9");
     EXPECT_EQ(c.errors.size(), 2);
+}
+
+// Cancel has one name per language on the program's own buttons: the one Qt's own dialogs (message boxes,
+// file dialogs) show in that language, beside the designed "back", "close" and "help" buttons.
+TEST(TextKeys, CancelButtonsSayWhatQtsDialogsSay) {
+    QTranslator qt;
+    ASSERT_TRUE(qt.load(QLocale(QLocale::Hungarian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    const QString hungarianCancel = qt.translate("QPlatformTheme", "Cancel");
+    ASSERT_FALSE(hungarianCancel.isEmpty());
+    const struct {
+        const char* file;
+        QStringList allowed;
+    } cases[] = {
+        {kShipped[0], {hungarianCancel, "Vissza", "Bezár", QString::fromUtf8("Súgó")}},
+        {kShipped[1], {"Cancel", "Back", "Close", "Help"}},
+    };
+    for (const auto& c : cases) {
+        TLanguage language;
+        QString error;
+        ASSERT_TRUE(LoadShipped(c.file, language, error)) << error.toStdString();
+        int cancels = 0;
+        for (const TLanguageForm& form : language.Forms)
+            for (const TLanguageFormItem& item : form.Items) {
+                if (item.Type != "TButton" || !QStringList{"Cancel", "CancelButton", "Button2"}.contains(item.Name))
+                    continue;
+                const qsizetype caption = item.PropertyIds.indexOf("Caption");
+                if (caption < 0) continue;
+                const QString text = item.PropertyValues[caption];
+                EXPECT_TRUE(c.allowed.contains(text)) << c.file << " " << form.Name.toStdString() << "."
+                                                      << item.Name.toStdString() << ": " << text.toStdString();
+                cancels += text == c.allowed[0];
+            }
+        EXPECT_GT(cancels, 10) << c.file;
+    }
 }

@@ -68,7 +68,8 @@ TEST(Numberformat, Texts) {
         {1e100, E, 1, 0, "1E+100"},
         {7, E, 1, 2, "7E+00"},
         {1.5, E, 3, 9, "1.50E+0000"},  // at most four exponent digits are asked for
-        // fixed: decimals after rounding to significant digits, general form when too wide
+        // fixed: decimals after rounding to significant digits; a value wider than the precision keeps its
+        // integer digits and decimals (never the exponent form), up to 15 significant digits
         {1.23456, F, 3, 4, "1.2300"},
         {1.23456, F, 15, 2, "1.23"},
         {2.675, F, 15, 2, "2.67"},
@@ -83,10 +84,12 @@ TEST(Numberformat, Texts) {
         {123.456, F, 5, 3, "123.460"},
         {99.996, F, 4, 2, "100.00"},
         {1e-10, F, 7, 3, "0.000"},
-        {12345678, F, 7, 2, "1.234568E07"},
-        {99999.5, F, 5, 0, "1E5"},
-        {1e20, F, 15, 2, "1E20"},
-        {-1e300, F, 15, 2, "-1E300"},
+        {12345678, F, 7, 2, "12345678.00"},
+        {100000, F, 5, 3, "100000.000"},
+        {123456.789, F, 5, 1, "123456.8"},
+        {99999.5, F, 5, 0, "100000"},
+        {1e20, F, 15, 2, "100000000000000000000.00"},
+        {-1.2345678901234567e25, F, 5, 2, "-12345678901234600000000000.00"},
         {1, F, 15, 25, "1.000000000000000000"},  // at most 18 decimals
         // special values, whatever the form
         {std::nan(""), G, 15, 0, "NAN"},

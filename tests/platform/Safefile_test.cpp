@@ -40,7 +40,8 @@ TEST(BoundedRead, SpecialAndOversizedFilesAreRefusedByName) {
     } cases[] = {
         {fifo, 1 << 20, fifo + " is not a regular file; it is not read."},
         {zero, 1 << 20, zero + " is not a regular file; it is not read."},
-        {sparse, 256ll << 20, "The file " + sparse + " is too large (256 MB; at most 256 MB can be read)."},
+        {sparse, 256ll << 20, "The file " + sparse + " is too large (268435457 bytes; at most 268435456 bytes can be read)."},
+        {sparse, 100ll << 20, "The file " + sparse + " is too large (256 MB; at most 100 MB can be read)."},
         {dir.filePath("missing.xml"), 1 << 20, "The file " + dir.filePath("missing.xml") + " cannot be opened: No such file or directory"},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadError(c.name, c.cap), c.expected);

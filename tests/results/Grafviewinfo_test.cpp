@@ -163,7 +163,7 @@ TEST_F(GrafViewRecord, DamagedRecordsAreReportedAndOutOfRangeValuesPassedOver) {
     TGrafViewInfo cut;
     EXPECT_FALSE(Load(full.left(100), cut));
     ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_EQ(boxes.Messages()[0].text, QStringLiteral("read error"));
+    EXPECT_TRUE(boxes.Messages()[0].text.endsWith(QStringLiteral(": read error"))) << boxes.Messages()[0].text.toStdString();
     EXPECT_EQ(cut.MetafileName, QStringLiteral("a.emf"));
     EXPECT_EQ(cut.GetViewOptions(1).Color, 0xFF);
     EXPECT_EQ(cut.LabelCount(), 0);

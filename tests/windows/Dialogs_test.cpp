@@ -4,6 +4,7 @@
 
 #include "app/Apptest.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,4 +78,16 @@ TEST(Overwrite, ForAllAnswersAreRememberedPerCategoryUntilReset) {
     EXPECT_TRUE(AskOverwrite(nullptr, "a", "b", "%s", 0));
     Press("No");
     EXPECT_FALSE(AskOverwrite(nullptr, "a", "b", "%s", 0));
+}
+
+TEST(NameDialogs, AreWideEnoughForTheirWholeCaption) {
+    for (const QString& caption : {QString::fromUtf8("Üzemállapot neve"), QString::fromUtf8("Üzemállapot átnevezése: Téli üzem")}) {
+        QString text;
+        TNewAnsiStringForm form(nullptr, nullptr, &text, caption);
+        QFont bold = form.font();
+        bold.setBold(true);
+        EXPECT_GE(form.minimumWidth(), QFontMetrics(bold).horizontalAdvance(caption) + 100) << caption.toStdString();
+        form.adjustSize();
+        EXPECT_GE(form.width(), form.minimumWidth());
+    }
 }

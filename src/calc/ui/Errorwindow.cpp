@@ -4,6 +4,7 @@
 #include "calc/Network.h"
 #include "calc/Networkhost.h"
 #include "calc/ui/Formattable.h"
+#include "foundation/ui/Listheader.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
@@ -70,6 +71,16 @@ TErrorMDIForm::TErrorMDIForm(QWidget* owner, TDataModuleForm* store) : QWidget(o
     resize(treeWidth + 364, 335);
     connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { CategoryChanged(); }); });
     connect(ItemsView, &TFormatTable::RowActivated, this, [this] { Guarded([this] { ItemModify(); }); });
+    // The window opens on the first category (in the tree's order) that holds messages.
+    for (QTreeWidgetItemIterator it(TreeView); *it; ++it) {
+        const auto at = std::find(nodes_.begin(), nodes_.end(), *it);
+        if (at == nodes_.end()) continue;
+        const TErrorCategoryNode& node = tree_.Nodes[size_t(at - nodes_.begin())];
+        if (node.Code != 0 && node.Total > 0) {
+            TreeView->setCurrentItem(*it);
+            break;
+        }
+    }
 }
 
 void TErrorMDIForm::FillTree() {
@@ -136,6 +147,7 @@ void TErrorMDIForm::RefreshItems() {
     const auto at = std::find(nodes_.begin(), nodes_.end(), TreeView->currentItem());
     const size_t selected = at == nodes_.end() ? nodes_.size() : size_t(at - nodes_.begin());
     const QSignalBlocker blocker(TreeView);
+    ItemsView->Header()->FollowLanguage();
     FillTree();
     UpdateLabels();
     if (selected < nodes_.size()) TreeView->setCurrentItem(nodes_[selected]);

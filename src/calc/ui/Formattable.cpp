@@ -1,6 +1,7 @@
 // A read-only table filled row by row (see Formattable.h).
 #include "calc/ui/Formattable.h"
 
+#include "foundation/Base.h"
 #include "foundation/ui/Listheader.h"
 #include "foundation/ui/Listrowmodel.h"
 #include "platform/Guard.h"
@@ -44,7 +45,7 @@ void TFormatTable::SortByCaption() {
     QList<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&rows](int a, int b) {
-        return QString::localeAwareCompare(rows[a].Caption, rows[b].Caption) < 0;
+        return NaturalCompare(rows[a].Caption, rows[b].Caption) < 0;
     });
     QList<TListRow> sorted;
     QList<QVariant> keys;

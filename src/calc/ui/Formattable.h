@@ -22,7 +22,7 @@ public:
 
     void Clear();
     void AddRow(const TListRow& row, const QVariant& data);
-    // Sorts the rows by their caption text.
+    // Sorts the rows by their caption, names with numbers in number order (NaturalCompare).
     void SortByCaption();
     int RowCount() const;
     // The text of a cell (column: shown column position, 0 the caption) and a row's data.

@@ -21,6 +21,7 @@
 #include "platform/Exception.h"
 #include "platform/Guard.h"
 #include "platform/Messagebox.h"
+#include "platform/Systemtext.h"
 #include "platform/Safefile.h"
 #include "platform/ui/Filechooser.h"
 
@@ -48,6 +49,7 @@ public:
 };
 
 void Warn(const QString& text) { ShowMessageBox(text, MessageBoxFlags::IconWarning); }
+
 
 // The group path of a node: the texts of its group ancestors and, for a group, its own, joined by "\", up to
 // (not including) the top-level node.
@@ -204,7 +206,7 @@ int TDeviceDatabaseForm::SelectedEntry(QString& name, QString& path) const {
     if (IsGroupNode(node)) {
         path = PathOf(node, true);
     } else {
-        name = node->text(0);
+        name = DeviceNodeName(node);
         path = PathOf(node, false);
     }
     return DeviceNodeType(node);
@@ -230,12 +232,7 @@ TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {
         ask = [this](const QString& path, const QString& name) { return services_.AskOverwrite(this, path, name); };
     {
         WaitCursor wait;
-        TDeviceImport import(*DeviceStore, ask, [](const QString& text) {
-            // A message box waits for the user: the hourglass gives way while it is shown.
-            QApplication::restoreOverrideCursor();
-            Warn(text);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        });
+        TDeviceImport import(*DeviceStore, ask);
         for (const QString& f : files) import.AddFile(f);
         try {
             lastReport_ = import.Run();
@@ -250,7 +247,7 @@ TDeviceImportReport TDeviceDatabaseForm::LoadFiles(const QStringList& files) {
 }
 
 void TDeviceDatabaseForm::ReportLoad() const {
-    // One message after the whole load, whatever the number of files; the problems were shown as they arose.
+    // One message after the whole load, whatever the number of files and problems.
     // text keys: IDS_LOADREPORT+0..2
     QString text = DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+0"), QStringLiteral("Items stored in the device database: %s."),
                                    {QString::number(lastReport_.Stored)});
@@ -261,7 +258,9 @@ void TDeviceDatabaseForm::ReportLoad() const {
         text += QLatin1Char(' ') + DeviceDBMessage(QStringLiteral("IDS_LOADREPORT+2"),
                                                    QStringLiteral("Not loaded because of errors: %s."),
                                                    {QString::number(lastReport_.Failed)});
-    ShowMessageBox(text, MessageBoxFlags::IconInformation);
+    // The problems follow in the same box: the first few named, and their number.
+    if (!lastReport_.Problems.isEmpty()) text += QStringLiteral("\n\n") + ProblemSummary(lastReport_.Problems);
+    ShowMessageBox(text, lastReport_.Problems.isEmpty() ? MessageBoxFlags::IconInformation : MessageBoxFlags::IconWarning);
 }
 
 // ---- download ----
@@ -337,11 +336,7 @@ bool TDeviceDatabaseForm::LoadFromDownloadedZip(const QByteArray& data) {
         ask = [this](const QString& path, const QString& name) { return services_.AskOverwrite(this, path, name); };
     {
         WaitCursor wait;
-        lastReport_ = LoadZipEntries(archive, chosen, *DeviceStore, services_.Limits, ask, [](const QString& text) {
-            QApplication::restoreOverrideCursor();
-            Warn(text);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        });
+        lastReport_ = LoadZipEntries(archive, chosen, *DeviceStore, services_.Limits, ask);
         RefreshTree();
     }
     ReportLoad();
@@ -460,7 +455,7 @@ void TDeviceDatabaseForm::AddCodeList(QTreeWidgetItem* node, QStringList& list) 
         if (IsGroupNode(child)) {
             AddCodeList(child, list);
         } else if (DeviceNodeData(child) > 0) {
-            list << path << child->text(0) << QStringLiteral("    ") + MakeSecurityCodeElement(child->text(0), path, type);
+            list << path << DeviceNodeName(child) << QStringLiteral("    ") + MakeSecurityCodeElement(DeviceNodeName(child), path, type);
         }
     }
 }

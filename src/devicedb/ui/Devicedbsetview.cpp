@@ -36,7 +36,7 @@ TDeviceDBSetViewForm::TDeviceDBSetViewForm(QWidget* owner, DeviceDBSet& set) : Q
     auto button = [this](const char* name, const QString& text) { return NewDialogButton(this, name, text); };
     OK = button("OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = button("Cancel", QStringLiteral("Mégsem"));
+    Cancel = button("Cancel", QStringLiteral("Mégse"));
     Save = button("Save", QStringLiteral("Mentés..."));
     Load = button("Load", QStringLiteral("Betöltés..."));
     Help = button("Help", QStringLiteral("Súgó"));
@@ -118,6 +118,8 @@ namespace {
 FileDialogRequest SetFileRequest(FileDialogRequest::Mode mode, const QString& name) {
     FileDialogRequest r;
     r.mode = mode;
+    r.title = LangText(mode == FileDialogRequest::Mode::Save ? QStringLiteral("IDS_SETFILESAVETITLE")
+                                                             : QStringLiteral("IDS_SETFILELOADTITLE"));
     // text keys: IDS_SETFILEFILTER
     r.filter = LangText(QStringLiteral("IDS_SETFILEFILTER"));
     if (r.filter.isEmpty()) r.filter = QStringLiteral("Set files (*.set)|*.set");

@@ -4,6 +4,7 @@
 #include "devicedb/Devicedbhierarchy.h"
 #include "devicedb/Devicedbitem.h"
 #include "devicedb/Devicedbset.h"
+#include "foundation/Vqlanguages.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,7 +18,12 @@ int NodeData(const QTreeWidgetItem* node) { return DeviceNodeData(node); }
 
 QTreeWidgetItem* NewNode(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int data) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-    node->setText(0, text);
+    if (data > 0) {
+        node->setText(0, DeviceItemCaption(text));
+        node->setData(0, DeviceNodeNameRole, text);
+    } else {
+        node->setText(0, text);
+    }
     node->setData(0, Qt::UserRole, data);
     return node;
 }
@@ -71,6 +77,18 @@ void Flatten(QTreeWidgetItem* node, QList<QTreeWidgetItem*>& out) {
     for (int i = 0; i < node->childCount(); ++i) Flatten(node->child(i), out);
 }
 }  // namespace
+
+QString DeviceItemCaption(const QString& storedName) {
+    if (!storedName.startsWith(QLatin1String("IDS_"))) return storedName;
+    const QString text = LangText(storedName);
+    return text.isEmpty() ? storedName : text;
+}
+
+QString DeviceNodeName(const QTreeWidgetItem* node) {
+    if (!node) return QString();
+    const QVariant name = node->data(0, DeviceNodeNameRole);
+    return name.isValid() ? name.toString() : node->text(0);
+}
 
 int DeviceNodeData(const QTreeWidgetItem* node) { return node ? node->data(0, Qt::UserRole).toInt() : 0; }
 
@@ -161,7 +179,7 @@ void ReadChecksFromTree(QTreeWidget* tree, int& index, DeviceDBHierarchy& catalo
     for (++index; index < nodes.size() && nodes[index]->parent(); ++index) {
         QTreeWidgetItem* node = nodes[index];
         int at;
-        if (NodeData(node) != 0 && NodeStateIndex(node) == 1 && catalogue.FindName(node->text(0), at))
+        if (NodeData(node) != 0 && NodeStateIndex(node) == 1 && catalogue.FindName(DeviceNodeName(node), at))
             catalogue.SetSelected(at, true);
     }
 }
@@ -172,7 +190,7 @@ int ShowChecks(QTreeWidgetItem* node, const DeviceDBHierarchy& catalogue) {
     int state = 3;
     if (NodeData(node) != 0) {
         int at;
-        if (catalogue.FindName(node->text(0), at)) state = catalogue.IsSelected(at) ? 1 : 3;
+        if (catalogue.FindName(DeviceNodeName(node), at)) state = catalogue.IsSelected(at) ? 1 : 3;
     } else {
         bool allChecked = true, allUnchecked = true;
         for (int i = 0; i < node->childCount(); ++i) {

@@ -39,6 +39,13 @@ bool IsGroupNode(const QTreeWidgetItem* node);
 void SortTreeKeepingSizes(QTreeWidget* tree);
 // Catalogue roots also carry their type code under this role, so that a node's type never depends on captions.
 constexpr int DeviceNodeTypeRole = Qt::UserRole + 1;
+// Item nodes keep the item's stored name under this role; their text is the caption a user reads
+// (DeviceItemCaption), so that a name that is a language key ("IDS_AIR") shows as its text ("Levegő").
+constexpr int DeviceNodeNameRole = Qt::UserRole + 2;
+// The caption of a stored item name: the text of the language key when the name is one, else the name.
+QString DeviceItemCaption(const QString& storedName);
+// The stored name of an item node (its text for other nodes).
+QString DeviceNodeName(const QTreeWidgetItem* node);
 // The type code of any node of a catalogue tree (an item by its data, others by their root); -1 when unknown.
 int DeviceNodeType(const QTreeWidgetItem* node);
 

@@ -1,12 +1,14 @@
 // The view windows of the device items (see Devicedbviews.h).
 #include "devicedb/ui/Devicedbviews.h"
 
+#include "devicedb/ui/Devicedbtree.h"
 #include "devicedb/ui/Dialogparts.h"
 
 #include "devicedb/Brivolaitem.h"
 #include "devicedb/Devicedbtext.h"
 #include "devicedb/Itemlistitem.h"
 #include "devicedb/Mediumitem.h"
+#include "foundation/Base.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Controlvalue.h"
@@ -156,7 +158,7 @@ TBrivolaDBItemViewForm::TBrivolaDBItemViewForm(QWidget* owner, BrivolaDBItem& it
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Térfogatáram"));
     Chart1->SetAxisTitle(TranslatableChart::Left, QStringLiteral("Fajlagos nyomásveszteség [Pa]"));
     TranslateForm(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item_.Name));
     // The bottom axis carries the unit after its translated title.
     Chart1->SetAxisTitle(TranslatableChart::Bottom, Chart1->AxisTitle(TranslatableChart::Bottom) + QStringLiteral(" [m³/h]"));
     // text keys: IDS_BRIVOLATYPES+0..4
@@ -244,7 +246,7 @@ TMediumDBItemViewForm::TMediumDBItemViewForm(QWidget* owner, MediumDBItem& item)
     layout->addWidget(StatusBar1);
     Chart1->SetAxisTitle(TranslatableChart::Bottom, QStringLiteral("Hőmérséklet [°C]"));
     TranslateForm(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item_.Name);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item_.Name));
 
     xMin->setText(Shown(item_.TempMin, 5));
     xMax->setText(Shown(item_.TempMax, 5));
@@ -269,6 +271,7 @@ void TMediumDBItemViewForm::DrawCurve() {
     const MediumFunction& f = *item_.Characteristics[size_t(index)];
     const double lo = item_.TempMin, hi = item_.TempMax;
     const double a = f.EvaluateMediumFunction(lo), b = f.EvaluateMediumFunction(hi);
+    // Small values are plotted multiplied; the axis says by what ("nu × 1000": the curve shows ν·1000).
     QString scale;
     if (std::fabs(a) < 0.01 && std::fabs(b) < 0.01) {
         if (std::fabs(a) < 0.00001 && std::fabs(b) < 0.00001) {
@@ -322,7 +325,7 @@ TItemListDBItemViewForm::TItemListDBItemViewForm(QWidget* owner, ItemListDBItem&
     layout->addWidget(Items, 1);
     layout->addLayout(BottomButtons(this, Cancel, Help, kHelpContext));
     TranslateForm(this);
-    setWindowTitle(windowTitle() + QStringLiteral(" – ") + item.Name);
+    setWindowTitle(windowTitle() + QStringLiteral(" – ") + DeviceItemCaption(item.Name));
     for (const ItemListSubItem& entry : item.Entries) {
         auto* row = new QTreeWidgetItem(Items, entry.ListTexts());
         row->setTextAlignment(2, Qt::AlignCenter);

@@ -75,7 +75,7 @@ TSelectZipForm::TSelectZipForm(QWidget* owner, const TZipArchive& archive, const
     SelectByDaysButton = button("SelectByDaysButton", QStringLiteral("Kijelöl"));
     OkButton = button("OkButton", QStringLiteral("OK"));
     OkButton->setDefault(true);
-    CancelButton = button("CancelButton", QStringLiteral("Mégsem"));
+    CancelButton = button("CancelButton", QStringLiteral("Mégse"));
     HelpButton = button("HelpButton", QStringLiteral("Súgó"));
     auto* daysLabel = new QLabel(QStringLiteral("Legfeljebb ennyi napos fájlok:"), this);
     daysLabel->setObjectName(QStringLiteral("DaysLabel"));

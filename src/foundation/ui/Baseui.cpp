@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,8 +102,23 @@ ListFontAttributes::ListFontAttributes(int kind, bool scaled) {
     if (scaled) Size = static_cast<int>(std::trunc(float(StoredSize) * float(DialogsScalingOption()) / 100.0f));
 }
 
+QString InstalledFontFamily(const QString& name) {
+    if (name.isEmpty() || QFontDatabase::hasFamily(name)) return name;
+    // A family this system lacks (the defaults name Windows fonts) becomes the one the system draws in its
+    // place: serif for the Times family and other serif names, monospace for Courier, else sans-serif.
+    const QString lower = name.toLower();
+    QFont font(name);
+    if (lower.contains(QLatin1String("times")) || (lower.contains(QLatin1String("serif")) && !lower.contains(QLatin1String("sans"))))
+        font.setStyleHint(QFont::Serif);
+    else if (lower.contains(QLatin1String("courier")) || lower.contains(QLatin1String("mono")))
+        font.setStyleHint(QFont::Monospace);
+    else
+        font.setStyleHint(QFont::SansSerif);
+    return QFontInfo(font).family();
+}
+
 void ListFontAttributes::ApplyToFont(QFont& font, bool useStoredSize) const {
-    if (!Name.isEmpty()) font.setFamily(Name);
+    if (!Name.isEmpty()) font.setFamily(InstalledFontFamily(Name));
     if (Size != 0) {
         const int points = useStoredSize ? StoredSize : Size;
         if (points > 0) font.setPointSize(points);
@@ -115,9 +133,10 @@ void ListFontAttributes::ReadFromFont(const QFont& font) {
 
 void ListFontAttributes::ShowOnControl(QWidget* control, bool useSize) const {
     if (!control) return;
-    SetCaption(control, FillText(LangText(QStringLiteral("IDS_FONTSIZE")), {QString::number(StoredSize), Name}));
+    const QString family = InstalledFontFamily(Name);
+    SetCaption(control, FillText(LangText(QStringLiteral("IDS_FONTSIZE")), {QString::number(StoredSize), family}));
     QFont font = control->font();
-    font.setFamily(Name);
+    font.setFamily(family);
     const int points = useSize ? Size : StoredSize;
     if (points > 0) font.setPointSize(points);
     control->setFont(font);
@@ -129,6 +148,15 @@ void ListFontAttributes::Save(int kind) const {
     if (!OpenProgramSubKey(reg, kFonts)) return;
     reg.WriteString(kind == 0 ? QStringLiteral("ListName") : QStringLiteral("ReportName"), Name);
     reg.WriteInteger(kind == 0 ? QStringLiteral("ListSize") : QStringLiteral("ReportSize"), StoredSize);
+}
+
+void WidenForCaption(QWidget* dialog) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    // Room for the frame's icon and its three buttons, as window managers draw them.
+    constexpr int kFrameParts = 150;
+    const int needed = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + kFrameParts;
+    if (dialog->minimumWidth() < needed) dialog->setMinimumWidth(needed);
 }
 
 bool IsSizeableForm(const QWidget* form) {
@@ -153,9 +181,9 @@ bool PlacementOnDesktop(const QRect& r, const QRect& d) {
     return horizontal && vertical;
 }
 
-void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& programKey) {
-    if (!form || form->objectName().isEmpty()) return;
-    const QString name = form->objectName();
+namespace {
+void ReadPlacement(QWidget* form, const QString& name, const QRect* desktop, const QString& programKey) {
+    if (!form || name.isEmpty()) return;
     Registry reg;
     if (form->windowFlags() & Qt::WindowMaximizeButtonHint) {
         if (OpenPlacementKey(reg, programKey, kFormMaximalization) && reg.ReadBoolOr(name, false))
@@ -174,9 +202,29 @@ void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& progr
     if (placement->width) form->resize(r.width(), r.height());
 }
 
-void WriteFormPlacement(QWidget* form, const QString& programKey) {
-    if (!form || form->objectName().isEmpty()) return;
-    const QString name = form->objectName();
+}  // namespace
+
+void ReadFormPlacement(QWidget* form, const QRect* desktop, const QString& programKey) {
+    if (form) ReadPlacement(form, form->objectName(), desktop, programKey);
+}
+
+void ReadChildPlacement(QWidget* frame, const QString& name, const QRect& area) {
+    ReadPlacement(frame, name, &area, QStringLiteral("Pelmarindax"));
+    if (area.isEmpty() || frame->isMaximized()) return;
+    // Whatever the placement, the frame lies inside the area: moved in first, made smaller only when the
+    // area is smaller than the frame.
+    QRect r = frame->geometry();
+    r.setSize(r.size().boundedTo(area.size()));
+    if (r.right() > area.right()) r.moveRight(area.right());
+    if (r.bottom() > area.bottom()) r.moveBottom(area.bottom());
+    if (r.left() < area.left()) r.moveLeft(area.left());
+    if (r.top() < area.top()) r.moveTop(area.top());
+    if (r != frame->geometry()) frame->setGeometry(r);
+}
+
+namespace {
+void WritePlacement(QWidget* form, const QString& name, const QString& programKey) {
+    if (!form || name.isEmpty()) return;
     const bool maximized = form->windowState() & Qt::WindowMaximized;
     Registry reg;
     if (OpenPlacementKey(reg, programKey, kFormMaximalization)) reg.WriteBool(name, maximized);
@@ -188,6 +236,13 @@ void WriteFormPlacement(QWidget* form, const QString& programKey) {
                               .arg(form->width())
                               .arg(form->height()));
 }
+}  // namespace
+
+void WriteFormPlacement(QWidget* form, const QString& programKey) {
+    if (form) WritePlacement(form, form->objectName(), programKey);
+}
+
+void WriteChildPlacement(QWidget* frame, const QString& name) { WritePlacement(frame, name, QStringLiteral("Pelmarindax")); }
 
 QColor ColorMarkColor(int mark) {
     switch (mark) {
@@ -288,7 +343,7 @@ QHBoxLayout* OkCancelHelpRow(QWidget* dialog, QPushButton*& ok, QPushButton*& ca
     row->addStretch();
     ok = NamedButton(dialog, "OK", QStringLiteral("OK"));
     ok->setDefault(true);
-    cancel = NamedButton(dialog, "Cancel", QStringLiteral("Mégsem"));
+    cancel = NamedButton(dialog, "Cancel", QStringLiteral("Mégse"));
     help = NamedButton(dialog, "Help", QStringLiteral("Súgó"));
     for (QPushButton* button : {ok, cancel, help}) row->addWidget(button);
     return row;

@@ -22,6 +22,11 @@ class QRect;
 class QTreeWidgetItem;
 class QWidget;
 
+// The family a font of that name is drawn in here: the name itself when the system has it; else, for the
+// Windows families the defaults name ("Microsoft Sans Serif", "Times New Roman"), the system's sans-serif or
+// the serif family that stands in for it. Stored names stay as they are; only what is shown and used maps.
+QString InstalledFontFamily(const QString& name);
+
 class ListFontAttributes {
 public:
     // kind 0: the list font ("Microsoft Sans Serif" 10 by default), 1: the report font ("Times New Roman"
@@ -54,8 +59,16 @@ void ReadFormPlacement(QWidget* form, const QRect* desktop = nullptr,
                        const QString& programKey = QStringLiteral("Pelmarindax"));
 // Records whether the dialog is maximised (every dialog) and, when it is not, its position and size.
 void WriteFormPlacement(QWidget* form, const QString& programKey = QStringLiteral("Pelmarindax"));
+// The same for the frame of a child window of the main window's workspace, kept under the name of the
+// window it holds; reading checks the placement against the workspace's area and then keeps the whole
+// frame inside it.
+void ReadChildPlacement(QWidget* frame, const QString& name, const QRect& area);
+void WriteChildPlacement(QWidget* frame, const QString& name);
 // Whether a placement lies on the desktop in the sense of ReadFormPlacement.
 bool PlacementOnDesktop(const QRect& placement, const QRect& desktop);
+// Makes a small dialog at least as wide as its caption needs beside the frame's icon and buttons, so that the
+// window title ("Üzemállapot neve") is not cut short.
+void WidenForCaption(QWidget* dialog);
 // Whether ReadFormPlacement treats the dialog as resizable (its minimum and maximum sizes differ).
 bool IsSizeableForm(const QWidget* form);
 
@@ -96,5 +109,5 @@ bool ShowHelp(int context);
 // A push button with that object name (form translation finds it by it) and caption, which Enter does not
 // press unless it is made the default.
 QPushButton* NamedButton(QWidget* parent, const char* name, const QString& caption);
-// A dialog's closing row, right-aligned: "OK" (the default), "Mégsem" and "Súgó", named OK, Cancel and Help.
+// A dialog's closing row, right-aligned: "OK" (the default), "Mégse" and "Súgó", named OK, Cancel and Help.
 QHBoxLayout* OkCancelHelpRow(QWidget* dialog, QPushButton*& ok, QPushButton*& cancel, QPushButton*& help);

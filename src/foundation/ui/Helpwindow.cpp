@@ -95,6 +95,16 @@ void THelpWindow::ShowPage(const QString& page) {
     activateWindow();
 }
 
+void THelpWindow::FollowLanguage() {
+    // The page of the same name among the pages of the help file now in force (the other language's).
+    const QString contents = HelpPageFor(0);
+    if (contents.isEmpty()) return;
+    const QFileInfo same(QFileInfo(contents).dir(), QFileInfo(PageFile()).fileName());
+    const QString page = same.isFile() ? same.absoluteFilePath() : contents;
+    if (page != PageFile()) Browser->setSource(QUrl::fromLocalFile(page));
+    Retranslate();
+}
+
 QString THelpWindow::PageFile() const { return Browser->source().toLocalFile(); }
 
 void THelpWindow::Retranslate() {

@@ -21,6 +21,8 @@ public:
     // The page shown (a local file), and the texts of the caption and buttons in the interface language.
     QString PageFile() const;
     void Retranslate();
+    // After a change of the interface language (and so of the help file): the same page in the new one.
+    void FollowLanguage();
 
     QTextBrowser* Browser = nullptr;
     QPushButton* BackButton = nullptr;

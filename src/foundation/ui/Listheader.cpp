@@ -48,8 +48,13 @@ TListHeader::TListHeader(QWidget* parent) : QWidget(parent), format_(std::make_u
 
 TListHeader::~TListHeader() = default;
 
+namespace {
+QString InterfaceLanguage() { return TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString(); }
+}  // namespace
+
 void TListHeader::SetFormatName(const QString& name) {
     formatName_ = name;
+    language_ = InterfaceLanguage();
     format_->Clear();
     format_->LoadFormat(name);
     StyleChanged();
@@ -61,6 +66,13 @@ void TListHeader::LoadFromRegistry(const QString& programKey) {
     format_->LoadLayoutFromRegistry(programKey_, registryName_);
     SetListColumns();
     update();
+}
+
+bool TListHeader::FollowLanguage() {
+    if (formatName_.isEmpty() || language_ == InterfaceLanguage()) return false;
+    SetFormatName(formatName_);
+    if (!programKey_.isEmpty()) LoadFromRegistry(programKey_);
+    return true;
 }
 
 void TListHeader::SetList(TListViewWithHeader* list) {

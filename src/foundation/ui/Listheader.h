@@ -47,6 +47,10 @@ public:
     QString ProgramKey() const { return programKey_; }
     // Applies the user's stored layout (program key, RegistryName) and rebuilds the list's columns.
     void LoadFromRegistry(const QString& programKey);
+    // After a change of the interface language: the template and the stored layout are loaded again, so
+    // that the column titles are those of the new language (the list's rows are removed; the caller fills
+    // them). False, doing nothing, while the language is the one the titles were made in.
+    bool FollowLanguage();
 
     TListHeaderFormat* Format() { return format_.get(); }
     const TListHeaderFormat* Format() const { return format_.get(); }
@@ -100,6 +104,7 @@ protected:
 private:
     int scrollOffset_ = 0;
     QString formatName_;
+    QString language_;  // the interface language the titles were made in
     QString programKey_;
     QString registryName_;
     int lineHeight_ = 0;

@@ -15,7 +15,11 @@ public:
         setOption(QFileDialog::DontUseNativeDialog, true);
         // The overwrite question is ours (SaveNameAccepted), in the program's language and message box.
         setOption(QFileDialog::DontConfirmOverwrite, true);
-        setWindowTitle(request.title);
+        // A request without a title of its own gets Qt's title of its kind, so that the caption never falls
+        // back to the program's binary name.
+        setWindowTitle(!request.title.isEmpty() ? request.title
+                       : request.mode == FileDialogRequest::Mode::Save ? QFileDialog::tr("Save As")
+                                                                       : QFileDialog::tr("Open"));
         setNameFilter(QtFileFilter(request.filter));
         if (!request.defaultExtension.isEmpty()) setDefaultSuffix(request.defaultExtension);
         if (request.mode == FileDialogRequest::Mode::Save) {

@@ -47,7 +47,7 @@ TPointModifyForm::TPointModifyForm(TPointName* point, QWidget* owner) : QDialog(
     auto* buttons = new QHBoxLayout();
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = NamedButton(this, "Cancel", QStringLiteral("Elvet"));
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Mégse"));
     Help = NamedButton(this, "Help", QStringLiteral("Súgó"));
     buttons->addStretch();
     for (QPushButton* b : {OK, Cancel, Help}) buttons->addWidget(b);

@@ -56,7 +56,7 @@ TProjektDataForm::TProjektDataForm(QWidget* owner, TProjektData* data)
     ImportButton = NamedButton(this, "ImportButton", QStringLiteral("Import a vágólapról"));
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = NamedButton(this, "Cancel", QStringLiteral("Elvet"));
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Mégse"));
     Help = NamedButton(this, "Help", QStringLiteral("Súgó"));
     buttons->addWidget(ExportButton);
     buttons->addWidget(ImportButton);

@@ -155,7 +155,7 @@ TProjektOptionsForm::TProjektOptionsForm(QWidget* owner, TProjektOptions* option
     SaveButton = NamedButton(this, "SaveButton", QStringLiteral("Mentés..."));
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = NamedButton(this, "Cancel", QStringLiteral("Elvet"));
+    Cancel = NamedButton(this, "Cancel", QStringLiteral("Mégse"));
     Help = NamedButton(this, "Help", QStringLiteral("Súgó"));
     buttons->addWidget(LoadButton);
     buttons->addWidget(SaveButton);

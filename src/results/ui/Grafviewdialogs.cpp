@@ -268,7 +268,7 @@ TModifyPictItemForm::TModifyPictItemForm(QWidget* owner, const TPictItem& label)
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Elvet"), this);
+    Cancel = new QPushButton(QStringLiteral("Mégse"), this);
     Cancel->setObjectName(QStringLiteral("Cancel"));
     Help = new QPushButton(QStringLiteral("Súgó"), this);
     Help->setObjectName(QStringLiteral("Help"));
@@ -311,7 +311,7 @@ void OkCancel(QDialog* dialog, QVBoxLayout* main) {
     auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Elvet"), dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Mégse"), dialog);
     cancel->setObjectName(QStringLiteral("Cancel"));
     row->addStretch();
     row->addWidget(ok);

@@ -5,6 +5,8 @@
 #include "calc/Networkhost.h"
 #include "calc/Networktree.h"
 #include "calc/ui/Formattable.h"
+#include "foundation/ui/Listheader.h"
+#include "foundation/Clipboardstream.h"
 #include "foundation/Vqlanguages.h"
 #include "foundation/ui/Baseui.h"
 #include "foundation/ui/Formtranslation.h"
@@ -26,14 +28,23 @@ namespace {
 constexpr int kEditMenuGroup = 1;  // between the main window's File (0) and Lists (2) menus
 }
 
+namespace {
+// The result tables alive, in the order they were made: a second table of one kind is told apart by its
+// number in the caption.
+QList<const TNetworkTableViewBase*>& LiveTables() {
+    static QList<const TNetworkTableViewBase*> tables;
+    return tables;
+}
+}  // namespace
+
 TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network,
                                              const char* objectName, const QString& formatName,
                                              const QString& layoutName, const QString& captionKey)
-    : QWidget(owner), network_(network), treeNumber_(treeNumber), captionKey_(captionKey), formatName_(formatName),
-      layoutName_(layoutName) {
+    : QWidget(owner), network_(network), treeNumber_(treeNumber), captionKey_(captionKey) {
     setObjectName(QLatin1String(objectName));
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty("HelpContext", kHelpContext);
+    LiveTables().append(this);
     resize(640, 360);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +64,6 @@ TNetworkTableViewBase::TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber
     font.ApplyToFont(listFont, false);
     ItemsView->setFont(listFont);
     ItemsView->SetFormat(formatName, layoutName);
-    language_ = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
     ItemsView->ColumnsChanged = [this] { RefreshTable(); };
 }
 
@@ -62,8 +72,16 @@ const TNetworkTree* TNetworkTableViewBase::Tree() const {
     return network_->Graf.Trees[treeNumber_].get();
 }
 
+TNetworkTableViewBase::~TNetworkTableViewBase() { LiveTables().removeAll(this); }
+
 void TNetworkTableViewBase::UpdateCaption() {
     QString caption = LangText(captionKey_, int(treeNumber_));
+    int ordinal = 1;
+    for (const TNetworkTableViewBase* t : LiveTables()) {
+        if (t == this) break;
+        if (t->captionKey_ == captionKey_ && t->treeNumber_ == treeNumber_) ++ordinal;
+    }
+    if (ordinal > 1) caption += QStringLiteral(" (%1)").arg(ordinal);
     // Values of a calculation that did not converge are the last finite ones: the caption says so.
     if (network_ && network_->IsCalculated() && !network_->Converged())
         caption += QStringLiteral(" - ") + LangText(QStringLiteral("IDS_NOTCONVERGED"));
@@ -73,11 +91,7 @@ void TNetworkTableViewBase::UpdateCaption() {
 void TNetworkTableViewBase::RefreshTable() {
     const QVariant selected = ItemsView->CurrentData();
     // After a change of the interface language the column titles are made again in the new one.
-    const QString language = TVQLanguages::Instance ? TVQLanguages::Instance->GetLanguage() : QString();
-    if (language != language_) {
-        language_ = language;
-        ItemsView->SetFormat(formatName_, layoutName_);
-    }
+    ItemsView->Header()->FollowLanguage();
     ItemsView->setUpdatesEnabled(false);
     ItemsView->Clear();
     Fill();
@@ -222,7 +236,7 @@ TNewNetworkTableForm::TNewNetworkTableForm(QWidget* owner) : QDialog(owner) {
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Elvet"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Mégse"), this);
     cancel->setObjectName(QStringLiteral("Button2"));
     auto* help = new QPushButton(QStringLiteral("Súgó"), this);
     help->setObjectName(QStringLiteral("Button3"));

@@ -25,6 +25,7 @@ public:
     static constexpr int kHelpContext = 241;  // the page F1 opens while a result table is active
     TNetworkTableViewBase(QWidget* owner, uint32_t treeNumber, TNetwork* network, const char* objectName,
                           const QString& formatName, const QString& layoutName, const QString& captionKey);
+    ~TNetworkTableViewBase() override;
 
     // Refills the rows from the network and restores the selected row.
     void RefreshTable();
@@ -50,8 +51,6 @@ protected:
     TNetwork* network_;
     uint32_t treeNumber_;
     QString captionKey_;
-    QString formatName_, layoutName_;
-    QString language_;  // the interface language the column titles were made in
 };
 
 class TNetworkPointsTableViewForm : public TNetworkTableViewBase {

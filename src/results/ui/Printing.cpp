@@ -707,7 +707,7 @@ TGotoPageForm::TGotoPageForm(QWidget* owner, int pageCount, int currentPage) : Q
     layout->addWidget(PageNumber);
     OK = NamedButton(this, "OK", QStringLiteral("OK"));
     OK->setDefault(true);  // Enter in the number field confirms
-    auto* cancel = NamedButton(this, "Cancel", QStringLiteral("Mégsem"));
+    auto* cancel = NamedButton(this, "Cancel", QStringLiteral("Mégse"));
     layout->addWidget(OK);
     layout->addWidget(cancel);
     TranslateForm(this);

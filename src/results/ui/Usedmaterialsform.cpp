@@ -128,7 +128,7 @@ TUsedMaterialsExportForm::TUsedMaterialsExportForm(QWidget* owner, TUsedMaterial
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Elvet"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Mégse"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Cancel"));
     QPushButton* help = buttons->addButton(QStringLiteral("Súgó"), QDialogButtonBox::HelpRole);
     help->setObjectName(QStringLiteral("Help"));
