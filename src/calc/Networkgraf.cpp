@@ -227,6 +227,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
+    const TPathMacroTexts macros = TPathMacroTexts::Current();
 
     for (size_t i = 0; i < entries.size(); ++i) {
         const Reference& ref = entries[i];
@@ -253,7 +254,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
             if (temperatureKnown) h->Temperature = **known;
         }
         QString end0, end1;
-        h->GetEndPointNames(end0, end1);
+        h->GetEndPointNames(end0, end1, macros);
 
         // A sealed opening passes no air: like a closed element it is no path of the network.
         if (h->Closed == 0 && !h->IsSealed() && AddEdge(section.get(), end0, end1, ref, excludedSet, store)) {

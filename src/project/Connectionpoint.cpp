@@ -50,14 +50,24 @@ void ReplaceMacro(QString& text, const QString& macro, const QString& value) {
 }
 }  // namespace
 
+TPathMacroTexts TPathMacroTexts::Current() {
+    return {LangText(QStringLiteral("IDS_PATHMACROID")), LangText(QStringLiteral("IDS_PARTPATHMACROID")),
+            LangText(QStringLiteral("IDS_ITEMNAMEMACROID")), LangText(QStringLiteral("IDS_ROOMMACROID"))};
+}
+
 QString TConnectionPoint::ExpandMacros(const QString& name, const QString& path, const QString& partPath,
                                        const QString& itemName, bool itemMacros) {
+    return ExpandMacros(name, TPathMacroTexts::Current(), path, partPath, itemName, itemMacros);
+}
+
+QString TConnectionPoint::ExpandMacros(const QString& name, const TPathMacroTexts& macros, const QString& path,
+                                       const QString& partPath, const QString& itemName, bool itemMacros) {
     QString text = name;
-    ReplaceMacro(text, LangText(QStringLiteral("IDS_PATHMACROID")), path);
-    ReplaceMacro(text, LangText(QStringLiteral("IDS_PARTPATHMACROID")), partPath);
+    ReplaceMacro(text, macros.path, path);
+    ReplaceMacro(text, macros.partPath, partPath);
     if (itemMacros) {
-        ReplaceMacro(text, LangText(QStringLiteral("IDS_ITEMNAMEMACROID")), itemName);
-        ReplaceMacro(text, LangText(QStringLiteral("IDS_ROOMMACROID")), itemName);
+        ReplaceMacro(text, macros.itemName, itemName);
+        ReplaceMacro(text, macros.room, itemName);
     }
     return text;
 }

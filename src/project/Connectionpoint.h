@@ -15,6 +15,13 @@ class MyMemoryStream;
 class QDomElement;
 class QXmlStreamWriter;
 
+// The four macro texts of the active language, looked up once for a run of expansions (a network check
+// expands two names per section).
+struct TPathMacroTexts {
+    QString path, partPath, itemName, room;
+    static TPathMacroTexts Current();
+};
+
 class TConnectionPoint {
 public:
     static constexpr int16_t RecordVersion = 51;
@@ -36,6 +43,9 @@ public:
     // the very macro it replaces cannot make the expansion endless.
     static QString ExpandMacros(const QString& name, const QString& path, const QString& partPath,
                                 const QString& itemName, bool itemMacros);
+    // The same with macro texts fetched beforehand.
+    static QString ExpandMacros(const QString& name, const TPathMacroTexts& macros, const QString& path,
+                                const QString& partPath, const QString& itemName, bool itemMacros);
 
 private:
     QString name_;

@@ -506,7 +506,7 @@ QString THydraulic::ExpandedPointName(int i) const {
     return TConnectionPoint::ExpandMacros(Points[i & 1].GetName(), MacroPath, MacroPartPath, MacroItemName, true);
 }
 
-void THydraulic::GetEndPointNames(QString& name0, QString& name1) const {
-    name0 = ExpandedPointName(0);
-    name1 = ExpandedPointName(1);
+void THydraulic::GetEndPointNames(QString& name0, QString& name1, const TPathMacroTexts& macros) const {
+    name0 = TConnectionPoint::ExpandMacros(Points[0].GetName(), macros, MacroPath, MacroPartPath, MacroItemName, true);
+    name1 = TConnectionPoint::ExpandMacros(Points[1].GetName(), macros, MacroPath, MacroPartPath, MacroItemName, true);
 }

@@ -157,7 +157,8 @@ public:
 
     // The name of point i with the element's macro values expanded (item macros included).
     QString ExpandedPointName(int i) const;
-    void GetEndPointNames(QString& name0, QString& name1) const;
+    // Both expanded end names; the macro texts are those of the active language, fetched by the caller.
+    void GetEndPointNames(QString& name0, QString& name1, const TPathMacroTexts& macros) const;
 
 private:
     // Copies or moves every field but DialogReady, which stays with this element.
