@@ -9,7 +9,7 @@
 void WriteElementRecord(MyMemoryStream& stream, const THydraulic& element) { element.SaveToStream(stream); }
 
 bool ReadElementRecord(MyMemoryStream& stream, THydraulic& element, int16_t version) {
-    return element.LoadFromStream(stream, version);
+    return element.LoadFromStreamInPlace(stream, version);
 }
 
 void ReadElementXml(const QDomElement& hydraulic, THydraulic& element) {

@@ -10,7 +10,8 @@ class THydraulic;
 
 // Writes the element's record, its end chunk with the length word.
 void WriteElementRecord(MyMemoryStream& stream, const THydraulic& element);
-// Reads the element's record (version 102 or 103) and the length word of its end chunk.
+// Reads the element's record (version 102 or 103) and the length word of its end chunk straight into element:
+// damaged data may leave part of it read, so the callers read into a scratch element of their own.
 bool ReadElementRecord(MyMemoryStream& stream, THydraulic& element, int16_t version);
 // Reads a Hydraulic element into element. When it describes the device (a Brivola child), its duct pieces
 // replace those the element held instead of being added to them.

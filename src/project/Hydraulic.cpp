@@ -173,13 +173,20 @@ void THydraulic::SaveToStream(MyMemoryStream& s) const {
 }
 
 bool THydraulic::LoadFromStream(MyMemoryStream& s, int16_t version) {
+    // Read into a copy: a damaged record leaves this element as it was.
+    THydraulic read(*this);
+    if (!read.LoadFromStreamInPlace(s, version)) return false;
+    *this = std::move(read);
+    return true;
+}
+
+bool THydraulic::LoadFromStreamInPlace(MyMemoryStream& s, int16_t version) {
     if (version == 0) version = RecordVersion;
     if (version != RecordVersion && version != OldRecordVersion) {
         ShowVersionError(version);
         return false;
     }
-    // Read into a copy: a damaged record leaves this element as it was.
-    THydraulic read(*this);
+    THydraulic& read = *this;
     read.SubElements.clear();
     for (;;) {
         const int16_t tag = ReadChunkTag(s);
@@ -229,7 +236,6 @@ bool THydraulic::LoadFromStream(MyMemoryStream& s, int16_t version) {
             break;  // a chunk this version does not know: skipped by its length
         }
     }
-    *this = std::move(read);
     return true;
 }
 

@@ -120,6 +120,9 @@ public:
     // Versions 102 and 103 (0 = 103); any other shows IDS_VERSIONERR and returns false, changing nothing.
     // Damaged data raises the data-read error and changes nothing.
     bool LoadFromStream(MyMemoryStream& stream, int16_t version);
+    // The same read straight into this element, for a caller that reads into a scratch element of its own:
+    // damaged data may leave part of the record read. A wrong version still changes nothing.
+    bool LoadFromStreamInPlace(MyMemoryStream& stream, int16_t version);
     void WriteXML(QXmlStreamWriter& writer) const;
     // Missing attributes leave their fields; a number the numeric input refuses raises its exception.
     void ReadXML(const QDomElement& element);
