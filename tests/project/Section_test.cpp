@@ -165,6 +165,30 @@ TEST_F(SectionTest, LoadingIntoAUsedSectionKeepsNothingOfItsOldState) {
     EXPECT_EQ(s.OperatingModes.size(), 1u);
 }
 
+TEST_F(SectionTest, ARecordCutInsideItsElementLeavesTheElementAsItWas) {
+    TNormalSection written;
+    written.Hydraulic.Points[0].SetName("A");
+    written.Hydraulic.Points[1].SetName("B");
+    written.Hydraulic.Name = "Door";
+    const QByteArray rec = RecordOf(written);
+    // The element record begins after the version, chunk 1 (14 bytes) and the empty chunk 2 (4 bytes).
+    const int elementBegin = 2 + 14 + 4;
+    for (int cut = elementBegin + 1; cut < rec.size() - 12; ++cut) {
+        TNormalSection s;
+        s.Hydraulic.Points[0].SetName("old0");
+        s.Hydraulic.Name = "old";
+        bool read = false;
+        try {
+            read = ReadRecord(s, rec.left(cut));
+        } catch (const Exception&) {
+        }
+        EXPECT_FALSE(read) << cut;
+        EXPECT_EQ(s.Hydraulic.Points[0].GetName(), "old0") << cut;
+        EXPECT_EQ(s.Hydraulic.Points[1].GetName(), "") << cut;
+        EXPECT_EQ(s.Hydraulic.Name, "old") << cut;
+    }
+}
+
 TEST_F(SectionTest, XmlFormRoundTrips) {
     TNormalSection s;
     s.SetName("S1");
