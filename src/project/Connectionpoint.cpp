@@ -44,7 +44,7 @@ void ReplaceMacro(QString& text, const QString& macro, const QString& value) {
         const qsizetype p = text.indexOf(macro, from, Qt::CaseSensitive);
         if (p < 0) return;
         // Every macro text is two characters long by definition of the language files: two are removed.
-        text = text.left(p) + value + text.mid(p + 2);
+        text.replace(p, 2, value);
         from = p + value.size();
     }
 }
