@@ -49,7 +49,7 @@ void TQZKClipboardStream::AddTextCell(const QString& text, const QList<TListHead
     if (!spreadsheet_) return;
     bool rich = false;
     for (const auto& r : runs) rich = rich || r.kind != TListHeaderFormatCol::TitleRun::Plain;
-    rows_.last().append(rich ? Cell{Cell::Rich, text, runs} : Cell{Cell::String, text, {}});
+    rows_.last().append(rich ? Cell{Cell::Rich, text, runs, {}} : Cell{Cell::String, text, {}, {}});
 }
 
 void TQZKClipboardStream::AddCell(const QString& text) {

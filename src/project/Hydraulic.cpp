@@ -339,7 +339,9 @@ double THydraulic::PressureLossAt(double v, const AirDensitySource& air) {
     case Opening: {
         const float k = OpeningCoefficient();
         if (k == 0) return 0;  // sealed: no flow passes, so no flow meets a loss (the calculation leaves it out)
-        const double loss = std::pow(std::fabs(v) / k, 1.5);
+        // x^1.5 as x * sqrt(x): the same value, without a general power function in the innermost loop.
+        const double ratio = std::fabs(v) / k;
+        const double loss = ratio * std::sqrt(ratio);
         if (!std::isfinite(loss)) {
             fault(ErrorArithmetic);
             return 0;

@@ -173,7 +173,9 @@ protected:
         }
         EXPECT_GT(checked, 1);
         for (const Word& w : words)
-            if (w.page == 1 && SameLine(&w, line)) EXPECT_LE(w.right, rightEdge) << w.text.toStdString();
+            if (w.page == 1 && SameLine(&w, line)) {
+                EXPECT_LE(w.right, rightEdge) << w.text.toStdString();
+            }
     }
 
     QDomDocument languageDocument;

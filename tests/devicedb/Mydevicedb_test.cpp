@@ -243,15 +243,21 @@ TEST_F(DeviceDbFile, AFileWithoutTheMagicIsNeverWritten) {
         SCOPED_TRACE(c.what);
         QFile::remove(Name());
         if (c.make == Text) WriteBytes(Name(), c.bytes);
-        if (c.make == Fifo) ASSERT_EQ(::mkfifo(QFile::encodeName(Name()).constData(), 0600), 0);
-        if (c.make == DevZero) ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(Name()).constData()), 0);
+        if (c.make == Fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(Name()).constData(), 0600), 0);
+        }
+        if (c.make == DevZero) {
+            ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(Name()).constData()), 0);
+        }
         TDeviceDataModuleForm db(dir.path(), "Pelmarindax.wyx");  // returns: a pipe is not waited on
         EXPECT_FALSE(db.IsUsable());
         EXPECT_TRUE(db.OpenMessage().contains("Pelmarindax.wyx")) << db.OpenMessage().toStdString();
         EXPECT_THROW(db.CreateTableItem(10, "x"), Exception);
         db.ResetDatabase();
         EXPECT_THROW(db.SaveDatabase(), Exception);
-        if (c.make == Text) EXPECT_EQ(FileBytes(Name()), c.bytes);
+        if (c.make == Text) {
+            EXPECT_EQ(FileBytes(Name()), c.bytes);
+        }
         EXPECT_FALSE(QFile::exists(Name() + ".bak"));
     }
 }

@@ -84,8 +84,9 @@ TEST_F(DbitemTest, AnItemWhoseLoadFailedIsNeverSavedOverItsRecord) {
         const QString text = boxes.Messages()[0].text;
         EXPECT_TRUE(text.endsWith(QLatin1String(c.message))) << text.toStdString();
         // A damaged record is named with its file; a refused version says so itself.
-        if (c.message == std::string_view("read error"))
+        if (c.message == std::string_view("read error")) {
             EXPECT_TRUE(text.contains(QLatin1String(c.what)) && text.contains(store->GetFileName())) << text.toStdString();
+        }
         p.x = "changed";
         ASSERT_TRUE(store->FindTable(TPointName::ItemKind, 0, c.what));
         EXPECT_FALSE(p.SaveToProject(*store));
