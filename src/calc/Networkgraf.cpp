@@ -145,7 +145,8 @@ void TGrafEdge::CalcLoss(const AirDensitySource& air) const {
 
 void TGrafEdge::AddCalcErrors(const TDataModuleForm* store) const {
     const THydraulic* h = GetHydraulic();
-    if (!h) return;
+    // Most edges have no error: their description is not built at all.
+    if (!h || h->CalcErrors == 0) return;
     void* extra = ItemIndex >= 0 ? &GrafDBItems()[ItemIndex].MessageEdge : nullptr;
     h->AddCalcErrors(static_cast<int16_t>(SectionRef.type), SectionRef.key, SectionRef.name, 0, Description(), extra,
                      store, &TGlobalMessages::Instance());
