@@ -42,16 +42,10 @@ class CachedAirDensity : public AirDensitySource {
 public:
     explicit CachedAirDensity(const AirDensitySource& base) : base_(base) {}
     double AirDensity(double t) const override {
-        if (!std::isfinite(t)) return base_.AirDensity(t);
-        // Most sections share one temperature: the last answer is kept in front of the table.
+        // Most sections share one temperature: the last answer is kept in front of the table. Only a finite
+        // temperature is ever kept there.
         if (haveLast_ && t == lastTemperature_) return lastDensity_;
-        const auto it = cache_.constFind(t);
-        const double rho = it != cache_.constEnd() ? *it : base_.AirDensity(t);
-        if (it == cache_.constEnd()) cache_.insert(t, rho);
-        lastTemperature_ = t;
-        lastDensity_ = rho;
-        haveLast_ = true;
-        return rho;
+        return lookUp(t);
     }
 
     void PieceAirProperties(double t, float& density, float& viscosity) const override {
@@ -67,6 +61,18 @@ public:
     }
 
 private:
+    // Out of line, so that the answer kept in front costs no more than its comparison.
+    [[gnu::noinline]] double lookUp(double t) const {
+        if (!std::isfinite(t)) return base_.AirDensity(t);
+        const auto it = cache_.constFind(t);
+        const double rho = it != cache_.constEnd() ? *it : base_.AirDensity(t);
+        if (it == cache_.constEnd()) cache_.insert(t, rho);
+        lastTemperature_ = t;
+        lastDensity_ = rho;
+        haveLast_ = true;
+        return rho;
+    }
+
     const AirDensitySource& base_;
     mutable QHash<double, double> cache_;
     mutable QHash<double, std::pair<float, float>> pieceCache_;

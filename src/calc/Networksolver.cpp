@@ -357,19 +357,18 @@ void SubNetworkSolve::setEdgeFlows() {
 
 void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
     std::fill(r.begin(), r.end(), 0.0);
+    // The section lines are asked for only while the log writes them: the evaluation without them is lean.
+    const bool lines = log && CalcLogging(CalcLogFlag::Sections);
     for (int e = 0; e < count_; ++e) {
         float dp = 0;
         if (h_[e]) {
-            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, log, log ? text_[e] : QString(), run_.Air);
+            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, lines, text_[e], run_.Air);
             dp = h_[e]->GetPressureLoss();
         }
         loss_[e] = dp;
-        for (size_t t = loopsAt_[e]; t < loopsAt_[e + 1]; ++t) {
-            if (loops_[t] & 1)
-                r[loops_[t] / 2] += dp;
-            else
-                r[loops_[t] / 2] -= dp;
-        }
+        // Adding -dp is subtracting dp, bit for bit.
+        const double forward = dp, backward = -forward;
+        for (size_t t = loopsAt_[e]; t < loopsAt_[e + 1]; ++t) r[loops_[t] >> 1] += loops_[t] & 1 ? forward : backward;
     }
     if (log) logResiduals(r);
 }

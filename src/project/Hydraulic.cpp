@@ -433,53 +433,73 @@ double THydraulic::InitialVolume(const AirDensitySource& air) {
 
 double THydraulic::InitialVolume() { return InitialVolume(OpenOptions()); }
 
-bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, const AirDensitySource& air) {
-    if (flags & ClearErrors) CalcErrors = 0;
+namespace {
+// The loss (Pa) at the element's mass flow; a loss beyond the single-precision range becomes infinite
+// here: that is an arithmetic fault of the law as well, and the message list must show it.
+float LossAtFlow(THydraulic& e, const AirDensitySource& air) {
+    const double rho = air.AirDensity(e.Temperature);
+    const float dp = static_cast<float>(e.PressureLossAt(e.Volume / rho, air));
+    if (!std::isfinite(dp)) e.CalcErrors |= THydraulic::ErrorArithmetic;
+    return dp;
+}
+
+// Every step the flags ask for, with the log lines.
+bool SectionLossSteps(THydraulic& e, int16_t flags, bool log, const QString& text, const AirDensitySource& air) {
+    if (flags & THydraulic::ClearErrors) e.CalcErrors = 0;
     const TCalcLogState& calcLog = CalcLog();
     const bool logging = log && (calcLog.Flags & CalcLogSwitch::Sections);
-    if (logging) calcLog.Write(Points[0].GetName() + QStringLiteral(" - ") + Points[1].GetName() + text);
+    if (logging) calcLog.Write(e.Points[0].GetName() + QStringLiteral(" - ") + e.Points[1].GetName() + text);
 
     double lossSum = 0;
     struct PutZeroBack {
-        THydraulic* element;
+        THydraulic& element;
         bool active = false;
         ~PutZeroBack() {
-            if (active) element->Volume = 0;
+            if (active) element.Volume = 0;
         }
-    } putBack{this};
+    } putBack{e};
 
-    if (flags & ComputeLoss) {
-        TotalPressureLoss = 0;
-        if (Volume == 0 && !(flags & NetworkFlow)) {
-            InitialVolume(air);
+    if (flags & THydraulic::ComputeLoss) {
+        e.TotalPressureLoss = 0;
+        if (e.Volume == 0 && !(flags & THydraulic::NetworkFlow)) {
+            e.InitialVolume(air);
             // With the resistance step the starting flow is taken out again, also when a step fails.
-            putBack.active = (flags & ComputeResistance) != 0;
+            putBack.active = (flags & THydraulic::ComputeResistance) != 0;
         }
-        const double rho = air.AirDensity(Temperature);
-        const float dp = static_cast<float>(PressureLossAt(Volume / rho, air));
-        // A finite loss beyond the single-precision range becomes infinite here: that is an arithmetic fault
-        // of the law as well, and the message list must show it.
-        if (!std::isfinite(dp)) CalcErrors |= 1;
+        const float dp = LossAtFlow(e, air);
         lossSum += dp;
-        TotalPressureLoss += dp;
+        e.TotalPressureLoss += dp;
         if (logging)
-            calcLog.Write(QStringLiteral("\tV=") + FormatGeneral(Volume, 6) + QStringLiteral("\tdp=") +
-                          FormatGeneral(TotalPressureLoss, 6));
+            calcLog.Write(QStringLiteral("\tV=") + FormatGeneral(e.Volume, 6) + QStringLiteral("\tdp=") +
+                          FormatGeneral(e.TotalPressureLoss, 6));
     }
-    if (flags & ComputeResistance) {
-        if (std::fabs(Volume) > 0) {
-            if (Type == Chimney) {
-                const double stack = static_cast<float>(air.AirDensity(Temperature)) * Gravity * h;
-                Resistance = static_cast<float>((lossSum - stack) / Volume / Volume);
+    if (flags & THydraulic::ComputeResistance) {
+        if (std::fabs(e.Volume) > 0) {
+            if (e.Type == THydraulic::Chimney) {
+                const double stack = static_cast<float>(air.AirDensity(e.Temperature)) * THydraulic::Gravity * e.h;
+                e.Resistance = static_cast<float>((lossSum - stack) / e.Volume / e.Volume);
             } else {
-                Resistance = static_cast<float>(lossSum / Volume / Volume);
+                e.Resistance = static_cast<float>(lossSum / e.Volume / e.Volume);
             }
         } else {
-            Resistance = 0;
+            e.Resistance = 0;
         }
     }
     if (logging) calcLog.Write(QStringLiteral("\r\n"));
     return true;
+}
+}  // namespace
+
+bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, const AirDensitySource& air) {
+    // The residual evaluation without its log line, many times per calculation, is the loss at the flow
+    // alone; it stays out of the frame the log lines need.
+    if (flags == FlagsResidual && !log) {
+        CalcErrors = 0;
+        TotalPressureLoss = 0;
+        TotalPressureLoss += LossAtFlow(*this, air);
+        return true;
+    }
+    return SectionLossSteps(*this, flags, log, text, air);
 }
 
 bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text) {
