@@ -167,11 +167,6 @@ int TNetworkTree::FindPoint(const QString& key) const {
     return it == pointByKey_.constEnd() ? -1 : *it;
 }
 
-int TNetworkTree::LoopPointOf(const QString& key) const {
-    const int point = FindPoint(key);
-    return point < 0 ? -1 : loopIndexOfPoint_[point];
-}
-
 // ---- loop search ----
 
 void TNetworkTree::FindLoops(TCalcRun& run) {
@@ -192,9 +187,12 @@ void TNetworkTree::FindLoops(TCalcRun& run) {
 }
 
 void TNetworkTree::findLoopPoints() {
+    loopEdgePoints_.clear();
+    loopEdgePoints_.reserve(Chords.size());
     for (const TLoopEdgeInfo& chord : Chords) {
         int a = FindPoint(ConvertPointName(chord.Edge.EndNames[0]));
         int b = FindPoint(ConvertPointName(chord.Edge.EndNames[1]));
+        loopEdgePoints_.push_back({a, b});
         // Up both tree paths to the nearest common ancestor, always from the deeper-numbered end.
         while (a >= 0 && b >= 0) {
             const bool takeEnd1 = b >= a;
@@ -230,18 +228,26 @@ void TNetworkTree::collectLoopTreeEdges() {
         if (point.Parent < 0 || loopIndexOfPoint_[point.Parent] < 0) continue;
         point.Edge.LoopFlag = true;
         LoopEdges.emplace_back(point.Edge);
+        // The tree edge joins the point to its parent, which lies at end 1 when the edge is oriented.
+        const int32_t self = info.PointIndex;
+        loopEdgePoints_.push_back(point.Edge.Orientation ? std::array<int32_t, 2>{self, point.Parent}
+                                                         : std::array<int32_t, 2>{point.Parent, self});
     }
 }
 
 void TNetworkTree::prepareLoopEdges(const AirDensitySource& air) {
     const bool log = CalcLogging(CalcLogFlag::Sections);
-    for (TLoopEdgeInfo& e : LoopEdges) {
+    for (size_t q = 0; q < LoopEdges.size(); ++q) {
+        TLoopEdgeInfo& e = LoopEdges[q];
         THydraulic* h = e.Edge.GetHydraulic();
         if (h) {
             h->InitialVolume(air);
             h->CalcSectionLoss(THydraulic::FlagsStart, false, QString(), air);
         }
-        for (int k = 0; k < 2; ++k) e.LoopPoint[k] = LoopPointOf(ConvertPointName(e.Edge.EndNames[k]));
+        for (int k = 0; k < 2; ++k) {
+            const int32_t point = loopEdgePoints_[q][k];
+            e.LoopPoint[k] = point < 0 ? -1 : loopIndexOfPoint_[point];
+        }
         if (log && h)
             CalcLogWrite(GetEndPointsText(*h) + QStringLiteral("\tK=") + LogNumber(h->Resistance) +
                          QStringLiteral("\tV=") + LogNumber(h->Volume) + QStringLiteral("\t") +

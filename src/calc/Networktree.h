@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -125,9 +126,11 @@ private:
     void logLoopPoints(int pass) const;
     void logLoopEdges() const;
     void solveRange(size_t first, size_t count, int loops, TCalcRun& run);
-    int LoopPointOf(const QString& key) const;
 
     QHash<QString, int32_t> pointByKey_;  // name key -> the point with it (keys are unique among points)
     QSet<QString> chordEndKeys_;          // name keys of the chords' ends
     std::vector<int32_t> loopIndexOfPoint_;  // point index -> its loop point index, -1 when on no loop
+    // The points of end 0 and end 1 of each loop edge as the search collects them (chords first, then tree
+    // edges), -1 for an end that names no point; read when the edges get their loop points.
+    std::vector<std::array<int32_t, 2>> loopEdgePoints_;
 };
