@@ -78,11 +78,6 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
             }
         points = static_cast<int>(idOf.size());
     }
-    auto swapPositions = [&](int p, int q) {
-        if (p == q) return;
-        std::swap(edges[p], edges[q]);
-        std::swap(ends[p], ends[q]);
-    };
     std::vector<int> uses(points, 0);
     for (int p = n; p < count; ++p) {
         ++uses[ends[p][0]];
@@ -101,33 +96,47 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
             }
     std::vector<int> local(points, -1);
     int next = 0;
-    // The tree edges at each point, by an id that follows the edge through the swaps; the positions of the
-    // edges with a numbered end wait in a heap, smallest first (an entry that an edge has left is skipped).
+    // Each edge has an id, its position on entry, that follows it through the swaps: the swaps move ids
+    // only, and the edges take their final positions at the end. The tree edges at each point are listed
+    // by id, in position order, in one shared array; the positions of the edges with a numbered end wait
+    // in a heap, smallest first (an entry that an edge has left is skipped).
     std::vector<int> idAt(count), positionOf(count);
-    std::vector<std::vector<int>> treeEdgesAt(points);
+    std::vector<int> listStart(static_cast<size_t>(points) + 1, 0);
+    for (int t = 0; t < points; ++t) listStart[t + 1] = listStart[t] + uses[t];
+    std::vector<int> treeEdgesAt(static_cast<size_t>(listStart[points]));
+    for (int p = 0; p < count; ++p) idAt[p] = positionOf[p] = p;
     for (int p = n; p < count; ++p) {
-        idAt[p] = positionOf[p] = p;
-        treeEdgesAt[ends[p][0]].push_back(p);
-        if (ends[p][1] != ends[p][0]) treeEdgesAt[ends[p][1]].push_back(p);
+        treeEdgesAt[listStart[ends[p][0]]++] = p;
+        if (ends[p][1] != ends[p][0]) treeEdgesAt[listStart[ends[p][1]]++] = p;
     }
-    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> waiting;
+    // Each list's start moved to its end while it was filled: the lists are [listStart[t - 1], listStart[t]).
+    auto edgesAt = [&](int point) {
+        const int* first = treeEdgesAt.data() + (point > 0 ? listStart[point - 1] : 0);
+        return std::pair<const int*, const int*>(first, treeEdgesAt.data() + listStart[point]);
+    };
+    std::vector<std::pair<int, int>> heap;
+    heap.reserve(treeEdgesAt.size());
+    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> waiting(
+        std::greater<>(), std::move(heap));
     auto number = [&](int point) {
         if (local[point] >= 0) return;
         local[point] = next++;
-        for (const int id : treeEdgesAt[point]) waiting.emplace(positionOf[id], id);
+        for (auto [id, last] = edgesAt(point); id != last; ++id) waiting.emplace(positionOf[*id], *id);
     };
     auto place = [&](int p, int q) {
         if (p == q) return;
-        swapPositions(p, q);
         std::swap(idAt[p], idAt[q]);
         positionOf[idAt[p]] = p;
         positionOf[idAt[q]] = q;
     };
     place(n, start);
-    number(ends[n][freeEnd]);
-    number(ends[n][1 - freeEnd]);
-    edges[n].LocalPoint[freeEnd] = local[ends[n][freeEnd]];
-    edges[n].LocalPoint[1 - freeEnd] = local[ends[n][1 - freeEnd]];
+    {
+        const std::array<int, 2>& end = ends[idAt[n]];
+        number(end[freeEnd]);
+        number(end[1 - freeEnd]);
+        edges[idAt[n]].LocalPoint[freeEnd] = local[end[freeEnd]];
+        edges[idAt[n]].LocalPoint[1 - freeEnd] = local[end[1 - freeEnd]];
+    }
 
     // At each position the first edge from there on with an end already numbered (end 0 tested first). The
     // edge a swap moves away from the position has no numbered end (else it would be that first edge), so
@@ -144,14 +153,21 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
         }
         if (q < 0) break;  // not joined to the numbered part (the loop search never gives this)
         place(p, q);
-        const int matched = local[ends[p][0]] >= 0 ? 0 : 1;
-        const int other = ends[p][1 - matched];
+        const int id = idAt[p];
+        const int matched = local[ends[id][0]] >= 0 ? 0 : 1;
+        const int other = ends[id][1 - matched];
         number(other);
-        edges[p].LocalPoint[matched] = local[ends[p][matched]];
-        edges[p].LocalPoint[1 - matched] = local[other];
+        edges[id].LocalPoint[matched] = local[ends[id][matched]];
+        edges[id].LocalPoint[1 - matched] = local[other];
     }
     for (int j = 0; j < n; ++j)
         for (int k = 0; k < 2; ++k) edges[j].LocalPoint[k] = local[ends[j][k]];
+    // The edges to their positions: every edge that moved is read once before any is written.
+    std::vector<TLoopEdgeInfo> moved;
+    for (int p = n; p < count; ++p)
+        if (idAt[p] != p) moved.push_back(std::move(edges[idAt[p]]));
+    for (int p = n, k = 0; p < count; ++p)
+        if (idAt[p] != p) edges[p] = std::move(moved[k++]);
 }
 
 // ---- loop membership ----
@@ -176,9 +192,11 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
         }
     auto creatorOf = [&](int t) { return t >= 0 && t < static_cast<int>(creator.size()) ? creator[t] : -1; };
 
+    // The members are gathered in one scratch list, and each loop's list is allocated once, at its size.
+    std::vector<TLoopMember> members;
     for (int j = 0; j < n && j < count; ++j) {
         TLoopEdgeInfo& closing = edges[j];
-        std::vector<TLoopMember>& members = closing.Members;
+        members.clear();
         members.push_back({j, true});
         int t = closing.LocalPoint[1], u = closing.LocalPoint[0];
         for (int steps = 0; t != u && t >= 0 && u >= 0 && steps <= count; ++steps) {
@@ -213,8 +231,7 @@ void MarkLoopMembership(TLoopedSubNetwork& edges, int n) {
             else
                 members[kept++] = members[i];
         }
-        members.resize(kept);
-        members.shrink_to_fit();
+        closing.Members.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(kept));
     }
 }
 
