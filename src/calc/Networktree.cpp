@@ -271,21 +271,46 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     // The edges at each loop point, by an id that follows the edge through the swaps, stiffest first. The
     // walk takes an edge of the largest K among a point's unprocessed edges, on equal K the one first in list
     // order: it keeps a cursor past the point's processed stiffest edges and looks at the run of equal K there.
+    // The lists of all points share one array: point lp's list is [incidentAt[lp], incidentAt[lp + 1]).
     std::vector<int32_t> idAt(count), positionOf(count);
     std::vector<float> stiffness(count);
-    std::vector<std::vector<int32_t>> incident(LoopPoints.size());
+    const size_t pointCount = LoopPoints.size();
+    auto endsAt = [&](size_t q, auto&& take) {
+        for (int end = 0; end < 2; ++end) {
+            const int32_t lp = edges[q].LoopPoint[end];
+            if (lp >= 0 && (end == 0 || lp != edges[q].LoopPoint[0])) take(lp);
+        }
+    };
+    std::vector<size_t> incidentAt(pointCount + 1, 0);
     for (size_t q = 0; q < count; ++q) {
         idAt[q] = positionOf[q] = static_cast<int32_t>(q);
         const float k = ResistanceOf(edges[q]);
         stiffness[q] = std::isnan(k) ? -std::numeric_limits<float>::infinity() : k;
-        for (int end = 0; end < 2; ++end) {
-            const int32_t lp = edges[q].LoopPoint[end];
-            if (lp >= 0 && (end == 0 || lp != edges[q].LoopPoint[0])) incident[lp].push_back(static_cast<int32_t>(q));
+        endsAt(q, [&](int32_t lp) { ++incidentAt[static_cast<size_t>(lp) + 1]; });
+    }
+    for (size_t lp = 0; lp < pointCount; ++lp) incidentAt[lp + 1] += incidentAt[lp];
+    std::vector<int32_t> incident(incidentAt[pointCount]);
+    {
+        std::vector<size_t> fill(incidentAt.begin(), incidentAt.end() - 1);
+        for (size_t q = 0; q < count; ++q) endsAt(q, [&](int32_t lp) { incident[fill[lp]++] = static_cast<int32_t>(q); });
+    }
+    // Stiffest first, on equal K in list order. Most points have a few edges: their lists take a stable
+    // insertion sort, which needs no buffer; a long list (the outdoor point's) the library's stable sort.
+    const auto stiffer = [&](int32_t a, int32_t b) { return stiffness[a] > stiffness[b]; };
+    for (size_t lp = 0; lp < pointCount; ++lp) {
+        if (incidentAt[lp + 1] - incidentAt[lp] > 16) {
+            std::stable_sort(incident.begin() + static_cast<std::ptrdiff_t>(incidentAt[lp]),
+                             incident.begin() + static_cast<std::ptrdiff_t>(incidentAt[lp + 1]), stiffer);
+            continue;
+        }
+        for (size_t i = incidentAt[lp] + 1; i < incidentAt[lp + 1]; ++i) {
+            const int32_t id = incident[i];
+            size_t at = i;
+            for (; at > incidentAt[lp] && stiffer(id, incident[at - 1]); --at) incident[at] = incident[at - 1];
+            incident[at] = id;
         }
     }
-    for (std::vector<int32_t>& ids : incident)
-        std::stable_sort(ids.begin(), ids.end(), [&](int32_t a, int32_t b) { return stiffness[a] > stiffness[b]; });
-    std::vector<size_t> cursor(LoopPoints.size(), 0);
+    std::vector<size_t> cursor(incidentAt.begin(), incidentAt.end() - 1);
     auto swapPositions = [&](size_t p, size_t q) {
         if (p == q) return;
         std::swap(edges[p], edges[q]);
@@ -314,16 +339,16 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
         const int32_t point = reached[current];
         // The stiffest unprocessed edge at the point; on equal K the first in list order.
         long best = -1;
-        if (point >= 0 && point < static_cast<int32_t>(incident.size())) {
-            const std::vector<int32_t>& ids = incident[point];
+        if (point >= 0 && static_cast<size_t>(point) < pointCount) {
+            const size_t last = incidentAt[point + 1];
             auto unprocessed = [&](int32_t id) {
                 const long p = positionOf[id];
                 return p >= static_cast<long>(lo) && p < static_cast<long>(hi);
             };
             size_t& c = cursor[point];
-            while (c < ids.size() && !unprocessed(ids[c])) ++c;
-            for (size_t t = c; t < ids.size() && stiffness[ids[t]] == stiffness[ids[c]]; ++t)
-                if (unprocessed(ids[t]) && (best < 0 || positionOf[ids[t]] < best)) best = positionOf[ids[t]];
+            while (c < last && !unprocessed(incident[c])) ++c;
+            for (size_t t = c; t < last && stiffness[incident[t]] == stiffness[incident[c]]; ++t)
+                if (unprocessed(incident[t]) && (best < 0 || positionOf[incident[t]] < best)) best = positionOf[incident[t]];
         }
         if (best >= 0) {
             TLoopEdgeInfo& e = edges[best];
