@@ -309,6 +309,7 @@ private:
     std::vector<float> loss_;     // each edge's loss at the current flows (Pa)
     std::vector<double> slope_;  // each edge's slope of loss over flow there (Pa per kg/h)
     std::vector<double> x_, r_, trial_;
+    std::vector<double> loopFlow_;  // each loop's flow while the tree edges' flows are set
 };
 
 bool AllFinite(const std::vector<double>& v) {
@@ -340,6 +341,13 @@ void SubNetworkSolve::prepare() {
     }
     // The matrix pattern: the pairs of loops that share an edge.
     pattern_.assign(n_, {});
+    {
+        // Each loop's list is allocated once, for all its pairs before the duplicates go.
+        std::vector<size_t> pairs(n_, 0);
+        for (int e = 0; e < count_; ++e)
+            for (size_t b = loopsAt_[e]; b < loopsAt_[e + 1]; ++b) pairs[loops_[b] / 2] += loopsAt_[e + 1] - b - 1;
+        for (int j = 0; j < n_; ++j) pattern_[j].reserve(pairs[j]);
+    }
     for (int e = 0; e < count_; ++e)
         for (size_t a = loopsAt_[e]; a < loopsAt_[e + 1]; ++a)
             for (size_t b = loopsAt_[e]; b < a; ++b) pattern_[loops_[b] / 2].push_back(loops_[a] / 2);
@@ -349,6 +357,7 @@ void SubNetworkSolve::prepare() {
     }
     loss_.assign(count_, 0.0f);
     slope_.assign(count_, 0.0);
+    loopFlow_.assign(n_, 0.0);
 }
 
 void SubNetworkSolve::logEdgeList() const {
@@ -361,12 +370,15 @@ void SubNetworkSolve::logEdgeList() const {
 }
 
 void SubNetworkSolve::setEdgeFlows() {
+    // The loop flows as the closing edges hold them, read once per pass; a loop that passes an edge
+    // backward adds the negated flow, which is the flow times -1, bit for bit.
+    for (int j = 0; j < n_; ++j) loopFlow_[j] = h_[j] ? h_[j]->GetVolume() : 0.0;
     for (int e = n_; e < count_; ++e) {
         if (!h_[e]) continue;
         double flow = 0;
         for (size_t t = loopsAt_[e]; t < loopsAt_[e + 1]; ++t) {
-            const THydraulic* closing = h_[loops_[t] / 2];
-            flow += (loops_[t] & 1 ? 1.0 : -1.0) * (closing ? closing->GetVolume() : 0.0);
+            const double v = loopFlow_[loops_[t] >> 1];
+            flow += loops_[t] & 1 ? v : -v;
         }
         h_[e]->Volume = flow;
     }
