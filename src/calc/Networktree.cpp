@@ -223,6 +223,8 @@ void TNetworkTree::sumLoopPointValues() {
 }
 
 void TNetworkTree::collectLoopTreeEdges() {
+    LoopEdges.reserve(LoopEdges.size() + LoopPoints.size());
+    loopEdgePoints_.reserve(loopEdgePoints_.size() + LoopPoints.size());
     for (const TLoopNodeInfo& info : LoopPoints) {
         TGrafNode& point = Points[info.PointIndex];
         if (point.Parent < 0 || loopIndexOfPoint_[point.Parent] < 0) continue;

@@ -11,6 +11,10 @@ public:
         : type(type), name(std::move(name)), key(key), key2(key2) {}
     Reference(const Reference&) = default;
     Reference& operator=(const Reference&) = default;
+    // Moving keeps the name's text where it is: lists of entries (and the graph's edges that hold one) are
+    // moved often.
+    Reference(Reference&&) noexcept = default;
+    Reference& operator=(Reference&&) noexcept = default;
     ~Reference() = default;
 
     uint16_t type = 0;  // store kind of the entry
