@@ -78,30 +78,32 @@ public:
     THydraulic& operator=(THydraulic&& other) noexcept;
 
     int32_t Kind = 2;  // 0 producer, 1 consumer, 2 normal section (every element of this system); not stored
-    TConnectionPoint Points[2];
+    // The fields that every evaluation of the law reads or writes come first and stand together, so that
+    // an evaluation touches few cache lines; the texts and the pieces follow.
     int16_t Type = Opening;
-    QString Name;           // device or opening chosen from the device database
+    int16_t IsOpened = 0;   // nonzero: Openeda12 applies
+    int16_t CalcErrors = 0;
     float a12 = 0;          // gap coefficient of the closed opening, m³/h per m at 1 Pa
     float Openeda12 = 0;    // gap coefficient of the opened opening
-    int16_t IsOpened = 0;   // nonzero: Openeda12 applies
     float l = 0;            // gap length, m
-    std::vector<SectionSubType> SubElements;  // duct pieces of a chimney or shaft
     float h = 0;            // height of a chimney or shaft, m
-    QString TemperatureSymbol;
     float Temperature = 0;  // air temperature in the element, °C
     float V0 = 0;           // additional volume flow through a chimney or shaft, m³/h
-    float c[7] = {};        // polynomial of pressure (Pa) against volume flow (m³/h), c[0] the constant term
     float Limit = 0;        // volume flow beyond which the polynomial is extrapolated, m³/h; 0 = none
+    float TotalPressureLoss = 0;  // Pa at Volume
+    double Volume = 0;      // mass flow, kg/h
+    float Resistance = 0;   // pressure loss over the square of the mass flow; not stored
     float InitialVolumeFlow = 0;  // starting volume flow given by the user, m³/h; 0 = by type (XML/record
                                   // name "InitialVolume")
+    float c[7] = {};        // polynomial of pressure (Pa) against volume flow (m³/h), c[0] the constant term
+    std::vector<SectionSubType> SubElements;  // duct pieces of a chimney or shaft
+    TConnectionPoint Points[2];
+    QString Name;           // device or opening chosen from the device database
+    QString TemperatureSymbol;
     float Power = 0;        // W (kept, not computed)
-    double Volume = 0;      // mass flow, kg/h
     float ForwardTemperature = 0;
     float BackwardTemperature = 0;
-    float Resistance = 0;   // pressure loss over the square of the mass flow; not stored
-    float TotalPressureLoss = 0;  // Pa at Volume
     float PowerLoss = 0;
-    int16_t CalcErrors = 0;
     int16_t Closed = 0;     // nonzero: shut off in the current operating mode
     int16_t TreeNumber = 0;
     QString MacroPath;      // values of the connection names' macros; not stored
