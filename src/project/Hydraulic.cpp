@@ -329,11 +329,40 @@ double THydraulic::polynomial(double x) const {
     return p;
 }
 
+namespace {
+// The chimney's law: its pieces at the flow plus V0, then the stack. Kept apart from the other laws, whose
+// evaluation then needs no frame for the pieces' exceptions.
+[[gnu::noinline]] double ChimneyLoss(THydraulic& e, double v, double stackTerm, const AirDensitySource& air) {
+    double sum = 0;
+    const double w = v + e.V0;
+    for (SectionSubType& piece : e.SubElements) {
+        double dp = 0;
+        try {
+            float rho = 0, nu = 0;
+            air.PieceAirProperties(e.Temperature, rho, nu);
+            dp = piece.PressureLoss(w, rho, nu);
+        } catch (const std::exception&) {
+            e.CalcErrors |= THydraulic::ErrorPiece;
+            return sum;
+        }
+        if (!std::isfinite(dp)) {
+            e.CalcErrors |= THydraulic::ErrorPiece;
+            return sum;
+        }
+        sum += dp;
+    }
+    if (!std::isfinite(stackTerm)) {
+        e.CalcErrors |= THydraulic::ErrorArithmetic;
+        return sum;
+    }
+    return sum + stackTerm;
+}
+}  // namespace
+
 double THydraulic::PressureLossAt(double v, const AirDensitySource& air) {
     // The stack density is taken first and outside the fault handling: a missing or invalid air density
     // is a clear error for the caller, not a fault of this element's law.
     const double stackTerm = Type == Chimney ? static_cast<float>(air.AirDensity(Temperature)) * Gravity * h : 0.0;
-    double sum = 0;
     auto fault = [this](int16_t bit) { CalcErrors |= bit; };
     switch (Type) {
     case Opening: {
@@ -348,30 +377,7 @@ double THydraulic::PressureLossAt(double v, const AirDensitySource& air) {
         }
         return v < 0 ? -loss : loss;
     }
-    case Chimney: {
-        const double w = v + V0;
-        for (SectionSubType& piece : SubElements) {
-            double dp = 0;
-            try {
-                float rho = 0, nu = 0;
-                air.PieceAirProperties(Temperature, rho, nu);
-                dp = piece.PressureLoss(w, rho, nu);
-            } catch (const std::exception&) {
-                fault(ErrorPiece);
-                return sum;
-            }
-            if (!std::isfinite(dp)) {
-                fault(ErrorPiece);
-                return sum;
-            }
-            sum += dp;
-        }
-        if (!std::isfinite(stackTerm)) {
-            fault(ErrorArithmetic);
-            return sum;
-        }
-        return sum + stackTerm;
-    }
+    case Chimney: return ChimneyLoss(*this, v, stackTerm, air);
     case Fan:
     case Other: {
         double loss;
