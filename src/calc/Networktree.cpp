@@ -239,12 +239,14 @@ void TNetworkTree::collectLoopTreeEdges() {
 
 void TNetworkTree::prepareLoopEdges(const AirDensitySource& air) {
     const bool log = CalcLogging(CalcLogFlag::Sections);
+    loopEdgeResistance_.assign(LoopEdges.size(), 0.0f);
     for (size_t q = 0; q < LoopEdges.size(); ++q) {
         TLoopEdgeInfo& e = LoopEdges[q];
         THydraulic* h = e.Edge.GetHydraulic();
         if (h) {
             h->InitialVolume(air);
             h->CalcSectionLoss(THydraulic::FlagsStart, false, QString(), air);
+            loopEdgeResistance_[q] = h->Resistance;
         }
         for (int k = 0; k < 2; ++k) {
             const int32_t point = loopEdgePoints_[q][k];
@@ -286,7 +288,8 @@ void TNetworkTree::splitSubNetworks(TCalcRun& run) {
     std::vector<size_t> incidentAt(pointCount + 1, 0);
     for (size_t q = 0; q < count; ++q) {
         idAt[q] = positionOf[q] = static_cast<int32_t>(q);
-        const float k = ResistanceOf(edges[q]);
+        // The resistances the starting evaluation left, when it ran for these very edges.
+        const float k = loopEdgeResistance_.size() == count ? loopEdgeResistance_[q] : ResistanceOf(edges[q]);
         stiffness[q] = std::isnan(k) ? -std::numeric_limits<float>::infinity() : k;
         endsAt(q, [&](int32_t lp) { ++incidentAt[static_cast<size_t>(lp) + 1]; });
     }

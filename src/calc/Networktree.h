@@ -133,4 +133,6 @@ private:
     // The points of end 0 and end 1 of each loop edge as the search collects them (chords first, then tree
     // edges), -1 for an end that names no point; read when the edges get their loop points.
     std::vector<std::array<int32_t, 2>> loopEdgePoints_;
+    // Each loop edge's resistance after its starting evaluation, in the order the edges had then.
+    std::vector<float> loopEdgeResistance_;
 };
