@@ -316,7 +316,8 @@ double THydraulic::GetVolume() const { return std::fabs(Volume) < 1e-10 ? 0.0 : 
 
 bool THydraulic::IsSealed() const { return Type == Opening && OpeningCoefficient() == 0; }
 
-float THydraulic::OpeningCoefficient() const {
+// Inline: the opening's law asks for it at every evaluation. Only this file calls it.
+inline float THydraulic::OpeningCoefficient() const {
     const float cValue = IsOpened ? Openeda12 : a12;
     return static_cast<float>(static_cast<double>(cValue) * l);
 }
@@ -442,7 +443,7 @@ double THydraulic::InitialVolume() { return InitialVolume(OpenOptions()); }
 namespace {
 // The loss (Pa) at the element's mass flow; a loss beyond the single-precision range becomes infinite
 // here: that is an arithmetic fault of the law as well, and the message list must show it.
-float LossAtFlow(THydraulic& e, const AirDensitySource& air) {
+[[gnu::always_inline]] inline float LossAtFlow(THydraulic& e, const AirDensitySource& air) {
     const double rho = air.AirDensity(e.Temperature);
     const float dp = static_cast<float>(e.PressureLossAt(e.Volume / rho, air));
     if (!std::isfinite(dp)) e.CalcErrors |= THydraulic::ErrorArithmetic;
