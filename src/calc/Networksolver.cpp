@@ -11,10 +11,9 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
-#include <functional>
-#include <queue>
 #include <utility>
 
 // ---- loop members ----
@@ -49,6 +48,47 @@ bool IsLoopForward(const TLoopEdgeInfo& closing, int position) {
 }
 
 // ---- local point numbering ----
+
+namespace {
+// A set of positions 0..size-1 that finds its first member from a position on: one bit per position and
+// one bit per nonzero word of those, so that the search skips empty stretches 4,096 positions at a time.
+class PositionSet {
+public:
+    explicit PositionSet(int size)
+        : words_((static_cast<size_t>(size) + 63) / 64, 0), summary_((words_.size() + 63) / 64, 0) {}
+    void Insert(int position) {
+        const size_t w = static_cast<size_t>(position) / 64;
+        words_[w] |= Bit(position);
+        summary_[w / 64] |= Bit(static_cast<int>(w));
+    }
+    void Erase(int position) {
+        const size_t w = static_cast<size_t>(position) / 64;
+        words_[w] &= ~Bit(position);
+        if (words_[w] == 0) summary_[w / 64] &= ~Bit(static_cast<int>(w));
+    }
+    // The smallest member at or after from, -1 when none.
+    int FirstFrom(int from) const {
+        size_t w = static_cast<size_t>(from) / 64;
+        if (w >= words_.size()) return -1;
+        if (const uint64_t bits = words_[w] & (~uint64_t(0) << (from % 64))) return Found(w, bits);
+        ++w;
+        for (size_t s = w / 64; s < summary_.size(); ++s) {
+            uint64_t nonzero = summary_[s];
+            if (s == w / 64) nonzero &= ~uint64_t(0) << (w % 64);
+            if (nonzero) {
+                const size_t word = s * 64 + static_cast<size_t>(std::countr_zero(nonzero));
+                return Found(word, words_[word]);
+            }
+        }
+        return -1;
+    }
+
+private:
+    static uint64_t Bit(int i) { return uint64_t(1) << (i % 64); }
+    static int Found(size_t word, uint64_t bits) { return static_cast<int>(word * 64) + std::countr_zero(bits); }
+    std::vector<uint64_t> words_, summary_;
+};
+}  // namespace
 
 // The tree edges of the sub-network (positions n and up) are put in an order in which every edge joins
 // one point already numbered to one new point, starting from a free end (a point of one tree edge only):
@@ -99,7 +139,7 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
     // Each edge has an id, its position on entry, that follows it through the swaps: the swaps move ids
     // only, and the edges take their final positions at the end. The tree edges at each point are listed
     // by id, in position order, in one shared array; the positions of the edges with a numbered end wait
-    // in a heap, smallest first (an entry that an edge has left is skipped).
+    // in a set of positions (entries below the current position are no longer looked at).
     std::vector<int> idAt(count), positionOf(count);
     std::vector<int> listStart(static_cast<size_t>(points) + 1, 0);
     for (int t = 0; t < points; ++t) listStart[t + 1] = listStart[t] + uses[t];
@@ -114,14 +154,11 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
         const int* first = treeEdgesAt.data() + (point > 0 ? listStart[point - 1] : 0);
         return std::pair<const int*, const int*>(first, treeEdgesAt.data() + listStart[point]);
     };
-    std::vector<std::pair<int, int>> heap;
-    heap.reserve(treeEdgesAt.size());
-    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>, std::greater<>> waiting(
-        std::greater<>(), std::move(heap));
+    PositionSet waiting(count);
     auto number = [&](int point) {
         if (local[point] >= 0) return;
         local[point] = next++;
-        for (auto [id, last] = edgesAt(point); id != last; ++id) waiting.emplace(positionOf[*id], *id);
+        for (auto [id, last] = edgesAt(point); id != last; ++id) waiting.Insert(positionOf[*id]);
     };
     auto place = [&](int p, int q) {
         if (p == q) return;
@@ -142,17 +179,11 @@ void NumberLocalPoints(TLoopedSubNetwork& edges, int n) {
     // edge a swap moves away from the position has no numbered end (else it would be that first edge), so
     // the positions in the heap stay valid.
     for (int p = n + 1; p < count; ++p) {
-        int q = -1;
-        while (!waiting.empty()) {
-            const auto [position, id] = waiting.top();
-            waiting.pop();
-            if (positionOf[id] == position && position >= p) {
-                q = position;
-                break;
-            }
-        }
+        const int q = waiting.FirstFrom(p);
         if (q < 0) break;  // not joined to the numbered part (the loop search never gives this)
         place(p, q);
+        // The edge now at q is the one that stood at p, which has no numbered end.
+        waiting.Erase(q);
         const int id = idAt[p];
         const int matched = local[ends[id][0]] >= 0 ? 0 : 1;
         const int other = ends[id][1 - matched];
