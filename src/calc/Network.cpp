@@ -353,7 +353,6 @@ void TNetwork::Solve(TCalcRun& run) {
         if (entry.Item) ClearLoadedResults(*entry.Item);
     for (auto& tree : Graf.Trees) tree->ResetResults();
     for (auto& tree : Graf.Trees) tree->FindLoops(run);
-    for (auto& tree : Graf.Trees) tree->ClearErrors(run.Air);
     for (int t = 0; t < TNetworkGraf::TreeCount; ++t) Graf.Trees[t]->ComputePressures(t, PressureOrigin1, run.Air);
 }
 

@@ -440,6 +440,9 @@ void TNetworkTree::ComputePressures(int treeNumber, float rootPressure, const Ai
     Points[0].Pressure = rootPressure;
     for (size_t i = 1; i < Points.size(); ++i) {
         TGrafNode& point = Points[i];
+        // The error bits of the solve go, and the evaluation at the final flow sets its own, while the
+        // element is at hand.
+        point.Edge.ClearErrors(air);
         point.Edge.CalcLoss(air);
         const THydraulic* h = point.Edge.GetHydraulic();
         const float dp = h ? h->GetPressureLoss() : 0.0f;
@@ -456,9 +459,6 @@ void TNetworkTree::ResetResults() {
     for (const TGrafNode& point : Points) point.Edge.ResetResults();
 }
 
-void TNetworkTree::ClearErrors(const AirDensitySource& air) {
-    for (size_t i = 1; i < Points.size(); ++i) Points[i].Edge.ClearErrors(air);
-}
 
 void TNetworkTree::ReportErrors(const TDataModuleForm* store) {
     for (size_t i = 1; i < Points.size(); ++i) Points[i].Edge.AddCalcErrors(store);

@@ -103,9 +103,10 @@ public:
     bool IsLoopEndName(const QString& key) const;
     // The loop search and the solve of every sub-network.
     void FindLoops(TCalcRun& run);
+    // Every tree edge's element is evaluated at its final flow, its error bits those of this evaluation,
+    // and the points get their pressures.
     void ComputePressures(int treeNumber, float rootPressure, const AirDensitySource& air);
     void ResetResults();
-    void ClearErrors(const AirDensitySource& air);
     void ReportErrors(const TDataModuleForm* store);
     int NodeCount() const { return static_cast<int>(Points.size()); }
     TGrafNode& GetNode(int index) { return Points[index]; }
