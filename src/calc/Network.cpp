@@ -348,10 +348,9 @@ void TNetwork::Solve(TCalcRun& run) {
                   [](const TGlobalErrorItem& item) { return IsCalculationMessage(item.Code); });
     Reserved[0] = Reserved[1] = 0;
     // Every loaded section starts without results: those the tree does not reach keep none of an earlier
-    // calculation.
+    // calculation. The tree edges' elements are among them, so they start without flow and power too.
     for (TGrafDBItem& entry : GrafDBItems())
         if (entry.Item) ClearLoadedResults(*entry.Item);
-    for (auto& tree : Graf.Trees) tree->ResetResults();
     for (auto& tree : Graf.Trees) tree->FindLoops(run);
     for (int t = 0; t < TNetworkGraf::TreeCount; ++t) Graf.Trees[t]->ComputePressures(t, PressureOrigin1, run.Air);
 }

@@ -128,13 +128,6 @@ QString TGrafEdge::LabelText(int index, bool withUnit) const {
     return h ? GetValueText(*h, index, withUnit) : QString();
 }
 
-void TGrafEdge::ResetResults() const {
-    if (THydraulic* h = GetHydraulic()) {
-        h->Power = 0;
-        h->Volume = 0;
-    }
-}
-
 void TGrafEdge::ClearErrors(const AirDensitySource& air) const {
     if (THydraulic* h = GetHydraulic()) h->CalcSectionLoss(THydraulic::FlagsReset, false, QString(), air);
 }

@@ -57,8 +57,6 @@ public:
     bool MatchesName(const QString& text) const;
     // Graph label: index 6 the description, other indexes the element's value text.
     QString LabelText(int index, bool withUnit) const;
-    // The element's power and flow become 0.
-    void ResetResults() const;
     // The element's error bits are cleared.
     void ClearErrors(const AirDensitySource& air) const;
     // The element's pressure loss at its current flow, with its line in the calculation log. Flow 0 stays 0

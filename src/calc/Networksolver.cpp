@@ -353,11 +353,12 @@ void SubNetworkSolve::prepare() {
     NumberLocalPoints(edges_, n_);
     MarkLoopMembership(edges_, n_);
     h_.resize(count_);
-    text_.resize(count_);
+    // The log text of a section's line, needed only while the log writes section lines.
+    const bool lines = CalcLogging(CalcLogFlag::Sections);
+    text_.assign(lines ? count_ : 0, QString());
     for (int e = 0; e < count_; ++e) {
         h_[e] = edges_[e].Edge.GetHydraulic();
-        // The log text of a section's line, needed only while the log writes section lines.
-        if (CalcLogging(CalcLogFlag::Sections)) text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
+        if (lines) text_[e] = QStringLiteral("\t") + edges_[e].Edge.SectionName();
     }
     // The loops of each edge, in loop order, from the loops' members.
     loopsAt_.assign(static_cast<size_t>(count_) + 1, 0);
@@ -418,11 +419,12 @@ void SubNetworkSolve::setEdgeFlows() {
 void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
     std::fill(r.begin(), r.end(), 0.0);
     // The section lines are asked for only while the log writes them: the evaluation without them is lean.
-    const bool lines = log && CalcLogging(CalcLogFlag::Sections);
+    const bool lines = log && CalcLogging(CalcLogFlag::Sections) && text_.size() == static_cast<size_t>(count_);
+    const QString noText;
     for (int e = 0; e < count_; ++e) {
         float dp = 0;
         if (h_[e]) {
-            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, lines, text_[e], run_.Air);
+            h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, lines, lines ? text_[e] : noText, run_.Air);
             dp = h_[e]->GetPressureLoss();
         }
         loss_[e] = dp;

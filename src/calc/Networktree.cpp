@@ -455,10 +455,6 @@ void TNetworkTree::ComputePressures(int treeNumber, float rootPressure, const Ai
     for (TGrafNode& point : Points) point.ShownPressure = point.Pressure;
 }
 
-void TNetworkTree::ResetResults() {
-    for (const TGrafNode& point : Points) point.Edge.ResetResults();
-}
-
 
 void TNetworkTree::ReportErrors(const TDataModuleForm* store) {
     for (size_t i = 1; i < Points.size(); ++i) Points[i].Edge.AddCalcErrors(store);

@@ -106,7 +106,6 @@ public:
     // Every tree edge's element is evaluated at its final flow, its error bits those of this evaluation,
     // and the points get their pressures.
     void ComputePressures(int treeNumber, float rootPressure, const AirDensitySource& air);
-    void ResetResults();
     void ReportErrors(const TDataModuleForm* store);
     int NodeCount() const { return static_cast<int>(Points.size()); }
     TGrafNode& GetNode(int index) { return Points[index]; }
