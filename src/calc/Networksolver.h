@@ -3,7 +3,9 @@
 // The unknowns are the mass flows (kg/h) of the loops' closing edges; every other edge of the sub-network
 // carries the signed sum of the flows of the loops it belongs to. The equations say that the signed
 // pressure losses around each loop add up to zero. A damped Newton iteration drives the loop residuals
-// (Pa) to zero. The matrix of the residuals' derivatives is L diag(s) L^T, L holding +1 or -1 where a
+// (Pa), summed from the sections' unrounded losses, to zero. It starts from one linear solve in which each
+// section's loss is a straight line through its losses at no flow and at its own starting flow, unless the
+// user gave a section of the sub-network its starting flow. The matrix of the residuals' derivatives is L diag(s) L^T, L holding +1 or -1 where a
 // loop passes an edge forward or backward and s each section's own slope of its loss over its flow (from
 // its law's derivative, or one extra evaluation of its law per update); it is symmetric, positive
 // definite for laws that rise with the flow, and factorised as L D L^T by a sparse factorisation whose
@@ -61,7 +63,7 @@ constexpr double ExactSlopeFlow = 100 * MinimumDerivativeStep;
 constexpr double StretchedStepResidual = 100;
 constexpr double StretchedStepFactor = 1.3;
 // The slope of the element's loss over its mass flow (Pa per kg/h) at its flow, loss being its loss there.
-double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air);
+double SectionSlope(THydraulic& h, double loss, const AirDensitySource& air);
 
 // Solves the sub-network whose first n edges close its loops; the flows stay in the sections' elements.
 TSubNetworkResult SolveSubNetwork(TLoopedSubNetwork& edges, int n, TCalcRun& run);
