@@ -230,13 +230,15 @@ bool FlowSettled(double before, double after) {
 }
 
 // An opening's law, (|V| / k)^1.5 at the volume flow V, has the slope 1.5 dp / flow, the density
-// cancelling out; it is taken so while the flow is well above the smallest derivative step. Every other
-// law, and an opening near no flow, where that slope falls to 0, gets the forward difference over its
-// step: exact for linear laws, within about a quarter per cent for the others. The element is left
-// exactly as it was.
-double SectionSlope(THydraulic& h, double loss, const AirDensitySource& air) {
+// cancelling out, and the secant dp / flow through no flow; either is taken so while the flow is well
+// above the smallest derivative step. Every other law, and an opening near no flow, where that slope falls
+// to 0, gets the forward difference over its step: exact for linear laws, within about a quarter per cent
+// for the others. The element is left exactly as it was.
+bool TakesOpeningSlope(const THydraulic& h) { return h.Type == THydraulic::Opening && std::fabs(h.Volume) >= ExactSlopeFlow; }
+
+double SectionSlope(THydraulic& h, double loss, const AirDensitySource& air, bool secant) {
     const double flow = h.Volume;
-    if (h.Type == THydraulic::Opening && std::fabs(flow) >= ExactSlopeFlow) return 1.5 * loss / flow;
+    if (TakesOpeningSlope(h)) return (secant ? 1.0 : 1.5) * loss / flow;
     const double step = SectionFlowStep(flow);
     // The element gets its flow, loss and error bits back also when the evaluation throws.
     struct Restore {
@@ -269,7 +271,9 @@ private:
     void setEdgeFlows();
     void computeResiduals(std::vector<double>& r, bool log);
     void logResiduals(const std::vector<double>& r) const;
-    void formMatrix(TSymmetricMatrix& m);
+    // Forms the Newton matrix at the current flows, with the openings' secants when asked; true when an
+    // opening's secant was taken, so that the step is no Newton step.
+    bool formMatrix(TSymmetricMatrix& m, bool secant);
     void placePairs(const TSymmetricMatrix& m);
     void assembleMatrix(TSymmetricMatrix& m);
     bool linearStart(TSymmetricMatrix& m);
@@ -392,11 +396,16 @@ void SubNetworkSolve::logResiduals(const std::vector<double>& r) const {
 // element of loops i and k is the signed sum of the slopes of the sections they share, summed edge by
 // edge in position order; it is symmetric by construction, and positive definite when the laws rise with
 // the flow.
-void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
+bool SubNetworkSolve::formMatrix(TSymmetricMatrix& m, bool secant) {
     placePairs(m);
+    bool secantTaken = false;
     for (int e = 0; e < count_; ++e)
-        if (h_[e] && pairsAt_[e] != pairsAt_[e + 1]) slope_[e] = SectionSlope(*h_[e], loss_[e], run_.Air);
+        if (h_[e] && pairsAt_[e] != pairsAt_[e + 1]) {
+            slope_[e] = SectionSlope(*h_[e], loss_[e], run_.Air, secant);
+            secantTaken = secantTaken || (secant && TakesOpeningSlope(*h_[e]));
+        }
     assembleMatrix(m);
+    return secantTaken;
 }
 
 void SubNetworkSolve::placePairs(const TSymmetricMatrix& m) {
@@ -512,7 +521,11 @@ TSubNetworkResult SubNetworkSolve::Run() {
     trial_.assign(n_, 0.0);
     TSymmetricMatrix m(n_, pattern_);
     placePairs(m);
-    if (!linearStart(m))
+    // After the linear start the first update takes the openings' secants: their flows may still be far
+    // from the answer, and over such a distance the line through no flow models an opening's law better
+    // than its tangent, which falls short by a third where a flow approaches its answer from above.
+    bool secant = linearStart(m);
+    if (!secant)
         for (int j = 0; j < n_; ++j) x_[j] = h_[j] ? h_[j]->InitialVolume(run_.Air) : 0.0;
     for (int j = 0; j < n_; ++j)
         if (h_[j]) h_[j]->Volume = x_[j];
@@ -535,7 +548,8 @@ TSubNetworkResult SubNetworkSolve::Run() {
             result.Result = TSubNetworkResult::CountMaxReached;
             break;
         }
-        formMatrix(m);
+        const bool newtonStep = !formMatrix(m, secant);
+        secant = false;
         if (logMatrices) {
             TMatrixClass dense(n_);
             for (int k = 0; k < n_; ++k) {
@@ -558,7 +572,8 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
         const std::vector<double> previous = x_;
         const bool solved = m.Solve(r_, update);
-        settled = true;
+        // Only a Newton step can tell that the flows have settled.
+        settled = newtonStep;
         for (int u = 0; u < n_; ++u) {
             x_[u] -= update[u] * run_.Relaxation;
             // The full Newton step is measured, not the damped move: a small relaxation value must not
@@ -571,12 +586,13 @@ TSubNetworkResult SubNetworkSolve::Run() {
             result.Result = TSubNetworkResult::NonFinite;
             break;
         }
-        // Far from the solution the stretched step is tried too; the better one stays. Without the log the
+        // Far from the solution the stretched step is tried too, unless the openings' secants have already
+        // stretched their steps; the better one stays. Without the log the
         // residuals of the step kept are those just evaluated, else the kept step is evaluated again, with
         // its log lines.
         bool evaluated = false;
         setEdgeFlows();
-        if (result.MeanResidual > StretchedStepResidual && run_.Relaxation == 1) {
+        if (newtonStep && result.MeanResidual > StretchedStepResidual && run_.Relaxation == 1) {
             computeResiduals(r_, false);
             const double plain = AllFinite(r_) ? mean(r_) : HUGE_VAL;
             moveFlows(previous, update, StretchedStepFactor);

@@ -108,11 +108,17 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
+        // After the linear start the first update takes the openings' secants, and is then no Newton step.
+        const bool secant = linear && result.Iterations == 0;
+        bool newton = true;
         TSymmetricMatrix m(n, pattern);
-        matrix(m, [&](int e) { return SectionSlope(*h(e), h(e)->UnroundedPressureLoss, run.Air); });
+        matrix(m, [&](int e) {
+            newton = newton && !(secant && TakesOpeningSlope(*h(e)));
+            return SectionSlope(*h(e), h(e)->UnroundedPressureLoss, run.Air, secant);
+        });
         if (!m.Factorize() || !m.Solve(r, update)) break;
         const std::vector<double> start = x;
-        settled = true;
+        settled = newton;
         for (int u = 0; u < n; ++u) {
             const double before = x[u];
             x[u] -= update[u] * run.Relaxation;
@@ -121,8 +127,8 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         }
         setFlows();
         residuals(r);
-        // Far from the solution the step stretched by its factor stays when it leaves less residual.
-        if (mean > StretchedStepResidual && run.Relaxation == 1) {
+        // Far from the solution the Newton step stretched by its factor stays when it leaves less residual.
+        if (newton && mean > StretchedStepResidual && run.Relaxation == 1) {
             const std::vector<double> plain = x, plainResiduals = r;
             for (int u = 0; u < n; ++u) {
                 x[u] = start[u] - update[u] * (StretchedStepFactor * run.Relaxation);
