@@ -231,14 +231,18 @@ bool FlowSettled(double before, double after) {
 
 // An opening's law, (|V| / k)^1.5 at the volume flow V, has the slope 1.5 dp / flow, the density
 // cancelling out, and the secant dp / flow through no flow; either is taken so while the flow is well
-// above the smallest derivative step. Every other law, and an opening near no flow, where that slope falls
-// to 0, gets the forward difference over its step: exact for linear laws, within about a quarter per cent
-// for the others. The element is left exactly as it was.
-bool TakesOpeningSlope(const THydraulic& h) { return h.Type == THydraulic::Opening && std::fabs(h.Volume) >= ExactSlopeFlow; }
+// above the smallest derivative step. A shaft without duct pieces has no slope. Every other law, and an
+// opening near no flow, where that slope falls to 0, gets the forward difference over its step: exact for
+// linear laws, within about a quarter per cent for the others. The element is left exactly as it was.
+bool TakesOpeningSlope(const THydraulic& h) {
+    return h.Type == THydraulic::Opening && std::fabs(h.Volume) >= ExactSlopeFlow;
+}
 
 double SectionSlope(THydraulic& h, double loss, const AirDensitySource& air, bool secant) {
     const double flow = h.Volume;
     if (TakesOpeningSlope(h)) return (secant ? 1.0 : 1.5) * loss / flow;
+    // A shaft without duct pieces loses its stack pressure whatever its flow.
+    if (h.Type == THydraulic::Chimney && h.SubElements.empty()) return 0;
     const double step = SectionFlowStep(flow);
     // The element gets its flow, loss and error bits back also when the evaluation throws.
     struct Restore {
