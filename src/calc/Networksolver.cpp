@@ -591,9 +591,8 @@ TSubNetworkResult SubNetworkSolve::Run() {
             break;
         }
         // Far from the solution the stretched step is tried too, unless the openings' secants have already
-        // stretched their steps; the better one stays. Without the log the
-        // residuals of the step kept are those just evaluated, else the kept step is evaluated again, with
-        // its log lines.
+        // stretched their steps; the better one stays. Without the log the residuals of the step kept are
+        // those just evaluated, else the kept step is evaluated again, with its log lines.
         bool evaluated = false;
         setEdgeFlows();
         if (newtonStep && result.MeanResidual > StretchedStepResidual && run_.Relaxation == 1) {

@@ -6,12 +6,12 @@
 // (Pa), summed from the sections' unrounded losses, to zero. It starts from one linear solve in which each
 // section's loss is a straight line through its losses at no flow and at its own starting flow, unless the
 // user gave a section of the sub-network its starting flow; the first update after it takes the openings'
-// secants instead of their tangents. The matrix of the residuals' derivatives is L diag(s) L^T, L holding +1 or -1 where a
-// loop passes an edge forward or backward and s each section's own slope of its loss over its flow (from
-// its law's derivative, or one extra evaluation of its law per update); it is symmetric, positive
-// definite for laws that rise with the flow, and factorised as L D L^T by a sparse factorisation whose
-// order and symbolic analysis are found once for the sub-network (Matrix.h). The flows move by the solution of the Newton system times the
-// relaxation factor. A sub-network counts as solved when the mean loop residual is at most 0.01 Pa and the
+// secants instead of their tangents. The matrix of the residuals' derivatives is L diag(s) L^T, L holding
+// +1 or -1 where a loop passes an edge forward or backward and s each section's own slope of its loss over
+// its flow (from its law's derivative, or one extra evaluation of its law per update); it is symmetric,
+// positive definite for laws that rise with the flow, and factorised as L D L^T by a sparse factorisation
+// whose order and symbolic analysis are found once for the sub-network (Matrix.h). The flows move by the
+// solution of the Newton system times the relaxation factor. A sub-network counts as solved when the mean loop residual is at most 0.01 Pa and the
 // last update moved no loop flow by more than 1e-5 of its new value plus 1 g/h: low losses (doors, shafts)
 // meet the residual test long before the flows are right.
 //
