@@ -77,6 +77,7 @@ template <class Source> void THydraulic::assignFields(Source&& other) {
     BackwardTemperature = other.BackwardTemperature;
     Resistance = other.Resistance;
     TotalPressureLoss = other.TotalPressureLoss;
+    UnroundedPressureLoss = other.UnroundedPressureLoss;
     PowerLoss = other.PowerLoss;
     CalcErrors = other.CalcErrors;
     Closed = other.Closed;
@@ -110,6 +111,7 @@ void THydraulic::Defaults() {
     IsOpened = CalcErrors = Closed = TreeNumber = 0;
     Power = ForwardTemperature = BackwardTemperature = TotalPressureLoss = PowerLoss = 0;
     Volume = 0;
+    UnroundedPressureLoss = 0;
     SubElements.clear();
     TemperatureSymbol = LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+0"));
     MacroPath.clear();
@@ -441,12 +443,15 @@ double THydraulic::InitialVolume(const AirDensitySource& air) {
 double THydraulic::InitialVolume() { return InitialVolume(OpenOptions()); }
 
 namespace {
-// The loss (Pa) at the element's mass flow; a loss beyond the single-precision range becomes infinite
-// here: that is an arithmetic fault of the law as well, and the message list must show it.
+// The loss (Pa) at the element's mass flow, rounded to single precision; the unrounded loss goes to the
+// element. A loss beyond the single-precision range becomes infinite here: that is an arithmetic fault of
+// the law as well, and the message list must show it.
 [[gnu::always_inline]] inline float LossAtFlow(THydraulic& e, const AirDensitySource& air) {
     const double rho = air.AirDensity(e.Temperature);
-    const float dp = static_cast<float>(e.PressureLossAt(e.Volume / rho, air));
+    const double loss = e.PressureLossAt(e.Volume / rho, air);
+    const float dp = static_cast<float>(loss);
     if (!std::isfinite(dp)) e.CalcErrors |= THydraulic::ErrorArithmetic;
+    e.UnroundedPressureLoss = std::isfinite(dp) ? loss : static_cast<double>(dp);
     return dp;
 }
 
@@ -468,6 +473,7 @@ bool SectionLossSteps(THydraulic& e, int16_t flags, bool log, const QString& tex
 
     if (flags & THydraulic::ComputeLoss) {
         e.TotalPressureLoss = 0;
+        e.UnroundedPressureLoss = 0;
         if (e.Volume == 0 && !(flags & THydraulic::NetworkFlow)) {
             e.InitialVolume(air);
             // With the resistance step the starting flow is taken out again, also when a step fails.
@@ -503,6 +509,7 @@ bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, c
     if (flags == FlagsResidual && !log) {
         CalcErrors = 0;
         TotalPressureLoss = 0;
+        UnroundedPressureLoss = 0;
         TotalPressureLoss += LossAtFlow(*this, air);
         return true;
     }

@@ -86,12 +86,16 @@ public:
     float a12 = 0;          // gap coefficient of the closed opening, m³/h per m at 1 Pa
     float Openeda12 = 0;    // gap coefficient of the opened opening
     float l = 0;            // gap length, m
-    float h = 0;            // height of a chimney or shaft, m
     float Temperature = 0;  // air temperature in the element, °C
-    float V0 = 0;           // additional volume flow through a chimney or shaft, m³/h
-    float Limit = 0;        // volume flow beyond which the polynomial is extrapolated, m³/h; 0 = none
     float TotalPressureLoss = 0;  // Pa at Volume
     double Volume = 0;      // mass flow, kg/h
+    // The same loss before it was rounded to TotalPressureLoss's single precision; not stored. The loop
+    // residuals are summed from it: a loop's residual is often the small difference of large losses, which
+    // single-precision losses would leave with a rounding noise of some 1e-5 Pa.
+    double UnroundedPressureLoss = 0;
+    float h = 0;            // height of a chimney or shaft, m
+    float V0 = 0;           // additional volume flow through a chimney or shaft, m³/h
+    float Limit = 0;        // volume flow beyond which the polynomial is extrapolated, m³/h; 0 = none
     float Resistance = 0;   // pressure loss over the square of the mass flow; not stored
     float InitialVolumeFlow = 0;  // starting volume flow given by the user, m³/h; 0 = by type (XML/record
                                   // name "InitialVolume")
