@@ -128,12 +128,12 @@ QString TGrafEdge::LabelText(int index, bool withUnit) const {
     return h ? GetValueText(*h, index, withUnit) : QString();
 }
 
-void TGrafEdge::ClearErrors(const AirDensitySource& air) const {
-    if (THydraulic* h = GetHydraulic()) h->CalcSectionLoss(THydraulic::FlagsReset, false, QString(), air);
-}
-
-void TGrafEdge::CalcLoss(const AirDensitySource& air) const {
-    if (THydraulic* h = GetHydraulic()) h->CalcSectionLoss(THydraulic::FlagsPressures, true, QString(), air);
+float TGrafEdge::CalcFinalLoss(const AirDensitySource& air) const {
+    THydraulic* h = GetHydraulic();
+    if (!h) return 0;
+    h->CalcSectionLoss(THydraulic::FlagsReset, false, QString(), air);
+    h->CalcSectionLoss(THydraulic::FlagsPressures, true, QString(), air);
+    return h->GetPressureLoss();
 }
 
 void TGrafEdge::AddCalcErrors(const TDataModuleForm* store) const {

@@ -57,11 +57,10 @@ public:
     bool MatchesName(const QString& text) const;
     // Graph label: index 6 the description, other indexes the element's value text.
     QString LabelText(int index, bool withUnit) const;
-    // The element's error bits are cleared.
-    void ClearErrors(const AirDensitySource& air) const;
-    // The element's pressure loss at its current flow, with its line in the calculation log. Flow 0 stays 0
-    // and is evaluated by the element's own law at 0.
-    void CalcLoss(const AirDensitySource& air) const;
+    // The element's error bits are cleared and its pressure loss evaluated at its current flow, with its
+    // line in the calculation log, so that its error bits are those of this evaluation; the loss (Pa), 0
+    // for an edge without a section. Flow 0 stays 0 and is evaluated by the element's own law at 0.
+    float CalcFinalLoss(const AirDensitySource& air) const;
     // One message per set error bit of the element (codes 8 to 11), naming this edge's section.
     void AddCalcErrors(const TDataModuleForm* store) const;
     // Takes the section's level height at end `end` into a point's height; a conflict raises code 7.

@@ -440,12 +440,8 @@ void TNetworkTree::ComputePressures(int treeNumber, float rootPressure, const Ai
     Points[0].Pressure = rootPressure;
     for (size_t i = 1; i < Points.size(); ++i) {
         TGrafNode& point = Points[i];
-        // The error bits of the solve go, and the evaluation at the final flow sets its own, while the
-        // element is at hand.
-        point.Edge.ClearErrors(air);
-        point.Edge.CalcLoss(air);
-        const THydraulic* h = point.Edge.GetHydraulic();
-        const float dp = h ? h->GetPressureLoss() : 0.0f;
+        // The error bits of the solve go, and the evaluation at the final flow sets its own.
+        const float dp = point.Edge.CalcFinalLoss(air);
         // The loss is counted from the section's end 0 to its end 1: a point at end 0 lies dp above its
         // parent, a point at end 1 dp below it. This holds for every tree edge, also for one that lies on no
         // loop and carries no flow, where a fan or a chimney still gives its pressure step.
