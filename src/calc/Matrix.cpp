@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -131,26 +132,186 @@ bool TMatrixClass::InvertMatrix() {
 //
 // The lower triangle lives in an Eigen column-major sparse matrix whose structure is built once from the
 // pattern; the values are written into that structure and never change it. The factorisation is a
-// simplicial L D L^T. Its fill-reducing order (Eigen's minimum degree) and its symbolic analysis (the
-// elimination tree, the structure of L and, for each row of L, its columns in the order they are needed
-// with the places their entries take) are found at the first factorisation and hold for every later one,
-// so each later one copies the values into the reordered matrix and is numeric only.
+// supernodal, left-looking L D L^T:
+//  - the analysis (once per pattern) finds a fill-reducing order (Eigen's minimum degree, then a postorder
+//    of the elimination tree, which keeps each subtree's columns together), the column counts of L, and
+//    the supernodes: runs of columns along a chain of the tree that share their rows below the run, merged
+//    a little further where that adds few explicit zeros. Each supernode's columns are one dense
+//    column-major block of L (the rows of its columns, then the rows below), so the numeric work is done
+//    on dense blocks that vectorise, with one gather of indices per block instead of one per entry;
+//  - the numeric phase takes the supernodes in order. A supernode's block starts as its columns of A;
+//    each earlier supernode whose rows reach into its columns (kept on a list per supernode, moved on to
+//    the supernode of its next row once used) subtracts its product L D L^T over those rows; the block is
+//    then factorised densely, column by column. Every pivot must be a positive finite number.
+// The memory is the factor's blocks plus work arrays as long as the order.
+
+namespace {
+// The dense kernel of the factorisation: for up to four target columns j (their weights w(j, t), four per
+// t) and the rows i >= from of a block a (column-major, stride lda, depth columns),
+// target_j[row(i)] -= sum over t of a(i, t) w(j, t). Four rows by four columns are summed in registers at
+// a time; a tile reads up to three rows past the last one (the factor is padded), whose sums are dropped.
+// row(i) is i, or at[i] where the rows of a land scattered in the target. Where the processor has AVX2
+// the kernel runs on four doubles at once; the arithmetic is element by element and gives the same bits
+// either way.
+typedef double Quad __attribute__((vector_size(32)));
+
+// Unaligned loads and stores; the vectors pass by reference, which keeps the calling convention the same
+// with and without AVX.
+__attribute__((always_inline)) inline void LoadQuad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+
+__attribute__((always_inline)) inline void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VISTREL_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VISTREL_WIDE_KERNEL
+#endif
+
+VISTREL_WIDE_KERNEL
+void SubtractProducts(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
+                      const double* w, int from, int count) {
+    const size_t ld = static_cast<size_t>(lda);
+    for (int i = from; i < count; i += 4) {
+        Quad s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        const double* p = a + i;
+        const double* wt = w;
+        for (int t = 0; t < depth; ++t, p += ld, wt += 4) {
+            Quad x;
+            LoadQuad(x, p);
+            s0 += x * wt[0];
+            s1 += x * wt[1];
+            s2 += x * wt[2];
+            s3 += x * wt[3];
+        }
+        const Quad sums[4] = {s0, s1, s2, s3};
+        const int rows = std::min(4, count - i);
+        if (rows == 4 && (at == nullptr || at[i + 3] - at[i] == 3)) {
+            const int row = at ? at[i] : i;
+            for (int j = 0; j < columns; ++j) {
+                Quad v;
+                LoadQuad(v, targets[j] + row);
+                StoreQuad(targets[j] + row, v - sums[j]);
+            }
+        } else {
+            for (int j = 0; j < columns; ++j)
+                for (int r = 0; r < rows; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
+        }
+    }
+}
+
+// Packs the weights w(j, t) = l(j, t) d(t) of up to four rows j (the others 0) for SubtractProducts.
+void PackWeights(double* w, const double* l, int lda, int row, int columns, const double* d, int depth) {
+    const double* column = l + row;
+    if (columns == 4) {
+        for (int t = 0; t < depth; ++t, column += lda, w += 4)
+            for (int j = 0; j < 4; ++j) w[j] = column[j] * d[t];
+        return;
+    }
+    for (int t = 0; t < depth; ++t, column += lda, w += 4) {
+        for (int j = 0; j < columns; ++j) w[j] = column[j] * d[t];
+        for (int j = columns; j < 4; ++j) w[j] = 0.0;
+    }
+}
+
+// sum[i] = sum over t of a(i, t) x(t), i < count, for a column-major a of stride lda.
+void ColumnSums(double* __restrict sum, const double* __restrict a, int lda, const double* __restrict x, int depth, int count) {
+    for (int i = 0; i < count; ++i) sum[i] = 0.0;
+    for (int t = 0; t < depth; ++t) {
+        const double* __restrict column = a + static_cast<size_t>(t) * lda;
+        const double xt = x[t];
+        for (int i = 0; i < count; ++i) sum[i] += column[i] * xt;
+    }
+}
+
+// The dot product of a and b over count elements, in four partial sums.
+double Dot(const double* a, const double* b, int count) {
+    Quad s = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Quad x, y;
+        LoadQuad(x, a + i);
+        LoadQuad(y, b + i);
+        s += x * y;
+    }
+    double sum = (s[0] + s[1]) + (s[2] + s[3]);
+    for (; i < count; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+// Zeroes a block of doubles.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void Zero(double* p, size_t count) {
+    const Quad zero = {0, 0, 0, 0};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) StoreQuad(p + i, zero);
+    for (; i < count; ++i) p[i] = 0;
+}
+
+// The elimination tree of a symmetric pattern given as, for each column k, the rows i < k of its upper
+// triangle (Liu's algorithm with path compression).
+std::vector<int> EliminationTree(int n, const std::vector<int>& upperStart, const std::vector<int>& upperRow) {
+    std::vector<int> parent(n, -1), ancestor(n, -1);
+    for (int k = 0; k < n; ++k)
+        for (int q = upperStart[k]; q < upperStart[k + 1]; ++q)
+            for (int i = upperRow[q]; i != -1 && i < k;) {
+                const int up = ancestor[i];
+                ancestor[i] = k;
+                if (up == -1) parent[i] = k;
+                i = up;
+            }
+    return parent;
+}
+
+// The nodes of a forest in postorder (every subtree's nodes together, each node after its children).
+std::vector<int> Postorder(const std::vector<int>& parent) {
+    const int n = static_cast<int>(parent.size());
+    std::vector<int> head(n, -1), next(n, -1), order, stack;
+    order.reserve(n);
+    // Children are pushed in falling order so that they are visited in rising order.
+    for (int j = n - 1; j >= 0; --j)
+        if (parent[j] >= 0) {
+            next[j] = head[parent[j]];
+            head[parent[j]] = j;
+        }
+    for (int root = 0; root < n; ++root) {
+        if (parent[root] >= 0) continue;
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const int j = stack.back();
+            const int child = head[j];
+            if (child < 0) {
+                stack.pop_back();
+                order.push_back(j);
+            } else {
+                head[j] = next[child];
+                stack.push_back(child);
+            }
+        }
+    }
+    return order;
+}
+}  // namespace
 
 struct TSymmetricMatrix::Impl {
     using Sparse = Eigen::SparseMatrix<double, Eigen::ColMajor, int>;
-    using Permutation = Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int>;
     int n = 0;
     Sparse lower;  // the places with row >= col
-    // The matrix in the fill-reducing order, P A P^T, as its upper triangle, and the place in lower of
-    // each of its values: the factorisation reads it as it stands, without a reordered copy each time.
-    Permutation p;
-    Sparse ordered;
-    std::vector<int> from;
-    // The factors: L with a unit diagonal, its columns below the diagonal (start, rows, values), and D.
-    // For each row k of L, in the order the factorisation needs them: the columns i with L(k, i) != 0
-    // and the place of L(k, i) in its column, found once from the pattern.
-    std::vector<int> start, rows, rowStart, rowColumn, rowPlace;
-    std::vector<double> values, pivots, work;
+    // The order: position[i] is where row and column i of A stand in the factorised matrix, original[k]
+    // what stands at k.
+    std::vector<int> position, original;
+    // Supernode s holds the columns first[s] .. first[s + 1] - 1; its rows (its own columns, then the rows
+    // below them, rising) are rows[rowStart[s] .. rowStart[s + 1]); its block of L starts at
+    // block[s], column-major with as many rows as it has. The strict upper triangle of the diagonal
+    // block is not used.
+    int supernodes = 0;
+    std::vector<int> first, rowStart, rows, supernodeOf;
+    std::vector<size_t> block;
+    std::vector<size_t> target;  // the place in factor of each place of lower
+    std::vector<double> factor, pivots;
+    // Work of the numeric phase.
+    std::vector<int> waiting, nextWaiting, cursor, relative;
+    std::vector<int> places;
+    int tallest = 0;
+    std::vector<double> weights;
     bool analysed = false;
     bool factorised = false;
 
@@ -160,96 +321,241 @@ struct TSymmetricMatrix::Impl {
 
 void TSymmetricMatrix::Impl::analyse() {
     // Minimum degree on the whole pattern.
-    const Sparse full = lower.selfadjointView<Eigen::Lower>();
-    Permutation inverse;
-    Eigen::AMDOrdering<int>()(full, inverse);
-    p = inverse.inverse();
-    // Each place of the reordered matrix learns its place in lower by carrying that number through.
-    Sparse numbers = lower;
-    for (Eigen::Index i = 0; i < numbers.nonZeros(); ++i) numbers.valuePtr()[i] = static_cast<double>(i);
-    ordered.resize(n, n);
-    ordered.selfadjointView<Eigen::Upper>() = numbers.selfadjointView<Eigen::Lower>().twistedBy(p);
-    ordered.makeCompressed();
-    from.resize(static_cast<size_t>(ordered.nonZeros()));
-    for (Eigen::Index i = 0; i < ordered.nonZeros(); ++i) from[static_cast<size_t>(i)] = static_cast<int>(ordered.valuePtr()[i]);
+    {
+        const Sparse full = lower.selfadjointView<Eigen::Lower>();
+        Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
+        Eigen::AMDOrdering<int>()(full, order);
+        original.assign(order.indices().data(), order.indices().data() + n);
+    }
+    position.assign(n, 0);
+    const int* colStart = lower.outerIndexPtr();
+    const int* colRow = lower.innerIndexPtr();
+    std::vector<int> upperStart, upperRow, parent;
+    // The upper triangle of the reordered pattern, column by column, and its elimination tree.
+    auto reorder = [&]() {
+        for (int k = 0; k < n; ++k) position[original[k]] = k;
+        upperStart.assign(static_cast<size_t>(n) + 1, 0);
+        for (int c = 0; c < n; ++c)
+            for (int q = colStart[c]; q < colStart[c + 1]; ++q)
+                if (colRow[q] != c) ++upperStart[std::max(position[c], position[colRow[q]]) + 1];
+        for (int k = 0; k < n; ++k) upperStart[k + 1] += upperStart[k];
+        upperRow.resize(static_cast<size_t>(upperStart[n]));
+        std::vector<int> fill(upperStart.begin(), upperStart.end() - 1);
+        for (int c = 0; c < n; ++c)
+            for (int q = colStart[c]; q < colStart[c + 1]; ++q)
+                if (colRow[q] != c) {
+                    const int i = position[c], j = position[colRow[q]];
+                    upperRow[fill[std::max(i, j)]++] = std::min(i, j);
+                }
+        parent = EliminationTree(n, upperStart, upperRow);
+    };
+    reorder();
+    // A postorder of the tree: the same fill, and the columns of each chain side by side.
+    const std::vector<int> post = Postorder(parent);
+    bool inPostorder = true;
+    for (int k = 0; k < n; ++k) inPostorder = inPostorder && post[k] == k;
+    if (!inPostorder) {
+        std::vector<int> reordered(n);
+        for (int k = 0; k < n; ++k) reordered[k] = original[post[k]];
+        original.swap(reordered);
+        reorder();
+    }
 
-    // The elimination tree and the column counts of L.
-    const int* colStart = ordered.outerIndexPtr();
-    const int* colRow = ordered.innerIndexPtr();
-    std::vector<int> parent(n, -1), flag(n, -1), count(n, 0);
+    // The column counts of L below the diagonal: row k of L is the union of the tree paths from the
+    // columns of row k of A up to k.
+    std::vector<int> count(n, 0), mark(n, -1), children(n, 0);
     for (int k = 0; k < n; ++k) {
-        flag[k] = k;
-        for (int q = colStart[k]; q < colStart[k + 1]; ++q)
-            for (int i = colRow[q]; i < k && flag[i] != k; i = parent[i]) {
-                if (parent[i] < 0) parent[i] = k;
+        mark[k] = k;
+        for (int q = upperStart[k]; q < upperStart[k + 1]; ++q)
+            for (int i = upperRow[q]; mark[i] != k; i = parent[i]) {
                 ++count[i];
-                flag[i] = k;
+                mark[i] = k;
             }
     }
-    start.assign(static_cast<size_t>(n) + 1, 0);
-    for (int i = 0; i < n; ++i) start[i + 1] = start[i] + count[i];
-    rows.assign(static_cast<size_t>(start[n]), 0);
-    values.assign(static_cast<size_t>(start[n]), 0.0);
-    // The pattern of each row of L in topological order: from each non-zero of the row up the tree to a
-    // column already met, each path reversed onto a stack.
-    std::fill(flag.begin(), flag.end(), -1);
-    std::vector<int> filled(n, 0), path(n), stack(n);
-    rowStart.assign(static_cast<size_t>(n) + 1, 0);
-    rowColumn.clear();
-    rowPlace.clear();
-    rowColumn.reserve(static_cast<size_t>(start[n]));
-    rowPlace.reserve(static_cast<size_t>(start[n]));
+    for (int j = 0; j < n; ++j)
+        if (parent[j] >= 0) ++children[parent[j]];
+
+    // Fundamental supernodes: column j + 1 joins j's supernode when it is j's parent, j its only child,
+    // and j's rows below j + 1 are j + 1's.
+    std::vector<int> superFirst, superCols, superParent;
+    std::vector<double> superEntries;  // the true non-zeros of each (merged) supernode, diagonal included
+    supernodeOf.assign(n, 0);
+    for (int j = 0; j < n; ++j) {
+        const bool joins = j > 0 && parent[j - 1] == j && children[j] == 1 && count[j - 1] == count[j] + 1;
+        if (!joins) {
+            superFirst.push_back(j);
+            superCols.push_back(0);
+            superEntries.push_back(0);
+        }
+        supernodeOf[j] = static_cast<int>(superFirst.size()) - 1;
+        ++superCols.back();
+        superEntries.back() += count[j] + 1;
+    }
+    const int fundamental = static_cast<int>(superFirst.size());
+    superParent.assign(fundamental, -1);
+    for (int s = 0; s < fundamental; ++s) {
+        const int last = superFirst[s] + superCols[s] - 1;
+        if (parent[last] >= 0) superParent[s] = supernodeOf[parent[last]];
+    }
+    // Relaxed supernodes: a supernode whose columns end just before its parent's is merged into it when
+    // the merged block stays small or gains few explicit zeros. The rows below the merged block are the
+    // parent's: each column's rows lie in its parent's column and rows.
+    std::vector<int> mergedInto(fundamental, -1);
+    auto top = [&](int s) {
+        while (mergedInto[s] >= 0) s = mergedInto[s];
+        return s;
+    };
+    std::vector<int> below(fundamental);
+    for (int s = 0; s < fundamental; ++s) below[s] = count[superFirst[s] + superCols[s] - 1];
+    for (int s = fundamental - 2; s >= 0; --s) {
+        if (superParent[s] < 0) continue;
+        const int p = top(superParent[s]);
+        if (superFirst[s] + superCols[s] != superFirst[p]) continue;
+        const double cols = superCols[s] + superCols[p];
+        const double entries = cols * (cols + 1) / 2 + cols * below[p];
+        const double zeros = 1 - (superEntries[s] + superEntries[p]) / entries;
+        const bool merge = cols <= 8 || (cols <= 16 && zeros < 0.3) || (cols <= 48 && zeros < 0.1) || zeros < 0.05;
+        if (!merge) continue;
+        mergedInto[s] = p;
+        superFirst[p] = superFirst[s];
+        superCols[p] += superCols[s];
+        superEntries[p] += superEntries[s];
+    }
+    // The final supernodes, their rows and their blocks.
+    first.clear();
+    std::vector<int> superRows;  // the number of rows of each final supernode
+    for (int s = 0; s < fundamental; ++s)
+        if (mergedInto[s] < 0) {
+            first.push_back(superFirst[s]);
+            superRows.push_back(superCols[s] + below[s]);
+        }
+    supernodes = static_cast<int>(first.size());
+    first.push_back(n);
+    for (int s = 0; s < supernodes; ++s)
+        for (int j = first[s]; j < first[s + 1]; ++j) supernodeOf[j] = s;
+    rowStart.assign(static_cast<size_t>(supernodes) + 1, 0);
+    block.assign(static_cast<size_t>(supernodes) + 1, 0);
+    for (int s = 0; s < supernodes; ++s) {
+        rowStart[s + 1] = rowStart[s] + superRows[s];
+        block[s + 1] = block[s] + static_cast<size_t>(superRows[s]) * (first[s + 1] - first[s]);
+    }
+    rows.assign(static_cast<size_t>(rowStart[supernodes]), 0);
+    // A supernode's rows below its columns are those of its last column, found by the same walk.
+    std::vector<int> filled(supernodes, 0);
+    for (int s = 0; s < supernodes; ++s) {
+        for (int j = first[s]; j < first[s + 1]; ++j) rows[rowStart[s] + j - first[s]] = j;
+        filled[s] = first[s + 1] - first[s];
+    }
+    std::fill(mark.begin(), mark.end(), -1);
     for (int k = 0; k < n; ++k) {
-        int top = n;
-        flag[k] = k;
-        for (int q = colStart[k]; q < colStart[k + 1]; ++q) {
-            int len = 0;
-            for (int i = colRow[q]; flag[i] != k; i = parent[i]) {
-                path[len++] = i;
-                flag[i] = k;
+        mark[k] = k;
+        for (int q = upperStart[k]; q < upperStart[k + 1]; ++q)
+            for (int i = upperRow[q]; mark[i] != k; i = parent[i]) {
+                mark[i] = k;
+                const int s = supernodeOf[i];
+                if (i == first[s + 1] - 1) rows[rowStart[s] + filled[s]++] = k;
             }
-            while (len > 0) stack[--top] = path[--len];
-        }
-        for (; top < n; ++top) {
-            const int i = stack[top];
-            const int place = start[i] + filled[i]++;
-            rows[static_cast<size_t>(place)] = k;
-            rowColumn.push_back(i);
-            rowPlace.push_back(place);
-        }
-        rowStart[k + 1] = static_cast<int>(rowColumn.size());
     }
+    // Where each value of A goes in the blocks.
+    target.resize(static_cast<size_t>(lower.nonZeros()));
+    for (int c = 0; c < n; ++c)
+        for (int q = colStart[c]; q < colStart[c + 1]; ++q) {
+            const int i = std::max(position[c], position[colRow[q]]), j = std::min(position[c], position[colRow[q]]);
+            const int s = supernodeOf[j];
+            const int* r = rows.data() + rowStart[s];
+            const int height = rowStart[s + 1] - rowStart[s];
+            const int at = static_cast<int>(std::lower_bound(r, r + height, i) - r);
+            target[static_cast<size_t>(q)] = block[s] + static_cast<size_t>(j - first[s]) * height + at;
+        }
+    // Three more than the blocks: the dense kernel reads that far past a block's last row.
+    factor.assign(block[supernodes] + 3, 0.0);
     pivots.assign(n, 0.0);
-    work.assign(n, 0.0);
+    int widest = 0;
+    tallest = 0;
+    for (int s = 0; s < supernodes; ++s) {
+        widest = std::max(widest, first[s + 1] - first[s]);
+        tallest = std::max(tallest, rowStart[s + 1] - rowStart[s]);
+    }
+
+    places.assign(tallest, 0);
+    weights.assign(4 * static_cast<size_t>(widest), 0.0);
+    waiting.assign(supernodes, -1);
+    nextWaiting.assign(supernodes, -1);
+    cursor.assign(supernodes, 0);
+    relative.assign(n, 0);
     analysed = true;
 }
 
-// Row by row (up-looking): row k of L solves L(0:k, 0:k) D y = A(0:k, k) over the columns of its pattern,
-// each column updating the later entries of y; D(k) is what is left of A(k, k). False at the first pivot
-// that is not a positive finite number.
 bool TSymmetricMatrix::Impl::factorise() {
-    const int* colStart = ordered.outerIndexPtr();
-    const int* colRow = ordered.innerIndexPtr();
-    const double* a = ordered.valuePtr();
-    double* y = work.data();
-    for (int k = 0; k < n; ++k) {
-        for (int q = colStart[k]; q < colStart[k + 1]; ++q) y[colRow[q]] += a[q];
-        double d = y[k];
-        y[k] = 0;
-        for (int t = rowStart[k]; t < rowStart[k + 1]; ++t) {
-            const int i = rowColumn[t];
-            const double yi = y[i];
-            y[i] = 0;
-            const double l = yi / pivots[i];
-            const int end = rowPlace[t];
-            for (int q = start[i]; q < end; ++q) y[rows[q]] -= values[q] * yi;
-            d -= l * yi;
-            values[end] = l;
+    Zero(factor.data(), factor.size());
+    const double* a = lower.valuePtr();
+    for (size_t q = 0; q < target.size(); ++q) factor[target[q]] = a[q];
+    std::fill(waiting.begin(), waiting.end(), -1);
+    double* d = pivots.data();
+    double* w = weights.data();
+    int* at = places.data();
+    double* targets[4];
+    for (int s = 0; s < supernodes; ++s) {
+        const int f = first[s], width = first[s + 1] - f;
+        const int* r = rows.data() + rowStart[s];
+        const int height = rowStart[s + 1] - rowStart[s];
+        double* ls = factor.data() + block[s];
+        for (int t = 0; t < height; ++t) relative[r[t]] = t;
+        // The updates of the supernodes whose rows reach into these columns: for each of their rows j
+        // in these columns, column j gets L(rows from j down, e) D(e) L(j, e)^T subtracted.
+        for (int e = waiting[s]; e >= 0;) {
+            const int next = nextWaiting[e];
+            const int* re = rows.data() + rowStart[e];
+            const int he = rowStart[e + 1] - rowStart[e], we = first[e + 1] - first[e];
+            const int c = cursor[e];
+            int inside = c;
+            while (inside < he && re[inside] < first[s + 1]) ++inside;
+            const int m = he - c;
+            for (int i = 0; i < m; ++i) at[i] = relative[re[c + i]];
+            const double* le = factor.data() + block[e] + c;
+            // Four columns at a time; a product at a row above a column lands in the unused upper
+            // triangle of the diagonal block.
+            for (int j = 0; j < inside - c; j += 4) {
+                const int columns = std::min(4, inside - c - j);
+                PackWeights(w, le, he, j, columns, d + first[e], we);
+                for (int k = 0; k < columns; ++k) targets[k] = ls + static_cast<size_t>(at[j + k]) * height;
+                SubtractProducts(targets, columns, at, le, he, we, w, j, m);
+            }
+            cursor[e] = inside;
+            if (inside < he) {
+                const int p = supernodeOf[re[inside]];
+                nextWaiting[e] = waiting[p];
+                waiting[p] = e;
+            }
+            e = next;
         }
-        pivots[k] = d;
-        if (!(d > 0) || !std::isfinite(d)) {
-            std::fill(work.begin(), work.end(), 0.0);
-            return false;
+        // The dense block, four columns at a time: what the earlier columns of the block leave, then
+        // within the four, column by column, the pivot and the column of L below it.
+        for (int j0 = 0; j0 < width; j0 += 4) {
+            const int columns = std::min(4, width - j0);
+            if (j0 > 0) {
+                PackWeights(w, ls, height, j0, columns, d + f, j0);
+                for (int k = 0; k < columns; ++k) targets[k] = ls + static_cast<size_t>(j0 + k) * height;
+                SubtractProducts(targets, columns, nullptr, ls, height, j0, w, j0, height);
+            }
+            for (int j = j0; j < j0 + columns; ++j) {
+                double* column = ls + static_cast<size_t>(j) * height;
+                for (int t = j0; t < j; ++t) {
+                    const double* earlier = ls + static_cast<size_t>(t) * height;
+                    const double wt = earlier[j] * d[f + t];
+                    for (int i = j; i < height; ++i) column[i] -= earlier[i] * wt;
+                }
+                const double pivot = column[j];
+                if (!(pivot > 0) || !std::isfinite(pivot)) return false;
+                d[f + j] = pivot;
+                for (int i = j + 1; i < height; ++i) column[i] /= pivot;
+            }
+        }
+        cursor[s] = width;
+        if (width < height) {
+            const int p = supernodeOf[r[width]];
+            nextWaiting[s] = waiting[p];
+            waiting[p] = s;
         }
     }
     return true;
@@ -325,35 +631,51 @@ bool TSymmetricMatrix::Factorize() {
         return true;
     }
     if (!d_->analysed) d_->analyse();
-    double* ordered = d_->ordered.valuePtr();
-    for (size_t i = 0; i < d_->from.size(); ++i) ordered[i] = v[d_->from[i]];
     // A zero, negative or non-finite pivot means the matrix is not positive definite, which the matrices
     // of monotone laws always are.
     d_->factorised = d_->factorise();
     return d_->factorised;
 }
 
+// A x = b is (P A P^T)(P x) = P b with P A P^T = L D L^T: a forward and a backward pass over the blocks.
 bool TSymmetricMatrix::Solve(const std::vector<double>& b, std::vector<double>& x) const {
     x.assign(static_cast<size_t>(d_->n), 0.0);
     if (!d_->factorised || b.size() != static_cast<size_t>(d_->n)) return false;
-    if (d_->n == 0) return true;
-    // A x = b is (P A P^T)(P x) = P b, and P A P^T = L D L^T.
-    const Eigen::Map<const Eigen::VectorXd> rhs(b.data(), d_->n);
-    Eigen::VectorXd y = d_->p * rhs;
-    const int* start = d_->start.data();
-    const int* row = d_->rows.data();
-    const double* value = d_->values.data();
-    for (int j = 0; j < d_->n; ++j) {
-        const double yj = y[j];
-        for (int k = start[j]; k < start[j + 1]; ++k) y[row[k]] -= value[k] * yj;
+    const Impl& m = *d_;
+    if (m.n == 0) return true;
+    std::vector<double> y(static_cast<size_t>(m.n));
+    for (int k = 0; k < m.n; ++k) y[k] = b[static_cast<size_t>(m.original[k])];
+    // The rows below a supernode's columns, gathered or to be scattered.
+    std::vector<double> gathered(m.tallest);
+    double* g = gathered.data();
+    for (int s = 0; s < m.supernodes; ++s) {
+        const int f = m.first[s], width = m.first[s + 1] - f;
+        const int* r = m.rows.data() + m.rowStart[s];
+        const int height = m.rowStart[s + 1] - m.rowStart[s];
+        const double* l = m.factor.data() + m.block[s];
+        for (int j = 0; j < width; ++j) {
+            const double yj = y[f + j];
+            const double* column = l + static_cast<size_t>(j) * height;
+            for (int i = j + 1; i < width; ++i) y[f + i] -= column[i] * yj;
+        }
+        ColumnSums(g, l + width, height, y.data() + f, width, height - width);
+        for (int i = width; i < height; ++i) y[r[i]] -= g[i - width];
     }
-    for (int j = 0; j < d_->n; ++j) y[j] /= d_->pivots[static_cast<size_t>(j)];
-    for (int j = d_->n - 1; j >= 0; --j) {
-        double sum = y[j];
-        for (int k = start[j]; k < start[j + 1]; ++k) sum -= value[k] * y[row[k]];
-        y[j] = sum;
+    for (int k = 0; k < m.n; ++k) y[k] /= m.pivots[static_cast<size_t>(k)];
+    for (int s = m.supernodes - 1; s >= 0; --s) {
+        const int f = m.first[s], width = m.first[s + 1] - f;
+        const int* r = m.rows.data() + m.rowStart[s];
+        const int height = m.rowStart[s + 1] - m.rowStart[s];
+        const double* l = m.factor.data() + m.block[s];
+        for (int i = width; i < height; ++i) g[i - width] = y[r[i]];
+        for (int j = width - 1; j >= 0; --j) {
+            const double* column = l + static_cast<size_t>(j) * height;
+            double sum = y[f + j] - Dot(column + width, g, height - width);
+            for (int i = j + 1; i < width; ++i) sum -= column[i] * y[f + i];
+            y[f + j] = sum;
+        }
     }
-    Eigen::Map<Eigen::VectorXd>(x.data(), d_->n) = d_->p.transpose() * y;
+    for (int k = 0; k < m.n; ++k) x[static_cast<size_t>(m.original[k])] = y[k];
     for (const double v : x)
         if (!std::isfinite(v)) return false;
     return true;
