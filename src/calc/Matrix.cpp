@@ -146,10 +146,11 @@ bool TMatrixClass::InvertMatrix() {
 // The memory is the factor's blocks plus work arrays as long as the order.
 
 namespace {
-// The dense kernel of the factorisation: for up to four target columns j (their weights w(j, t), four per
-// t) and the rows i >= from of a block a (column-major, stride lda, depth columns),
+// The dense kernel of the factorisation: for up to four target columns j and the rows i >= from of two
+// blocks a and w of the same shape (column-major, stride lda, depth columns),
 // target_j[row(i)] -= sum over t of a(i, t) w(j, t). Four rows by four columns are summed in registers at
-// a time; a tile reads up to three rows past the last one (the factor is padded), whose sums are dropped.
+// a time; a tile reads up to three rows or columns past the last one (the blocks are padded), whose sums
+// are dropped.
 // row(i) is i, or at[i] where the rows of a land scattered in the target. Where the processor has AVX2
 // the kernel runs on four doubles at once; the arithmetic is element by element and gives the same bits
 // either way.
@@ -175,7 +176,7 @@ void SubtractProducts(double* const* targets, int columns, const int* at, const 
         Quad s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
         const double* p = a + i;
         const double* wt = w;
-        for (int t = 0; t < depth; ++t, p += ld, wt += 4) {
+        for (int t = 0; t < depth; ++t, p += ld, wt += ld) {
             Quad x;
             LoadQuad(x, p);
             s0 += x * wt[0];
@@ -184,8 +185,10 @@ void SubtractProducts(double* const* targets, int columns, const int* at, const 
             s3 += x * wt[3];
         }
         const Quad sums[4] = {s0, s1, s2, s3};
-        const int rows = std::min(4, count - i);
-        if (rows == 4 && (at == nullptr || at[i + 3] - at[i] == 3)) {
+        if (count - i < 4) {
+            for (int j = 0; j < columns; ++j)
+                for (int r = 0; r < count - i; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
+        } else if (at == nullptr || at[i + 3] - at[i] == 3) {
             const int row = at ? at[i] : i;
             for (int j = 0; j < columns; ++j) {
                 Quad v;
@@ -193,37 +196,35 @@ void SubtractProducts(double* const* targets, int columns, const int* at, const 
                 StoreQuad(targets[j] + row, v - sums[j]);
             }
         } else {
-            for (int j = 0; j < columns; ++j)
-                for (int r = 0; r < rows; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
+            const int r0 = at[i], r1 = at[i + 1], r2 = at[i + 2], r3 = at[i + 3];
+            for (int j = 0; j < columns; ++j) {
+                double* target = targets[j];
+                target[r0] -= sums[j][0];
+                target[r1] -= sums[j][1];
+                target[r2] -= sums[j][2];
+                target[r3] -= sums[j][3];
+            }
         }
     }
 }
 
-// Packs the weights w(j, t) = l(j, t) d(t) of up to four rows j (the others 0) for SubtractProducts.
-void PackWeights(double* w, const double* l, int lda, int row, int columns, const double* d, int depth) {
-    const double* column = l + row;
-    if (columns == 4) {
-        for (int t = 0; t < depth; ++t, column += lda, w += 4)
-            for (int j = 0; j < 4; ++j) w[j] = column[j] * d[t];
-        return;
-    }
-    for (int t = 0; t < depth; ++t, column += lda, w += 4) {
-        for (int j = 0; j < columns; ++j) w[j] = column[j] * d[t];
-        for (int j = columns; j < 4; ++j) w[j] = 0.0;
-    }
+// y[i] -= a[i] * x, i < count.
+VISTREL_WIDE_KERNEL
+void SubtractScaledColumn(double* __restrict y, const double* __restrict a, double x, int count) {
+    for (int i = 0; i < count; ++i) y[i] -= a[i] * x;
 }
 
-// sum[i] = sum over t of a(i, t) x(t), i < count, for a column-major a of stride lda.
-void ColumnSums(double* __restrict sum, const double* __restrict a, int lda, const double* __restrict x, int depth, int count) {
-    for (int i = 0; i < count; ++i) sum[i] = 0.0;
-    for (int t = 0; t < depth; ++t) {
-        const double* __restrict column = a + static_cast<size_t>(t) * lda;
-        const double xt = x[t];
-        for (int i = 0; i < count; ++i) sum[i] += column[i] * xt;
+// Keeps y in kept, then divides it by x (i < count).
+VISTREL_WIDE_KERNEL
+void KeepAndDivide(double* __restrict y, double* __restrict kept, double x, int count) {
+    for (int i = 0; i < count; ++i) {
+        kept[i] = y[i];
+        y[i] /= x;
     }
 }
 
 // The dot product of a and b over count elements, in four partial sums.
+VISTREL_WIDE_KERNEL
 double Dot(const double* a, const double* b, int count) {
     Quad s = {0, 0, 0, 0};
     int i = 0;
@@ -311,7 +312,9 @@ struct TSymmetricMatrix::Impl {
     std::vector<int> waiting, nextWaiting, cursor, relative;
     std::vector<int> places;
     int tallest = 0;
-    std::vector<double> weights;
+    // Each column of L below the diagonal times its pivot, L D, laid out as factor: the weights of the
+    // products, found once per column rather than once per product.
+    std::vector<double> scaled;
     bool analysed = false;
     bool factorised = false;
 
@@ -322,9 +325,9 @@ struct TSymmetricMatrix::Impl {
 void TSymmetricMatrix::Impl::analyse() {
     // Minimum degree on the whole pattern.
     {
-        const Sparse full = lower.selfadjointView<Eigen::Lower>();
+        // Given the symmetric view, the ordering reads the pattern as it is instead of summing A and A^T.
         Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
-        Eigen::AMDOrdering<int>()(full, order);
+        Eigen::AMDOrdering<int>()(lower.selfadjointView<Eigen::Lower>(), order);
         original.assign(order.indices().data(), order.indices().data() + n);
     }
     position.assign(n, 0);
@@ -470,15 +473,10 @@ void TSymmetricMatrix::Impl::analyse() {
     // Three more than the blocks: the dense kernel reads that far past a block's last row.
     factor.assign(block[supernodes] + 3, 0.0);
     pivots.assign(n, 0.0);
-    int widest = 0;
     tallest = 0;
-    for (int s = 0; s < supernodes; ++s) {
-        widest = std::max(widest, first[s + 1] - first[s]);
-        tallest = std::max(tallest, rowStart[s + 1] - rowStart[s]);
-    }
-
+    for (int s = 0; s < supernodes; ++s) tallest = std::max(tallest, rowStart[s + 1] - rowStart[s]);
     places.assign(tallest, 0);
-    weights.assign(4 * static_cast<size_t>(widest), 0.0);
+    scaled.assign(factor.size(), 0.0);
     waiting.assign(supernodes, -1);
     nextWaiting.assign(supernodes, -1);
     cursor.assign(supernodes, 0);
@@ -492,7 +490,6 @@ bool TSymmetricMatrix::Impl::factorise() {
     for (size_t q = 0; q < target.size(); ++q) factor[target[q]] = a[q];
     std::fill(waiting.begin(), waiting.end(), -1);
     double* d = pivots.data();
-    double* w = weights.data();
     int* at = places.data();
     double* targets[4];
     for (int s = 0; s < supernodes; ++s) {
@@ -500,6 +497,7 @@ bool TSymmetricMatrix::Impl::factorise() {
         const int* r = rows.data() + rowStart[s];
         const int height = rowStart[s + 1] - rowStart[s];
         double* ls = factor.data() + block[s];
+        double* ss = scaled.data() + block[s];
         for (int t = 0; t < height; ++t) relative[r[t]] = t;
         // The updates of the supernodes whose rows reach into these columns: for each of their rows j
         // in these columns, column j gets L(rows from j down, e) D(e) L(j, e)^T subtracted.
@@ -513,13 +511,13 @@ bool TSymmetricMatrix::Impl::factorise() {
             const int m = he - c;
             for (int i = 0; i < m; ++i) at[i] = relative[re[c + i]];
             const double* le = factor.data() + block[e] + c;
+            const double* se = scaled.data() + block[e] + c;
             // Four columns at a time; a product at a row above a column lands in the unused upper
             // triangle of the diagonal block.
             for (int j = 0; j < inside - c; j += 4) {
                 const int columns = std::min(4, inside - c - j);
-                PackWeights(w, le, he, j, columns, d + first[e], we);
                 for (int k = 0; k < columns; ++k) targets[k] = ls + static_cast<size_t>(at[j + k]) * height;
-                SubtractProducts(targets, columns, at, le, he, we, w, j, m);
+                SubtractProducts(targets, columns, at, le, he, we, se + j, j, m);
             }
             cursor[e] = inside;
             if (inside < he) {
@@ -534,21 +532,20 @@ bool TSymmetricMatrix::Impl::factorise() {
         for (int j0 = 0; j0 < width; j0 += 4) {
             const int columns = std::min(4, width - j0);
             if (j0 > 0) {
-                PackWeights(w, ls, height, j0, columns, d + f, j0);
                 for (int k = 0; k < columns; ++k) targets[k] = ls + static_cast<size_t>(j0 + k) * height;
-                SubtractProducts(targets, columns, nullptr, ls, height, j0, w, j0, height);
+                SubtractProducts(targets, columns, nullptr, ls, height, j0, ss + j0, j0, height);
             }
             for (int j = j0; j < j0 + columns; ++j) {
                 double* column = ls + static_cast<size_t>(j) * height;
                 for (int t = j0; t < j; ++t) {
-                    const double* earlier = ls + static_cast<size_t>(t) * height;
-                    const double wt = earlier[j] * d[f + t];
-                    for (int i = j; i < height; ++i) column[i] -= earlier[i] * wt;
+                    const size_t earlier = static_cast<size_t>(t) * height;
+                    SubtractScaledColumn(column + j, ls + earlier + j, ss[earlier + j], height - j);
                 }
                 const double pivot = column[j];
                 if (!(pivot > 0) || !std::isfinite(pivot)) return false;
                 d[f + j] = pivot;
-                for (int i = j + 1; i < height; ++i) column[i] /= pivot;
+                // Before the division the column is L D.
+                KeepAndDivide(column + j + 1, ss + static_cast<size_t>(j) * height + j + 1, pivot, height - j - 1);
             }
         }
         cursor[s] = width;
@@ -645,35 +642,29 @@ bool TSymmetricMatrix::Solve(const std::vector<double>& b, std::vector<double>& 
     if (m.n == 0) return true;
     std::vector<double> y(static_cast<size_t>(m.n));
     for (int k = 0; k < m.n; ++k) y[k] = b[static_cast<size_t>(m.original[k])];
-    // The rows below a supernode's columns, gathered or to be scattered.
-    std::vector<double> gathered(m.tallest);
+    // Each supernode works on its rows gathered into one dense vector, which goes back where it came from.
+    std::vector<double> gathered(static_cast<size_t>(m.tallest));
     double* g = gathered.data();
     for (int s = 0; s < m.supernodes; ++s) {
-        const int f = m.first[s], width = m.first[s + 1] - f;
+        const int width = m.first[s + 1] - m.first[s];
         const int* r = m.rows.data() + m.rowStart[s];
         const int height = m.rowStart[s + 1] - m.rowStart[s];
         const double* l = m.factor.data() + m.block[s];
-        for (int j = 0; j < width; ++j) {
-            const double yj = y[f + j];
-            const double* column = l + static_cast<size_t>(j) * height;
-            for (int i = j + 1; i < width; ++i) y[f + i] -= column[i] * yj;
-        }
-        ColumnSums(g, l + width, height, y.data() + f, width, height - width);
-        for (int i = width; i < height; ++i) y[r[i]] -= g[i - width];
+        for (int i = 0; i < height; ++i) g[i] = y[r[i]];
+        for (int j = 0; j < width; ++j)
+            SubtractScaledColumn(g + j + 1, l + static_cast<size_t>(j) * height + j + 1, g[j], height - j - 1);
+        for (int i = 0; i < height; ++i) y[r[i]] = g[i];
     }
     for (int k = 0; k < m.n; ++k) y[k] /= m.pivots[static_cast<size_t>(k)];
     for (int s = m.supernodes - 1; s >= 0; --s) {
-        const int f = m.first[s], width = m.first[s + 1] - f;
+        const int width = m.first[s + 1] - m.first[s];
         const int* r = m.rows.data() + m.rowStart[s];
         const int height = m.rowStart[s + 1] - m.rowStart[s];
         const double* l = m.factor.data() + m.block[s];
-        for (int i = width; i < height; ++i) g[i - width] = y[r[i]];
-        for (int j = width - 1; j >= 0; --j) {
-            const double* column = l + static_cast<size_t>(j) * height;
-            double sum = y[f + j] - Dot(column + width, g, height - width);
-            for (int i = j + 1; i < width; ++i) sum -= column[i] * y[f + i];
-            y[f + j] = sum;
-        }
+        for (int i = 0; i < height; ++i) g[i] = y[r[i]];
+        for (int j = width - 1; j >= 0; --j)
+            g[j] -= Dot(l + static_cast<size_t>(j) * height + j + 1, g + j + 1, height - j - 1);
+        for (int j = 0; j < width; ++j) y[r[j]] = g[j];
     }
     for (int k = 0; k < m.n; ++k) x[static_cast<size_t>(m.original[k])] = y[k];
     for (const double v : x)
