@@ -168,11 +168,59 @@ __attribute__((always_inline)) inline void StoreQuad(double* p, const Quad& v) {
 #define VISTREL_WIDE_KERNEL
 #endif
 
+// target_j[row(i + r)] -= sums[j][r] for r < rows (at most four).
+__attribute__((always_inline)) inline void SubtractSums(double* const* targets, int columns, const int* at, int i,
+                                                        int rows, const Quad* sums) {
+    if (rows < 4) {
+        for (int j = 0; j < columns; ++j)
+            for (int r = 0; r < rows; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
+    } else if (at == nullptr || at[i + 3] - at[i] == 3) {
+        const int row = at ? at[i] : i;
+        for (int j = 0; j < columns; ++j) {
+            Quad v;
+            LoadQuad(v, targets[j] + row);
+            StoreQuad(targets[j] + row, v - sums[j]);
+        }
+    } else {
+        const int r0 = at[i], r1 = at[i + 1], r2 = at[i + 2], r3 = at[i + 3];
+        for (int j = 0; j < columns; ++j) {
+            double* target = targets[j];
+            target[r0] -= sums[j][0];
+            target[r1] -= sums[j][1];
+            target[r2] -= sums[j][2];
+            target[r3] -= sums[j][3];
+        }
+    }
+}
+
+// Eight rows at a time while there are as many, then four.
 VISTREL_WIDE_KERNEL
 void SubtractProducts(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
                       const double* w, int from, int count) {
     const size_t ld = static_cast<size_t>(lda);
-    for (int i = from; i < count; i += 4) {
+    int i = from;
+    for (; i + 8 <= count; i += 8) {
+        Quad s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, u0 = s0, u1 = s0, u2 = s0, u3 = s0;
+        const double* p = a + i;
+        const double* wt = w;
+        for (int t = 0; t < depth; ++t, p += ld, wt += ld) {
+            Quad x, y;
+            LoadQuad(x, p);
+            LoadQuad(y, p + 4);
+            s0 += x * wt[0];
+            u0 += y * wt[0];
+            s1 += x * wt[1];
+            u1 += y * wt[1];
+            s2 += x * wt[2];
+            u2 += y * wt[2];
+            s3 += x * wt[3];
+            u3 += y * wt[3];
+        }
+        const Quad upper[4] = {s0, s1, s2, s3}, lower[4] = {u0, u1, u2, u3};
+        SubtractSums(targets, columns, at, i, 4, upper);
+        SubtractSums(targets, columns, at, i + 4, 4, lower);
+    }
+    for (; i < count; i += 4) {
         Quad s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
         const double* p = a + i;
         const double* wt = w;
@@ -185,26 +233,7 @@ void SubtractProducts(double* const* targets, int columns, const int* at, const 
             s3 += x * wt[3];
         }
         const Quad sums[4] = {s0, s1, s2, s3};
-        if (count - i < 4) {
-            for (int j = 0; j < columns; ++j)
-                for (int r = 0; r < count - i; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
-        } else if (at == nullptr || at[i + 3] - at[i] == 3) {
-            const int row = at ? at[i] : i;
-            for (int j = 0; j < columns; ++j) {
-                Quad v;
-                LoadQuad(v, targets[j] + row);
-                StoreQuad(targets[j] + row, v - sums[j]);
-            }
-        } else {
-            const int r0 = at[i], r1 = at[i + 1], r2 = at[i + 2], r3 = at[i + 3];
-            for (int j = 0; j < columns; ++j) {
-                double* target = targets[j];
-                target[r0] -= sums[j][0];
-                target[r1] -= sums[j][1];
-                target[r2] -= sums[j][2];
-                target[r3] -= sums[j][3];
-            }
-        }
+        SubtractSums(targets, columns, at, i, std::min(4, count - i), sums);
     }
 }
 
@@ -214,8 +243,8 @@ void SubtractScaledColumn(double* __restrict y, const double* __restrict a, doub
     for (int i = 0; i < count; ++i) y[i] -= a[i] * x;
 }
 
-// Keeps y in kept, then divides it by x (i < count).
-VISTREL_WIDE_KERNEL
+// Keeps y in kept, then divides it by x (i < count); one loop, not a call to copy and a loop.
+VISTREL_WIDE_KERNEL __attribute__((optimize("no-tree-loop-distribute-patterns")))
 void KeepAndDivide(double* __restrict y, double* __restrict kept, double x, int count) {
     for (int i = 0; i < count; ++i) {
         kept[i] = y[i];
