@@ -243,12 +243,42 @@ void SubtractScaledColumn(double* __restrict y, const double* __restrict a, doub
     for (int i = 0; i < count; ++i) y[i] -= a[i] * x;
 }
 
-// Keeps y in kept, then divides it by x (i < count); one loop, not a call to copy and a loop.
-VISTREL_WIDE_KERNEL __attribute__((optimize("no-tree-loop-distribute-patterns")))
-void KeepAndDivide(double* __restrict y, double* __restrict kept, double x, int count) {
-    for (int i = 0; i < count; ++i) {
-        kept[i] = y[i];
-        y[i] /= x;
+// The last step of a column of L in a group of up to four: y[i] -= sum over t < depth (at most 3) of
+// earlier[t][i] w[t], which is L D, kept in kept, and L, y divided by the pivot (i < count).
+VISTREL_WIDE_KERNEL
+void FinishColumn(double* __restrict y, double* __restrict kept, const double* const* earlier, const double* w, int depth,
+                  double pivot, int count) {
+    const double* __restrict e0 = earlier[0];
+    const double* __restrict e1 = earlier[1];
+    const double* __restrict e2 = earlier[2];
+    switch (depth) {
+    case 0:
+        for (int i = 0; i < count; ++i) {
+            kept[i] = y[i];
+            y[i] /= pivot;
+        }
+        break;
+    case 1:
+        for (int i = 0; i < count; ++i) {
+            const double v = y[i] - e0[i] * w[0];
+            kept[i] = v;
+            y[i] = v / pivot;
+        }
+        break;
+    case 2:
+        for (int i = 0; i < count; ++i) {
+            const double v = y[i] - (e0[i] * w[0] + e1[i] * w[1]);
+            kept[i] = v;
+            y[i] = v / pivot;
+        }
+        break;
+    default:
+        for (int i = 0; i < count; ++i) {
+            const double v = y[i] - (e0[i] * w[0] + e1[i] * w[1] + e2[i] * w[2]);
+            kept[i] = v;
+            y[i] = v / pivot;
+        }
+        break;
     }
 }
 
@@ -566,15 +596,20 @@ bool TSymmetricMatrix::Impl::factorise() {
             }
             for (int j = j0; j < j0 + columns; ++j) {
                 double* column = ls + static_cast<size_t>(j) * height;
+                const double* earlier[3] = {column, column, column};
+                double w[3] = {0, 0, 0};
+                double pivot = column[j];
                 for (int t = j0; t < j; ++t) {
-                    const size_t earlier = static_cast<size_t>(t) * height;
-                    SubtractScaledColumn(column + j, ls + earlier + j, ss[earlier + j], height - j);
+                    const size_t at = static_cast<size_t>(t) * height;
+                    earlier[t - j0] = ls + at + j + 1;
+                    w[t - j0] = ss[at + j];
+                    pivot -= ls[at + j] * w[t - j0];
                 }
-                const double pivot = column[j];
                 if (!(pivot > 0) || !std::isfinite(pivot)) return false;
                 d[f + j] = pivot;
-                // Before the division the column is L D.
-                KeepAndDivide(column + j + 1, ss + static_cast<size_t>(j) * height + j + 1, pivot, height - j - 1);
+                column[j] = pivot;
+                FinishColumn(column + j + 1, ss + static_cast<size_t>(j) * height + j + 1, earlier, w, j - j0, pivot,
+                             height - j - 1);
             }
         }
         cursor[s] = width;
