@@ -148,12 +148,11 @@ bool TMatrixClass::InvertMatrix() {
 namespace {
 // The dense kernel of the factorisation: for up to four target columns j and the rows i >= from of two
 // blocks a and w of the same shape (column-major, stride lda, depth columns),
-// target_j[row(i)] -= sum over t of a(i, t) w(j, t). Four rows by four columns are summed in registers at
-// a time; a tile reads up to three rows or columns past the last one (the blocks are padded), whose sums
-// are dropped.
-// row(i) is i, or at[i] where the rows of a land scattered in the target. Where the processor has AVX2
-// the kernel runs on four doubles at once; the arithmetic is element by element and gives the same bits
-// either way.
+// target_j[row(i)] -= sum over t of a(i, t) w(j, t), where row(i) is i, or at[i] where the rows land
+// scattered in the target. Tiles of eight or four rows by four columns are summed in registers; a tile
+// reads up to three rows or columns past the last one (the blocks are padded), whose sums are dropped.
+// Where the processor has AVX2 the kernels run on four doubles at once; the arithmetic is element by
+// element in the same order, so both give the same bits.
 typedef double Quad __attribute__((vector_size(32)));
 
 // Unaligned loads and stores; the vectors pass by reference, which keeps the calling convention the same
@@ -298,8 +297,12 @@ double Dot(const double* a, const double* b, int count) {
     return sum;
 }
 
-// Zeroes a block of doubles.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void Zero(double* p, size_t count) {
+// Zeroes a block of doubles with vector stores: a plain loop, not turned into a call of memset, whose
+// byte-wise string instruction would swamp the instruction counts that profile the factorisation.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void Zero(double* p, size_t count) {
     const Quad zero = {0, 0, 0, 0};
     size_t i = 0;
     for (; i + 4 <= count; i += 4) StoreQuad(p + i, zero);
