@@ -154,6 +154,7 @@ namespace {
 // Where the processor has AVX2 the kernels run on four doubles at once; the arithmetic is element by
 // element in the same order, so both give the same bits.
 typedef double Quad __attribute__((vector_size(32)));
+typedef double Pair __attribute__((vector_size(16)));
 
 // Unaligned loads and stores; the vectors pass by reference, which keeps the calling convention the same
 // with and without AVX.
@@ -161,22 +162,48 @@ __attribute__((always_inline)) inline void LoadQuad(Quad& v, const double* p) { 
 
 __attribute__((always_inline)) inline void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
 
+// Four doubles as two pairs, for processors without AVX, where a Quad would live in memory.
+struct TwoPairs {
+    Pair low, high;
+    double operator[](int r) const { return r < 2 ? low[r] : high[r - 2]; }
+    TwoPairs& operator+=(const TwoPairs& o) {
+        low += o.low;
+        high += o.high;
+        return *this;
+    }
+};
+__attribute__((always_inline)) inline TwoPairs operator*(const TwoPairs& v, double f) { return {v.low * f, v.high * f}; }
+__attribute__((always_inline)) inline TwoPairs operator-(const TwoPairs& a, const TwoPairs& b) {
+    return {a.low - b.low, a.high - b.high};
+}
+__attribute__((always_inline)) inline void LoadQuad(TwoPairs& v, const double* p) {
+    std::memcpy(&v.low, p, sizeof v.low);
+    std::memcpy(&v.high, p + 2, sizeof v.high);
+}
+__attribute__((always_inline)) inline void StoreQuad(double* p, const TwoPairs& v) {
+    std::memcpy(p, &v.low, sizeof v.low);
+    std::memcpy(p + 2, &v.high, sizeof v.high);
+}
+
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VISTREL_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+#define VISTREL_HAS_WIDE 1
 #else
 #define VISTREL_WIDE_KERNEL
+#define VISTREL_HAS_WIDE 0
 #endif
 
 // target_j[row(i + r)] -= sums[j][r] for r < rows (at most four).
+template <typename Four>
 __attribute__((always_inline)) inline void SubtractSums(double* const* targets, int columns, const int* at, int i,
-                                                        int rows, const Quad* sums) {
+                                                        int rows, const Four* sums) {
     if (rows < 4) {
         for (int j = 0; j < columns; ++j)
             for (int r = 0; r < rows; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
     } else if (at == nullptr || at[i + 3] - at[i] == 3) {
         const int row = at ? at[i] : i;
         for (int j = 0; j < columns; ++j) {
-            Quad v;
+            Four v;
             LoadQuad(v, targets[j] + row);
             StoreQuad(targets[j] + row, v - sums[j]);
         }
@@ -192,48 +219,77 @@ __attribute__((always_inline)) inline void SubtractSums(double* const* targets, 
     }
 }
 
-// Eight rows at a time while there are as many, then four.
-VISTREL_WIDE_KERNEL
-void SubtractProducts(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
-                      const double* w, int from, int count) {
-    const size_t ld = static_cast<size_t>(lda);
+// Eight rows at a time while there are as many, then four; width columns of weights (1, 2 or 4) are read.
+template <typename Four, int Width>
+__attribute__((always_inline)) inline void SubtractProductsOf(double* const* targets, int columns, const int* at,
+                                                              const double* a, size_t ld, int depth, const double* w,
+                                                              int from, int count) {
     int i = from;
     for (; i + 8 <= count; i += 8) {
-        Quad s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, u0 = s0, u1 = s0, u2 = s0, u3 = s0;
+        Four upper[Width], lower[Width];
+        for (int j = 0; j < Width; ++j) upper[j] = lower[j] = Four{};
         const double* p = a + i;
         const double* wt = w;
         for (int t = 0; t < depth; ++t, p += ld, wt += ld) {
-            Quad x, y;
+            Four x, y;
             LoadQuad(x, p);
             LoadQuad(y, p + 4);
-            s0 += x * wt[0];
-            u0 += y * wt[0];
-            s1 += x * wt[1];
-            u1 += y * wt[1];
-            s2 += x * wt[2];
-            u2 += y * wt[2];
-            s3 += x * wt[3];
-            u3 += y * wt[3];
+            for (int j = 0; j < Width; ++j) {
+                upper[j] += x * wt[j];
+                lower[j] += y * wt[j];
+            }
         }
-        const Quad upper[4] = {s0, s1, s2, s3}, lower[4] = {u0, u1, u2, u3};
         SubtractSums(targets, columns, at, i, 4, upper);
         SubtractSums(targets, columns, at, i + 4, 4, lower);
     }
     for (; i < count; i += 4) {
-        Quad s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        Four sums[Width];
+        for (int j = 0; j < Width; ++j) sums[j] = Four{};
         const double* p = a + i;
         const double* wt = w;
         for (int t = 0; t < depth; ++t, p += ld, wt += ld) {
-            Quad x;
+            Four x;
             LoadQuad(x, p);
-            s0 += x * wt[0];
-            s1 += x * wt[1];
-            s2 += x * wt[2];
-            s3 += x * wt[3];
+            for (int j = 0; j < Width; ++j) sums[j] += x * wt[j];
         }
-        const Quad sums[4] = {s0, s1, s2, s3};
         SubtractSums(targets, columns, at, i, std::min(4, count - i), sums);
     }
+}
+
+template <typename Four>
+__attribute__((always_inline)) inline void SubtractProductsIn(double* const* targets, int columns, const int* at,
+                                                              const double* a, int lda, int depth, const double* w,
+                                                              int from, int count) {
+    const size_t ld = static_cast<size_t>(lda);
+    if (columns == 1)
+        SubtractProductsOf<Four, 1>(targets, columns, at, a, ld, depth, w, from, count);
+    else if (columns == 2)
+        SubtractProductsOf<Four, 2>(targets, columns, at, a, ld, depth, w, from, count);
+    else
+        SubtractProductsOf<Four, 4>(targets, columns, at, a, ld, depth, w, from, count);
+}
+
+#if VISTREL_HAS_WIDE
+__attribute__((target("avx2"))) void SubtractProductsWide(double* const* targets, int columns, const int* at,
+                                                          const double* a, int lda, int depth, const double* w, int from,
+                                                          int count) {
+    SubtractProductsIn<Quad>(targets, columns, at, a, lda, depth, w, from, count);
+}
+#endif
+
+void SubtractProductsNarrow(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
+                            const double* w, int from, int count) {
+    SubtractProductsIn<TwoPairs>(targets, columns, at, a, lda, depth, w, from, count);
+}
+
+// The same arithmetic in the same order on either kind of processor.
+void SubtractProducts(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
+                      const double* w, int from, int count) {
+#if VISTREL_HAS_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return SubtractProductsWide(targets, columns, at, a, lda, depth, w, from, count);
+#endif
+    SubtractProductsNarrow(targets, columns, at, a, lda, depth, w, from, count);
 }
 
 // y[i] -= a[i] * x, i < count.
