@@ -142,8 +142,11 @@ bool TMatrixClass::InvertMatrix() {
 //  - the numeric phase takes the supernodes in order. A supernode's block starts as its columns of A;
 //    each earlier supernode whose rows reach into its columns (kept on a list per supernode, moved on to
 //    the supernode of its next row once used) subtracts its product L D L^T over those rows; the block is
-//    then factorised densely, column by column. Every pivot must be a positive finite number.
-// The memory is the factor's blocks plus work arrays as long as the order.
+//    then factorised densely, four columns at a time. Every pivot must be a positive finite number;
+//  - a solve gathers each supernode's rows into one dense vector, works on it with the block and
+//    scatters it back.
+// The memory is the blocks twice (L, and L D for the weights of the products) plus work arrays as long
+// as the order.
 
 namespace {
 // The dense kernel of the factorisation: for up to four target columns j and the rows i >= from of two
@@ -426,10 +429,12 @@ struct TSymmetricMatrix::Impl {
     std::vector<size_t> block;
     std::vector<size_t> target;  // the place in factor of each place of lower
     std::vector<double> factor, pivots;
-    // Work of the numeric phase.
+    // Work of the numeric phase: the supernodes waiting to update each supernode (a list through
+    // nextWaiting) and where each one's next rows start, the place of each row in the supernode at hand,
+    // and the places in it of an earlier supernode's rows.
     std::vector<int> waiting, nextWaiting, cursor, relative;
     std::vector<int> places;
-    int tallest = 0;
+    int tallest = 0;  // the most rows of a supernode
     // Each column of L below the diagonal times its pivot, L D, laid out as factor: the weights of the
     // products, found once per column rather than once per product.
     std::vector<double> scaled;
