@@ -156,14 +156,16 @@ namespace {
 // reads up to three rows or columns past the last one (the blocks are padded), whose sums are dropped.
 // Where the processor has AVX2 the kernels run on four doubles at once; the arithmetic is element by
 // element in the same order, so both give the same bits.
+#define VISTREL_INLINE __attribute__((always_inline)) inline
+
 typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
 
 // Unaligned loads and stores; the vectors pass by reference, which keeps the calling convention the same
 // with and without AVX.
-__attribute__((always_inline)) inline void LoadQuad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+VISTREL_INLINE void LoadQuad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
 
-__attribute__((always_inline)) inline void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
+VISTREL_INLINE void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
 
 // Four doubles as two pairs, for processors without AVX, where a Quad would live in memory.
 struct TwoPairs {
@@ -175,31 +177,34 @@ struct TwoPairs {
         return *this;
     }
 };
-__attribute__((always_inline)) inline TwoPairs operator*(const TwoPairs& v, double f) { return {v.low * f, v.high * f}; }
-__attribute__((always_inline)) inline TwoPairs operator-(const TwoPairs& a, const TwoPairs& b) {
-    return {a.low - b.low, a.high - b.high};
-}
-__attribute__((always_inline)) inline void LoadQuad(TwoPairs& v, const double* p) {
+VISTREL_INLINE TwoPairs operator*(const TwoPairs& v, double f) { return {v.low * f, v.high * f}; }
+VISTREL_INLINE TwoPairs operator*(const TwoPairs& a, const TwoPairs& b) { return {a.low * b.low, a.high * b.high}; }
+VISTREL_INLINE TwoPairs operator-(const TwoPairs& a, const TwoPairs& b) { return {a.low - b.low, a.high - b.high}; }
+VISTREL_INLINE void LoadQuad(TwoPairs& v, const double* p) {
     std::memcpy(&v.low, p, sizeof v.low);
     std::memcpy(&v.high, p + 2, sizeof v.high);
 }
-__attribute__((always_inline)) inline void StoreQuad(double* p, const TwoPairs& v) {
+VISTREL_INLINE void StoreQuad(double* p, const TwoPairs& v) {
     std::memcpy(p, &v.low, sizeof v.low);
     std::memcpy(p + 2, &v.high, sizeof v.high);
 }
 
+// The numeric phase and the solve are each compiled twice, for four doubles in an AVX2 register and in
+// two SSE2 pairs; which one runs is chosen once, by what the processor offers.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define VISTREL_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
 #define VISTREL_HAS_WIDE 1
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #else
-#define VISTREL_WIDE_KERNEL
 #define VISTREL_HAS_WIDE 0
 #endif
 
 // target_j[row(i + r)] -= sums[j][r] for r < rows (at most four).
 template <typename Four>
-__attribute__((always_inline)) inline void SubtractSums(double* const* targets, int columns, const int* at, int i,
-                                                        int rows, const Four* sums) {
+VISTREL_INLINE void SubtractSums(double* const* targets, int columns, const int* at, int i, int rows,
+                                 const Four* sums) {
     if (rows < 4) {
         for (int j = 0; j < columns; ++j)
             for (int r = 0; r < rows; ++r) targets[j][at ? at[i + r] : i + r] -= sums[j][r];
@@ -224,9 +229,8 @@ __attribute__((always_inline)) inline void SubtractSums(double* const* targets, 
 
 // Eight rows at a time while there are as many, then four; width columns of weights (1, 2 or 4) are read.
 template <typename Four, int Width>
-__attribute__((always_inline)) inline void SubtractProductsOf(double* const* targets, int columns, const int* at,
-                                                              const double* a, size_t ld, int depth, const double* w,
-                                                              int from, int count) {
+VISTREL_INLINE void SubtractProductsOf(double* const* targets, int columns, const int* at, const double* a, size_t ld,
+                                       int depth, const double* w, int from, int count) {
     int i = from;
     for (; i + 8 <= count; i += 8) {
         Four upper[Width], lower[Width];
@@ -260,9 +264,8 @@ __attribute__((always_inline)) inline void SubtractProductsOf(double* const* tar
 }
 
 template <typename Four>
-__attribute__((always_inline)) inline void SubtractProductsIn(double* const* targets, int columns, const int* at,
-                                                              const double* a, int lda, int depth, const double* w,
-                                                              int from, int count) {
+VISTREL_INLINE void SubtractProducts(double* const* targets, int columns, const int* at, const double* a, int lda,
+                                     int depth, const double* w, int from, int count) {
     const size_t ld = static_cast<size_t>(lda);
     if (columns == 1)
         SubtractProductsOf<Four, 1>(targets, columns, at, a, ld, depth, w, from, count);
@@ -272,40 +275,15 @@ __attribute__((always_inline)) inline void SubtractProductsIn(double* const* tar
         SubtractProductsOf<Four, 4>(targets, columns, at, a, ld, depth, w, from, count);
 }
 
-#if VISTREL_HAS_WIDE
-__attribute__((target("avx2"))) void SubtractProductsWide(double* const* targets, int columns, const int* at,
-                                                          const double* a, int lda, int depth, const double* w, int from,
-                                                          int count) {
-    SubtractProductsIn<Quad>(targets, columns, at, a, lda, depth, w, from, count);
-}
-#endif
-
-void SubtractProductsNarrow(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
-                            const double* w, int from, int count) {
-    SubtractProductsIn<TwoPairs>(targets, columns, at, a, lda, depth, w, from, count);
-}
-
-// The same arithmetic in the same order on either kind of processor.
-void SubtractProducts(double* const* targets, int columns, const int* at, const double* a, int lda, int depth,
-                      const double* w, int from, int count) {
-#if VISTREL_HAS_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return SubtractProductsWide(targets, columns, at, a, lda, depth, w, from, count);
-#endif
-    SubtractProductsNarrow(targets, columns, at, a, lda, depth, w, from, count);
-}
-
 // y[i] -= a[i] * x, i < count.
-VISTREL_WIDE_KERNEL
-void SubtractScaledColumn(double* __restrict y, const double* __restrict a, double x, int count) {
+VISTREL_INLINE void SubtractScaledColumn(double* __restrict y, const double* __restrict a, double x, int count) {
     for (int i = 0; i < count; ++i) y[i] -= a[i] * x;
 }
 
 // The last step of a column of L in a group of up to four: y[i] -= sum over t < depth (at most 3) of
 // earlier[t][i] w[t], which is L D, kept in kept, and L, y divided by the pivot (i < count).
-VISTREL_WIDE_KERNEL
-void FinishColumn(double* __restrict y, double* __restrict kept, const double* const* earlier, const double* w, int depth,
-                  double pivot, int count) {
+VISTREL_INLINE void FinishColumn(double* __restrict y, double* __restrict kept, const double* const* earlier,
+                                 const double* w, int depth, double pivot, int count) {
     const double* __restrict e0 = earlier[0];
     const double* __restrict e1 = earlier[1];
     const double* __restrict e2 = earlier[2];
@@ -341,12 +319,12 @@ void FinishColumn(double* __restrict y, double* __restrict kept, const double* c
 }
 
 // The dot product of a and b over count elements, in four partial sums.
-VISTREL_WIDE_KERNEL
-double Dot(const double* a, const double* b, int count) {
-    Quad s = {0, 0, 0, 0};
+template <typename Four>
+VISTREL_INLINE double Dot(const double* a, const double* b, int count) {
+    Four s{};
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        Quad x, y;
+        Four x, y;
         LoadQuad(x, a + i);
         LoadQuad(y, b + i);
         s += x * y;
@@ -362,10 +340,7 @@ double Dot(const double* a, const double* b, int count) {
 __attribute__((optimize("no-tree-loop-distribute-patterns")))
 #endif
 void Zero(double* p, size_t count) {
-    const Quad zero = {0, 0, 0, 0};
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) StoreQuad(p + i, zero);
-    for (; i < count; ++i) p[i] = 0;
+    for (size_t i = 0; i < count; ++i) p[i] = 0;
 }
 
 // The elimination tree of a symmetric pattern given as, for each column k, the rows i < k of its upper
@@ -443,6 +418,16 @@ struct TSymmetricMatrix::Impl {
 
     void analyse();
     bool factorise();
+    template <typename Four>
+    bool factoriseWith();
+    // y = (L D L^T)^-1 y in the factorised order, g a work vector of tallest doubles.
+    void solve(double* y, double* g) const;
+    template <typename Four>
+    void solveWith(double* y, double* g) const;
+#if VISTREL_HAS_WIDE
+    __attribute__((target("avx2"))) bool factoriseWide();
+    __attribute__((target("avx2"))) void solveWide(double* y, double* g) const;
+#endif
 };
 
 void TSymmetricMatrix::Impl::analyse() {
@@ -607,7 +592,8 @@ void TSymmetricMatrix::Impl::analyse() {
     analysed = true;
 }
 
-bool TSymmetricMatrix::Impl::factorise() {
+template <typename Four>
+VISTREL_INLINE bool TSymmetricMatrix::Impl::factoriseWith() {
     Zero(factor.data(), factor.size());
     const double* a = lower.valuePtr();
     for (size_t q = 0; q < target.size(); ++q) factor[target[q]] = a[q];
@@ -640,7 +626,7 @@ bool TSymmetricMatrix::Impl::factorise() {
             for (int j = 0; j < inside - c; j += 4) {
                 const int columns = std::min(4, inside - c - j);
                 for (int k = 0; k < columns; ++k) targets[k] = ls + static_cast<size_t>(at[j + k]) * height;
-                SubtractProducts(targets, columns, at, le, he, we, se + j, j, m);
+                SubtractProducts<Four>(targets, columns, at, le, he, we, se + j, j, m);
             }
             cursor[e] = inside;
             if (inside < he) {
@@ -656,7 +642,7 @@ bool TSymmetricMatrix::Impl::factorise() {
             const int columns = std::min(4, width - j0);
             if (j0 > 0) {
                 for (int k = 0; k < columns; ++k) targets[k] = ls + static_cast<size_t>(j0 + k) * height;
-                SubtractProducts(targets, columns, nullptr, ls, height, j0, ss + j0, j0, height);
+                SubtractProducts<Four>(targets, columns, nullptr, ls, height, j0, ss + j0, j0, height);
             }
             for (int j = j0; j < j0 + columns; ++j) {
                 double* column = ls + static_cast<size_t>(j) * height;
@@ -762,6 +748,52 @@ bool TSymmetricMatrix::Factorize() {
     return d_->factorised;
 }
 
+// Each supernode works on its rows gathered into one dense vector, which goes back where it came from.
+template <typename Four>
+VISTREL_INLINE void TSymmetricMatrix::Impl::solveWith(double* y, double* g) const {
+    for (int s = 0; s < supernodes; ++s) {
+        const int width = first[s + 1] - first[s];
+        const int* r = rows.data() + rowStart[s];
+        const int height = rowStart[s + 1] - rowStart[s];
+        const double* l = factor.data() + block[s];
+        for (int i = 0; i < height; ++i) g[i] = y[r[i]];
+        for (int j = 0; j < width; ++j)
+            SubtractScaledColumn(g + j + 1, l + static_cast<size_t>(j) * height + j + 1, g[j], height - j - 1);
+        for (int i = 0; i < height; ++i) y[r[i]] = g[i];
+    }
+    for (int k = 0; k < n; ++k) y[k] /= pivots[static_cast<size_t>(k)];
+    for (int s = supernodes - 1; s >= 0; --s) {
+        const int width = first[s + 1] - first[s];
+        const int* r = rows.data() + rowStart[s];
+        const int height = rowStart[s + 1] - rowStart[s];
+        const double* l = factor.data() + block[s];
+        for (int i = 0; i < height; ++i) g[i] = y[r[i]];
+        for (int j = width - 1; j >= 0; --j)
+            g[j] -= Dot<Four>(l + static_cast<size_t>(j) * height + j + 1, g + j + 1, height - j - 1);
+        for (int j = 0; j < width; ++j) y[r[j]] = g[j];
+    }
+}
+
+bool TSymmetricMatrix::Impl::factorise() {
+#if VISTREL_HAS_WIDE
+    if (HasAvx2()) return factoriseWide();
+#endif
+    return factoriseWith<TwoPairs>();
+}
+
+#if VISTREL_HAS_WIDE
+bool TSymmetricMatrix::Impl::factoriseWide() { return factoriseWith<Quad>(); }
+
+void TSymmetricMatrix::Impl::solveWide(double* y, double* g) const { solveWith<Quad>(y, g); }
+#endif
+
+void TSymmetricMatrix::Impl::solve(double* y, double* g) const {
+#if VISTREL_HAS_WIDE
+    if (HasAvx2()) return solveWide(y, g);
+#endif
+    solveWith<TwoPairs>(y, g);
+}
+
 // A x = b is (P A P^T)(P x) = P b with P A P^T = L D L^T: a forward and a backward pass over the blocks.
 bool TSymmetricMatrix::Solve(const std::vector<double>& b, std::vector<double>& x) const {
     x.assign(static_cast<size_t>(d_->n), 0.0);
@@ -770,30 +802,8 @@ bool TSymmetricMatrix::Solve(const std::vector<double>& b, std::vector<double>& 
     if (m.n == 0) return true;
     std::vector<double> y(static_cast<size_t>(m.n));
     for (int k = 0; k < m.n; ++k) y[k] = b[static_cast<size_t>(m.original[k])];
-    // Each supernode works on its rows gathered into one dense vector, which goes back where it came from.
     std::vector<double> gathered(static_cast<size_t>(m.tallest));
-    double* g = gathered.data();
-    for (int s = 0; s < m.supernodes; ++s) {
-        const int width = m.first[s + 1] - m.first[s];
-        const int* r = m.rows.data() + m.rowStart[s];
-        const int height = m.rowStart[s + 1] - m.rowStart[s];
-        const double* l = m.factor.data() + m.block[s];
-        for (int i = 0; i < height; ++i) g[i] = y[r[i]];
-        for (int j = 0; j < width; ++j)
-            SubtractScaledColumn(g + j + 1, l + static_cast<size_t>(j) * height + j + 1, g[j], height - j - 1);
-        for (int i = 0; i < height; ++i) y[r[i]] = g[i];
-    }
-    for (int k = 0; k < m.n; ++k) y[k] /= m.pivots[static_cast<size_t>(k)];
-    for (int s = m.supernodes - 1; s >= 0; --s) {
-        const int width = m.first[s + 1] - m.first[s];
-        const int* r = m.rows.data() + m.rowStart[s];
-        const int height = m.rowStart[s + 1] - m.rowStart[s];
-        const double* l = m.factor.data() + m.block[s];
-        for (int i = 0; i < height; ++i) g[i] = y[r[i]];
-        for (int j = width - 1; j >= 0; --j)
-            g[j] -= Dot(l + static_cast<size_t>(j) * height + j + 1, g + j + 1, height - j - 1);
-        for (int j = 0; j < width; ++j) y[r[j]] = g[j];
-    }
+    m.solve(y.data(), gathered.data());
     for (int k = 0; k < m.n; ++k) x[static_cast<size_t>(m.original[k])] = y[k];
     for (const double v : x)
         if (!std::isfinite(v)) return false;

@@ -272,7 +272,8 @@ TEST(SymmetricMatrix, FactorisesGridsCliquesAndArrowsAsTheDenseEliminationSolves
             for (int r = 0; r < m.n; ++r) {
                 double expected = 0;
                 for (int k = 0; k < m.n; ++k) expected += inverse.Get(r, k) * b[k];
-                ASSERT_NEAR(x[r], expected, 1e-10 * (1 + std::fabs(expected))) << c.name << " round " << round << " row " << r;
+                ASSERT_NEAR(x[r], expected, 1e-10 * (1 + std::fabs(expected)))
+                    << c.name << " round " << round << " row " << r;
             }
         }
     }
@@ -307,15 +308,16 @@ TEST(SymmetricMatrix, RefusesAPivotThatIsNotPositiveWhereverItFalls) {
          [&] {
              const int n = 21;
              std::vector<double> l(static_cast<size_t>(n) * n, 0.0), d(n, 1.0);
+             auto L = [&](int r, int c) -> double& { return l[static_cast<size_t>(r) * n + c]; };
              d[n - 3] = -1e-3;
              for (int r = 0; r < n; ++r) {
-                 l[static_cast<size_t>(r) * n + r] = 1;
-                 for (int c = 0; c < r; ++c) l[static_cast<size_t>(r) * n + c] = std::uniform_real_distribution<double>(-0.3, 0.3)(rng);
+                 L(r, r) = 1;
+                 for (int c = 0; c < r; ++c) L(r, c) = std::uniform_real_distribution<double>(-0.3, 0.3)(rng);
              }
              DenseSymmetric m{n, std::vector<double>(static_cast<size_t>(n) * n, 0.0)};
              for (int r = 0; r < n; ++r)
                  for (int c = 0; c < n; ++c)
-                     for (int k = 0; k < n; ++k) m.at(r, c) += l[static_cast<size_t>(r) * n + k] * d[k] * l[static_cast<size_t>(c) * n + k];
+                     for (int k = 0; k < n; ++k) m.at(r, c) += L(r, k) * d[k] * L(c, k);
              return m;
          }},
     };
