@@ -116,6 +116,28 @@ TEST_F(SplitTest, ThreeSubNetworksAreSplitSolvedAndPlacedInTheirOrder) {
     EXPECT_FALSE(Tree().LoopEdges[4].Edge.Orientation);  // L1a
 }
 
+TEST_F(SplitTest, AtAPointOfManyEdgesTheWalkTakesTheStiffestFirst) {
+    // Twenty parallel sections between R and A, their resistances in a shuffled order: more than a short
+    // list's worth at each point.
+    for (int i = 0; i < 20; ++i)
+        Add(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("R"), QStringLiteral("A"),
+            Linear(0, static_cast<float>(i * 7 % 20 + 1)));
+    TNetwork& net = Net();
+    ASSERT_TRUE(net.Check());
+    net.Calculate();
+    // The stiffest edge leaves A first and becomes the walk's tree edge, at the back; the others close their
+    // loops from A in falling resistance.
+    QStringList expected;
+    for (int k = 19; k >= 1; --k)
+        for (int i = 0; i < 20; ++i)
+            if (i * 7 % 20 + 1 == k) expected << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < 20; ++i)
+        if (i * 7 % 20 + 1 == 20) expected << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(Names(Tree().LoopEdges), expected);
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_EQ(Tree().Solved[0].Loops, 19);
+}
+
 TEST(LoopSolver, LocalPointsAndLoopMembership) {
     // Closing edges A-C and D-B over the tree B-C, A-B, C-D.
     TLoopedSubNetwork edges;
