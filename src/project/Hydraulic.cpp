@@ -513,6 +513,11 @@ bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, c
         TotalPressureLoss += LossAtFlow(*this, air);
         return true;
     }
+    // Clearing the error bits alone, once per tree edge after the solve.
+    if (!(flags & (ComputeLoss | ComputeResistance)) && !log) {
+        if (flags & ClearErrors) CalcErrors = 0;
+        return true;
+    }
     return SectionLossSteps(*this, flags, log, text, air);
 }
 
