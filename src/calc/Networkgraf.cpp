@@ -42,6 +42,7 @@ int32_t AddGrafDBItem(DBItem* item, int16_t kind) {
     if (item) {
         TGrafDBItem entry;
         entry.Item.reset(item);
+        entry.Section = dynamic_cast<TNormalSection*>(item);
         entry.Type = kind;
         items.push_back(std::move(entry));
     }
@@ -84,17 +85,25 @@ void AddSectionMessage(int code, const TGrafEdge& edge, const QString& comment, 
 
 // ---- edge operations ----
 
-DBItem* TGrafEdge::Item() const {
-    const std::deque<TGrafDBItem>& items = GrafDBItems();
+TGrafDBItem* TGrafEdge::Entry() const {
+    std::deque<TGrafDBItem>& items = GrafDBItems();
     if (ItemIndex < 0 || ItemIndex >= static_cast<int32_t>(items.size())) return nullptr;
-    return items[ItemIndex].Item.get();
+    return &items[ItemIndex];
 }
 
-TNormalSection* TGrafEdge::Section() const { return dynamic_cast<TNormalSection*>(Item()); }
+DBItem* TGrafEdge::Item() const {
+    const TGrafDBItem* entry = Entry();
+    return entry ? entry->Item.get() : nullptr;
+}
+
+TNormalSection* TGrafEdge::Section() const {
+    const TGrafDBItem* entry = Entry();
+    return entry ? entry->Section : nullptr;
+}
 
 THydraulic* TGrafEdge::GetHydraulic() const {
-    DBItem* item = Item();
-    return item ? item->GetHydraulic() : nullptr;
+    const TGrafDBItem* entry = Entry();
+    return entry && entry->Item ? entry->Item->GetHydraulic() : nullptr;
 }
 
 QString TGrafEdge::SectionName() const {
@@ -152,7 +161,11 @@ void TGrafEdge::AddCalcErrors(const TDataModuleForm* store) const {
 }
 
 void TGrafEdge::CheckLevelHeight(float& pointHeight, int end, const TDataModuleForm* store) const {
-    const TNormalSection* section = Section();
+    CheckLevelHeight(Section(), pointHeight, end, store);
+}
+
+void TGrafEdge::CheckLevelHeight(const TNormalSection* section, float& pointHeight, int end,
+                                 const TDataModuleForm* store) const {
     if (!section) return;
     const float h = end == 0 ? section->LevelHeight1 : section->LevelHeight2;
     if (h == 0) return;
@@ -205,9 +218,10 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     }
 
     // Dead ends: a childless point that ends no chord cannot carry a loop flow. The root is tested too.
-    for (const TGrafNode& point : tree.Points) {
+    for (size_t i = 0; i < tree.Points.size(); ++i) {
+        const TGrafNode& point = tree.Points[i];
         if (!point.Children.empty()) continue;
-        if (tree.IsLoopEndName(point.NameKey())) continue;
+        if (tree.IsLoopEndPoint(static_cast<int>(i))) continue;
         AddSectionMessage(GlobalErrorCode::DeadEnd, point.Edge, point.Edge.Description(), 3, store);
         RaiseErrorLevel(1);
     }

@@ -27,6 +27,7 @@ class AirDensitySource;
 class DBItem;
 class QObject;
 class TDataModuleForm;
+struct TGrafDBItem;
 class THydraulic;
 class TNetwork;
 class TNetworkTree;
@@ -44,6 +45,8 @@ public:
     bool Orientation = false;  // the edge is used from end 1 to end 0
     bool LoopFlag = false;     // a tree edge whose both ends are loop points
 
+    // The loaded section's entry, null for an edge without a section.
+    TGrafDBItem* Entry() const;
     DBItem* Item() const;
     TNormalSection* Section() const;
     THydraulic* GetHydraulic() const;
@@ -68,6 +71,9 @@ public:
     void AddCalcErrors(const TDataModuleForm* store) const;
     // Takes the section's level height at end `end` into a point's height; a conflict raises code 7.
     void CheckLevelHeight(float& pointHeight, int end, const TDataModuleForm* store) const;
+    // The same with this edge's section already at hand (null: no section, nothing to take).
+    void CheckLevelHeight(const TNormalSection* section, float& pointHeight, int end,
+                          const TDataModuleForm* store) const;
     // Edits a copy of the section with its dialog; on OK the copy replaces the loaded section. The project
     // store is not touched.
     bool EditSection(QObject* owner) const;
@@ -76,6 +82,7 @@ public:
 // One loaded section.
 struct TGrafDBItem {
     std::unique_ptr<DBItem> Item;
+    TNormalSection* Section = nullptr;  // Item when it is a section (AddGrafDBItem finds it once), else null
     int16_t Type = 0;       // project item kind (51)
     TGrafEdge MessageEdge;  // the section's edge as messages refer to it
 };

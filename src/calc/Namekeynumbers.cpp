@@ -1,0 +1,67 @@
+// The numbered point-name keys of the spanning tree (see Namekeynumbers.h).
+#include "calc/Namekeynumbers.h"
+
+#include <QHashFunctions>
+
+namespace {
+// The table is kept at most half full, so that a probe ends after a step or two.
+constexpr size_t MinSlots = 16;
+
+size_t SlotsFor(size_t keys) {
+    size_t size = MinSlots;
+    while (size < 2 * keys) size *= 2;
+    return size;
+}
+}  // namespace
+
+// The process-wide seed of Qt's own hashes: names from a project file cannot be chosen to collide.
+TNameKeyNumbers::TNameKeyNumbers() : slots_(MinSlots, 0), seed_(QHashSeed::globalSeed()) {}
+
+void TNameKeyNumbers::Clear() {
+    keys_.clear();
+    hashes_.clear();
+    slots_.assign(MinSlots, 0);
+}
+
+void TNameKeyNumbers::Reserve(size_t keys) {
+    keys_.reserve(keys);
+    hashes_.reserve(keys);
+    if (SlotsFor(keys) > slots_.size()) grow(SlotsFor(keys));
+}
+
+// The slot that holds key, or the free slot where it belongs.
+size_t TNameKeyNumbers::slotOf(QStringView key, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+        const int32_t n = slots_[s];
+        if (n == 0) return s;
+        const size_t i = static_cast<size_t>(n) - 1;
+        if (hashes_[i] == hash && QStringView(keys_[i]) == key) return s;
+    }
+}
+
+void TNameKeyNumbers::grow(size_t size) {
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        size_t s = hashes_[i] & mask;
+        while (slots_[s] != 0) s = (s + 1) & mask;
+        slots_[s] = static_cast<int32_t>(i + 1);
+    }
+}
+
+int32_t TNameKeyNumbers::Add(QStringView key, const QString* whole) {
+    const size_t hash = qHash(key, seed_);
+    size_t s = slotOf(key, hash);
+    if (slots_[s] != 0) return slots_[s];
+    if (2 * (keys_.size() + 1) > slots_.size()) {
+        grow(2 * slots_.size());
+        s = slotOf(key, hash);
+    }
+    keys_.push_back(whole ? *whole : key.toString());
+    hashes_.push_back(hash);
+    slots_[s] = Count();
+    return slots_[s];
+}
+
+int32_t TNameKeyNumbers::Find(QStringView key) const { return slots_[slotOf(key, qHash(key, seed_))]; }
