@@ -1,7 +1,11 @@
 // The numbered point-name keys of the spanning tree (see Namekeynumbers.h).
 #include "calc/Namekeynumbers.h"
 
+#include "foundation/Base.h"
+
 #include <QHashFunctions>
+
+#include <utility>
 
 namespace {
 // The table is kept at most half full, so that a probe ends after a step or two.
@@ -15,12 +19,29 @@ size_t SlotsFor(size_t keys) {
 }  // namespace
 
 // The process-wide seed of Qt's own hashes: names from a project file cannot be chosen to collide.
-TNameKeyNumbers::TNameKeyNumbers() : slots_(MinSlots, 0), seed_(QHashSeed::globalSeed()) {}
+TNameKeyNumbers::TNameKeyNumbers() : seed_(QHashSeed::globalSeed()) {}
+
+TNameKeyNumbers::TNameKeyNumbers(TNameKeyNumbers&& other) noexcept
+    : keys_(std::move(other.keys_)), hashes_(std::move(other.hashes_)), slots_(std::move(other.slots_)),
+      seed_(other.seed_) {
+    other.Clear();
+}
+
+TNameKeyNumbers& TNameKeyNumbers::operator=(TNameKeyNumbers&& other) noexcept {
+    if (this != &other) {
+        keys_ = std::move(other.keys_);
+        hashes_ = std::move(other.hashes_);
+        slots_ = std::move(other.slots_);
+        seed_ = other.seed_;
+        other.Clear();
+    }
+    return *this;
+}
 
 void TNameKeyNumbers::Clear() {
     keys_.clear();
     hashes_.clear();
-    slots_.assign(MinSlots, 0);
+    slots_.clear();
 }
 
 void TNameKeyNumbers::Reserve(size_t keys) {
@@ -29,7 +50,7 @@ void TNameKeyNumbers::Reserve(size_t keys) {
     if (SlotsFor(keys) > slots_.size()) grow(SlotsFor(keys));
 }
 
-// The slot that holds key, or the free slot where it belongs.
+// The slot that holds key, or the free slot where it belongs; the table is not empty.
 size_t TNameKeyNumbers::slotOf(QStringView key, size_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t s = hash & mask;; s = (s + 1) & mask) {
@@ -52,16 +73,26 @@ void TNameKeyNumbers::grow(size_t size) {
 
 int32_t TNameKeyNumbers::Add(QStringView key, const QString* whole) {
     const size_t hash = qHash(key, seed_);
-    size_t s = slotOf(key, hash);
+    if (2 * (keys_.size() + 1) > slots_.size()) grow(SlotsFor(2 * (keys_.size() + 1)));
+    const size_t s = slotOf(key, hash);
     if (slots_[s] != 0) return slots_[s];
-    if (2 * (keys_.size() + 1) > slots_.size()) {
-        grow(2 * slots_.size());
-        s = slotOf(key, hash);
-    }
     keys_.push_back(whole ? *whole : key.toString());
     hashes_.push_back(hash);
     slots_[s] = Count();
     return slots_[s];
 }
 
-int32_t TNameKeyNumbers::Find(QStringView key) const { return slots_[slotOf(key, qHash(key, seed_))]; }
+int32_t TNameKeyNumbers::AddPointName(const QString& name) {
+    if (ConvertPointNamesOption()) {
+        const QString key = ConvertPointName(name);
+        return key.isEmpty() ? 0 : Add(key, &key);
+    }
+    // The key is the name trimmed: a view of the name, which is shared when nothing was trimmed.
+    const QStringView key = TrimmedView(name);
+    if (key.isEmpty()) return 0;
+    return Add(key, key.size() == name.size() ? &name : nullptr);
+}
+
+int32_t TNameKeyNumbers::Find(QStringView key) const {
+    return slots_.empty() ? 0 : slots_[slotOf(key, qHash(key, seed_))];
+}

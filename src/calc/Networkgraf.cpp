@@ -204,9 +204,12 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     TNetworkTree& tree = *Trees[0];
     tree.RootName = rootName;
     Edges.clear();
+    EndKeys.Clear();
+    EdgeEndKeys.clear();
     LeftOut.clear();
     BuildEdges(TNormalSection::GroupKind, TNormalSection::ItemKind, excluded, store, options);
-    tree.BuildTree(Edges, 0, store);
+    tree.BuildTree(Edges, std::move(EdgeEndKeys), std::move(EndKeys), 0, store);
+    EdgeEndKeys.clear();
 
     // A connection point that no section ends at is one message naming it, not a dead end at the root
     // and every section unreached.
@@ -298,9 +301,9 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     edge.EndNames[1] = end1;
     GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
-    // neighbour.
-    const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
-    if (key0.isEmpty() || key1.isEmpty()) {
+    // neighbour; their key numbers go on to the tree.
+    const int32_t key0 = EndKeys.AddPointName(end0), key1 = EndKeys.AddPointName(end1);
+    if (key0 == 0 || key1 == 0) {
         // A section without both end points joins nothing: it is named, and the check fails.
         AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
@@ -309,6 +312,8 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         RaiseErrorLevel(1);
     } else {
         Edges.push_back(edge);
+        EdgeEndKeys.push_back(key0);
+        EdgeEndKeys.push_back(key1);
     }
     return true;
 }

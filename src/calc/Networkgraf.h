@@ -12,6 +12,7 @@
 // to a search key when the program option ConvertPointNames is on). Excluded point names are compared
 // exactly, as written.
 #pragma once
+#include "calc/Namekeynumbers.h"
 #include "project/Reference.h"
 
 #include <QHash>
@@ -125,6 +126,10 @@ public:
     TNetworkGraf& operator=(const TNetworkGraf&) = delete;
 
     std::vector<TGrafEdge> Edges;  // filled by BuildEdges, drained by the tree builder
+    // The name keys of the edges' ends, numbered as AddEdge meets them, and the two key numbers of each edge
+    // of Edges in turn; the tree builder takes both over.
+    TNameKeyNumbers EndKeys;
+    std::vector<int32_t> EdgeEndKeys;
     std::unique_ptr<TNetworkTree> Trees[TreeCount];
 
     // Closed sections and sections at excluded points, loaded but left out; their results are reset, so

@@ -56,33 +56,42 @@ void TGrafNode::CellText(const TListHeaderFormatCol& column, QString& text) cons
 // ---- spanning tree ----
 
 void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, const TDataModuleForm* store) {
+    BuildTree(edges, {}, TNameKeyNumbers(), treeNumber, store);
+}
+
+void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t> endKeys, TNameKeyNumbers keys,
+                             int16_t treeNumber, const TDataModuleForm* store) {
     Points.clear();
     Chords.clear();
     LoopEdges.clear();
     LoopPoints.clear();
     Solved.clear();
-    keys_.Clear();
     keyOfPoint_.clear();
 
-    // Each distinct name key gets a number from 1, the root's first. Without folding the key is the name
-    // trimmed, looked up as a view of the name: an end name needs no string of its own.
-    const bool fold = ConvertPointNamesOption();
-    auto numberOf = [&](const QString& name) {
-        if (fold) {
-            const QString key = ConvertPointName(name);
-            return keys_.Add(key, &key);
-        }
-        const QStringView key = TrimmedView(name);
-        return keys_.Add(key, key.size() == name.size() ? &name : nullptr);
-    };
+    // Each distinct name key has a number from 1. An empty key, which the graph never lets into an edge,
+    // is numbered as any other.
     const size_t count = edges.size();
-    keys_.Reserve(count + 1);
+    keys_ = std::move(keys);
+    const int32_t given = keys_.Count();
+    if (endKeys.size() != 2 * count ||
+        !std::all_of(endKeys.begin(), endKeys.end(), [given](int32_t id) { return id >= 1 && id <= given; })) {
+        keys_.Clear();
+        endKeys.clear();
+    }
+    auto numberOf = [&](const QString& name) {
+        const int32_t id = keys_.AddPointName(name);
+        return id > 0 ? id : keys_.Add(u"");
+    };
     TGrafNode root;
     root.Name = RootName;
     Points.push_back(root);
     keyOfPoint_.push_back(numberOf(RootName));
-    std::vector<int32_t> keyIds(2 * count);
-    for (size_t end = 0; end < 2 * count; ++end) keyIds[end] = numberOf(edges[end / 2].EndNames[end % 2]);
+    if (endKeys.empty()) {
+        keys_.Reserve(count + 1);
+        endKeys.resize(2 * count);
+        for (size_t end = 0; end < 2 * count; ++end) endKeys[end] = numberOf(edges[end / 2].EndNames[end % 2]);
+    }
+    const std::vector<int32_t>& keyIds = endKeys;
     const size_t keyCount = static_cast<size_t>(keys_.Count());
 
     // The walk visits, for each point in index order, every remaining edge with an end of the point's key
@@ -129,7 +138,8 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
             const int32_t k = pointOfKey_[otherId];
             if (k >= 0) {
                 edge.CheckLevelHeight(section, Points[k].LevelHeight, 1 - j, store);
-                Chords.emplace_back(edge);
+                // A placed edge leaves the list: it moves, and no name is copied.
+                Chords.emplace_back(std::move(edge));
                 Chords.back().Edge.Orientation = j == 1;
                 chordEndKey_[id] = chordEndKey_[otherId] = 1;
             } else {
@@ -137,9 +147,9 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
                 point.Name = edge.EndNames[1 - j];
                 point.Depth = Points[i].Depth + 1;
                 point.Parent = static_cast<int32_t>(i);
-                point.Edge = edge;
+                point.Edge = std::move(edge);
                 point.Edge.Orientation = j == 1;
-                edge.CheckLevelHeight(section, point.LevelHeight, 1 - j, store);
+                point.Edge.CheckLevelHeight(section, point.LevelHeight, 1 - j, store);
                 const int32_t index = static_cast<int32_t>(Points.size());
                 Points.push_back(std::move(point));
                 keyOfPoint_.push_back(otherId);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class AirDensitySource;
@@ -57,6 +58,7 @@ class TLoopEdgeInfo {
 public:
     TLoopEdgeInfo() = default;
     explicit TLoopEdgeInfo(const TGrafEdge& edge) : Edge(edge) {}
+    explicit TLoopEdgeInfo(TGrafEdge&& edge) : Edge(std::move(edge)) {}
 
     TGrafEdge Edge;
     int32_t LoopPoint[2] = {-1, -1};   // indexes into the tree's loop points of end 0 and end 1
@@ -99,6 +101,10 @@ public:
     // Builds the points and the chords from edges; the placed edges leave the list, the rest stay in their
     // order. Conflicting level heights raise code 7.
     void BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, const TDataModuleForm* store);
+    // The same with the ends already numbered: endKeys holds each edge's two key numbers in keys
+    // (TNameKeyNumbers::AddPointName), and the tree takes keys over. Lists that do not match are numbered anew.
+    void BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t> endKeys, TNameKeyNumbers keys,
+                   int16_t treeNumber, const TDataModuleForm* store);
     // True when key is the name key of an end of a chord.
     bool IsLoopEndName(const QString& key) const;
     // True when the point's name key is that of an end of a chord (false for a point the tree did not build).
