@@ -16,9 +16,38 @@ size_t SlotsFor(size_t keys) {
     while (size < 2 * keys) size *= 2;
     return size;
 }
+
+// A seeded multiply-and-shift hash over the UTF-16 code units, four at a time: point names are short, and
+// a general-purpose hash costs more than the probe. Each step is a bijection of the state, so two keys of one
+// length that differ collide only by the final 64-bit value; the shifts bring the high bits down to the low
+// bits that choose the slot.
+size_t HashOf(QStringView key, uint64_t seed) {
+    const char16_t* p = key.utf16();
+    size_t n = static_cast<size_t>(key.size());
+    uint64_t h = seed ^ (n * 0x9E3779B97F4A7C15ull);
+    for (; n >= 4; n -= 4, p += 4) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (size_t k = 0; k < n; ++k) w |= static_cast<uint64_t>(p[k]) << (16 * k);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 32));
+}
+
+bool SameText(QStringView a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    const QChar* x = a.data();
+    const QChar* y = b.constData();
+    for (qsizetype k = 0; k < a.size(); ++k)
+        if (x[k] != y[k]) return false;
+    return true;
+}
 }  // namespace
 
-// The process-wide seed of Qt's own hashes: names from a project file cannot be chosen to collide.
+// The process-wide seed of Qt's own hashes: which names share slots differs from run to run.
 TNameKeyNumbers::TNameKeyNumbers() : seed_(QHashSeed::globalSeed()) {}
 
 TNameKeyNumbers::TNameKeyNumbers(TNameKeyNumbers&& other) noexcept
@@ -57,7 +86,7 @@ size_t TNameKeyNumbers::slotOf(QStringView key, size_t hash) const {
         const int32_t n = slots_[s];
         if (n == 0) return s;
         const size_t i = static_cast<size_t>(n) - 1;
-        if (hashes_[i] == hash && QStringView(keys_[i]) == key) return s;
+        if (hashes_[i] == hash && SameText(key, keys_[i])) return s;
     }
 }
 
@@ -72,7 +101,7 @@ void TNameKeyNumbers::grow(size_t size) {
 }
 
 int32_t TNameKeyNumbers::Add(QStringView key, const QString* whole) {
-    const size_t hash = qHash(key, seed_);
+    const size_t hash = HashOf(key, seed_);
     if (2 * (keys_.size() + 1) > slots_.size()) grow(SlotsFor(2 * (keys_.size() + 1)));
     const size_t s = slotOf(key, hash);
     if (slots_[s] != 0) return slots_[s];
@@ -94,5 +123,5 @@ int32_t TNameKeyNumbers::AddPointName(const QString& name) {
 }
 
 int32_t TNameKeyNumbers::Find(QStringView key) const {
-    return slots_.empty() ? 0 : slots_[slotOf(key, qHash(key, seed_))];
+    return slots_.empty() ? 0 : slots_[slotOf(key, HashOf(key, seed_))];
 }
