@@ -85,6 +85,16 @@ void AddSectionMessage(int code, const TGrafEdge& edge, const QString& comment, 
 
 // ---- edge operations ----
 
+void SetSectionEnds(const TGrafEdge& edge, TGrafEdgeEnds& ends) {
+    const TGrafDBItem* entry = edge.Entry();
+    if (!entry) return;
+    if (const TNormalSection* section = entry->Section) {
+        ends.LevelHeight[0] = section->LevelHeight1;
+        ends.LevelHeight[1] = section->LevelHeight2;
+    }
+    ends.Element = entry->Item ? entry->Item->GetHydraulic() : nullptr;
+}
+
 TGrafDBItem* TGrafEdge::Entry() const {
     std::deque<TGrafDBItem>& items = GrafDBItems();
     if (ItemIndex < 0 || ItemIndex >= static_cast<int32_t>(items.size())) return nullptr;
@@ -161,21 +171,13 @@ void TGrafEdge::AddCalcErrors(const TDataModuleForm* store) const {
 }
 
 void TGrafEdge::CheckLevelHeight(float& pointHeight, int end, const TDataModuleForm* store) const {
-    CheckLevelHeight(Section(), pointHeight, end, store);
+    if (const TNormalSection* section = Section())
+        TakeLevelHeight(end == 0 ? section->LevelHeight1 : section->LevelHeight2, pointHeight, store);
 }
 
-void TGrafEdge::CheckLevelHeight(const TNormalSection* section, float& pointHeight, int end,
-                                 const TDataModuleForm* store) const {
-    if (!section) return;
-    const float h = end == 0 ? section->LevelHeight1 : section->LevelHeight2;
-    if (h == 0) return;
-    if (pointHeight == 0) {
-        pointHeight = h;
-        return;
-    }
-    if (pointHeight == h) return;
+void TGrafEdge::ReportLevelConflict(float sectionHeight, float pointHeight, const TDataModuleForm* store) const {
     AddSectionMessage(GlobalErrorCode::LevelConflict, *this,
-                      FormatGeneral(h, 6) + QStringLiteral("<>") + FormatGeneral(pointHeight, 6), 0, store);
+                      FormatGeneral(sectionHeight, 6) + QStringLiteral("<>") + FormatGeneral(pointHeight, 6), 0, store);
     RaiseErrorLevel(1);
 }
 
@@ -205,11 +207,11 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     tree.RootName = rootName;
     Edges.clear();
     EndKeys.Clear();
-    EdgeEndKeys.clear();
+    EdgeEnds.clear();
     LeftOut.clear();
     BuildEdges(TNormalSection::GroupKind, TNormalSection::ItemKind, excluded, store, options);
-    tree.BuildTree(Edges, std::move(EdgeEndKeys), std::move(EndKeys), 0, store);
-    EdgeEndKeys.clear();
+    tree.BuildTree(Edges, std::move(EdgeEnds), std::move(EndKeys), 0, store);
+    EdgeEnds.clear();
 
     // A connection point that no section ends at is one message naming it, not a dead end at the root
     // and every section unreached.
@@ -312,8 +314,11 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         RaiseErrorLevel(1);
     } else {
         Edges.push_back(edge);
-        EdgeEndKeys.push_back(key0);
-        EdgeEndKeys.push_back(key1);
+        TGrafEdgeEnds ends;
+        ends.Key[0] = key0;
+        ends.Key[1] = key1;
+        SetSectionEnds(edge, ends);
+        EdgeEnds.push_back(ends);
     }
     return true;
 }

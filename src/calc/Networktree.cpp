@@ -59,7 +59,7 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
     BuildTree(edges, {}, TNameKeyNumbers(), treeNumber, store);
 }
 
-void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t> endKeys, TNameKeyNumbers keys,
+void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdgeEnds> ends, TNameKeyNumbers keys,
                              int16_t treeNumber, const TDataModuleForm* store) {
     Points.clear();
     Chords.clear();
@@ -73,10 +73,12 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t>
     const size_t count = edges.size();
     keys_ = std::move(keys);
     const int32_t given = keys_.Count();
-    if (endKeys.size() != 2 * count ||
-        !std::all_of(endKeys.begin(), endKeys.end(), [given](int32_t id) { return id >= 1 && id <= given; })) {
+    auto known = [given](const TGrafEdgeEnds& e) {
+        return e.Key[0] >= 1 && e.Key[0] <= given && e.Key[1] >= 1 && e.Key[1] <= given;
+    };
+    if (ends.size() != count || !std::all_of(ends.begin(), ends.end(), known)) {
         keys_.Clear();
-        endKeys.clear();
+        ends.clear();
     }
     auto numberOf = [&](const QString& name) {
         const int32_t id = keys_.AddPointName(name);
@@ -86,12 +88,14 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t>
     root.Name = RootName;
     Points.push_back(root);
     keyOfPoint_.push_back(numberOf(RootName));
-    if (endKeys.empty()) {
+    if (ends.empty() && count > 0) {
         keys_.Reserve(count + 1);
-        endKeys.resize(2 * count);
-        for (size_t end = 0; end < 2 * count; ++end) endKeys[end] = numberOf(edges[end / 2].EndNames[end % 2]);
+        ends.resize(count);
+        for (size_t e = 0; e < count; ++e) {
+            for (int k = 0; k < 2; ++k) ends[e].Key[k] = numberOf(edges[e].EndNames[k]);
+            SetSectionEnds(edges[e], ends[e]);
+        }
     }
-    const std::vector<int32_t>& keyIds = endKeys;
     const size_t keyCount = static_cast<size_t>(keys_.Count());
 
     // The walk visits, for each point in index order, every remaining edge with an end of the point's key
@@ -101,16 +105,16 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t>
     // The lists of all keys share one array.
     std::vector<int32_t> listStart(keyCount + 2, 0);
     for (size_t e = 0; e < count; ++e) {
-        ++listStart[keyIds[2 * e] + 1];
-        if (keyIds[2 * e + 1] != keyIds[2 * e]) ++listStart[keyIds[2 * e + 1] + 1];
+        ++listStart[ends[e].Key[0] + 1];
+        if (ends[e].Key[1] != ends[e].Key[0]) ++listStart[ends[e].Key[1] + 1];
     }
     for (size_t id = 1; id < listStart.size(); ++id) listStart[id] += listStart[id - 1];
     std::vector<int32_t> lists(static_cast<size_t>(listStart.back()));
     {
         std::vector<int32_t> fill(listStart.begin(), listStart.end() - 1);
         for (size_t e = 0; e < count; ++e) {
-            lists[fill[keyIds[2 * e]]++] = static_cast<int32_t>(e);
-            if (keyIds[2 * e + 1] != keyIds[2 * e]) lists[fill[keyIds[2 * e + 1]]++] = static_cast<int32_t>(e);
+            lists[fill[ends[e].Key[0]]++] = static_cast<int32_t>(e);
+            if (ends[e].Key[1] != ends[e].Key[0]) lists[fill[ends[e].Key[1]]++] = static_cast<int32_t>(e);
         }
     }
     // The point of each key number, -1 while none has it.
@@ -128,16 +132,14 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t>
             if (placed[e]) continue;
             placed[e] = 1;
             TGrafEdge& edge = edges[e];
-            // The section is looked up once for the edge's level heights and tree number.
-            const TGrafDBItem* entry = edge.Entry();
-            const TNormalSection* section = entry ? entry->Section : nullptr;
-            const int j = keyIds[2 * e] == id ? 0 : 1;
-            edge.CheckLevelHeight(section, Points[i].LevelHeight, j, store);
-            if (THydraulic* h = entry && entry->Item ? entry->Item->GetHydraulic() : nullptr) h->TreeNumber = treeNumber;
-            const int32_t otherId = keyIds[2 * e + 1 - j];
+            const TGrafEdgeEnds& end = ends[e];
+            const int j = end.Key[0] == id ? 0 : 1;
+            edge.TakeLevelHeight(end.LevelHeight[j], Points[i].LevelHeight, store);
+            if (end.Element) end.Element->TreeNumber = treeNumber;
+            const int32_t otherId = end.Key[1 - j];
             const int32_t k = pointOfKey_[otherId];
             if (k >= 0) {
-                edge.CheckLevelHeight(section, Points[k].LevelHeight, 1 - j, store);
+                edge.TakeLevelHeight(end.LevelHeight[1 - j], Points[k].LevelHeight, store);
                 // A placed edge leaves the list: it moves, and no name is copied.
                 Chords.emplace_back(std::move(edge));
                 Chords.back().Edge.Orientation = j == 1;
@@ -149,7 +151,7 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t>
                 point.Parent = static_cast<int32_t>(i);
                 point.Edge = std::move(edge);
                 point.Edge.Orientation = j == 1;
-                point.Edge.CheckLevelHeight(section, point.LevelHeight, 1 - j, store);
+                point.Edge.TakeLevelHeight(end.LevelHeight[1 - j], point.LevelHeight, store);
                 const int32_t index = static_cast<int32_t>(Points.size());
                 Points.push_back(std::move(point));
                 keyOfPoint_.push_back(otherId);

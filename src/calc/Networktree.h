@@ -101,9 +101,10 @@ public:
     // Builds the points and the chords from edges; the placed edges leave the list, the rest stay in their
     // order. Conflicting level heights raise code 7.
     void BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, const TDataModuleForm* store);
-    // The same with the ends already numbered: endKeys holds each edge's two key numbers in keys
-    // (TNameKeyNumbers::AddPointName), and the tree takes keys over. Lists that do not match are numbered anew.
-    void BuildTree(std::vector<TGrafEdge>& edges, std::vector<int32_t> endKeys, TNameKeyNumbers keys,
+    // The same with each edge's ends gathered: ends holds, edge by edge, its two key numbers in keys
+    // (TNameKeyNumbers::AddPointName), its level heights and element; the tree takes keys over. Lists that do
+    // not match the edges are gathered anew.
+    void BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdgeEnds> ends, TNameKeyNumbers keys,
                    int16_t treeNumber, const TDataModuleForm* store);
     // True when key is the name key of an end of a chord.
     bool IsLoopEndName(const QString& key) const;
