@@ -5,6 +5,7 @@
 
 #include <QHashFunctions>
 
+#include <cstring>
 #include <utility>
 
 namespace {

@@ -14,6 +14,7 @@
 #include "project/Section.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 int errorLevel = 0;
@@ -313,12 +314,12 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {
-        Edges.push_back(edge);
         TGrafEdgeEnds ends;
         ends.Key[0] = key0;
         ends.Key[1] = key1;
         SetSectionEnds(edge, ends);
         EdgeEnds.push_back(ends);
+        Edges.push_back(std::move(edge));  // the message edge above holds the copy
     }
     return true;
 }
