@@ -124,6 +124,9 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdg
     keyOfPoint_.reserve(count + 1);
     Points.reserve(count + 1);
     std::vector<char> placed(count, 0);
+    // The chords by edge, each with whether the walk met it at its end 1; they move into Chords at the end,
+    // when their number is known. A placed edge leaves the list: it moves, and no name is copied.
+    std::vector<std::pair<int32_t, bool>> chords;
 
     for (size_t i = 0; i < Points.size(); ++i) {
         const int32_t id = keyOfPoint_[i];
@@ -140,9 +143,7 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdg
             const int32_t k = pointOfKey_[otherId];
             if (k >= 0) {
                 edge.TakeLevelHeight(end.LevelHeight[1 - j], Points[k].LevelHeight, store);
-                // A placed edge leaves the list: it moves, and no name is copied.
-                Chords.emplace_back(std::move(edge));
-                Chords.back().Edge.Orientation = j == 1;
+                chords.emplace_back(e, j == 1);
                 chordEndKey_[id] = chordEndKey_[otherId] = 1;
             } else {
                 TGrafNode point;
@@ -159,6 +160,11 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdg
                 Points[i].Children.push_back(index);
             }
         }
+    }
+    Chords.reserve(chords.size());
+    for (const auto& [e, orientation] : chords) {
+        Chords.emplace_back(std::move(edges[e]));
+        Chords.back().Edge.Orientation = orientation;
     }
     LoopEdges = Chords;
 
