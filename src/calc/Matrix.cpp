@@ -162,10 +162,10 @@ typedef double Quad __attribute__((vector_size(32)));
 typedef double Pair __attribute__((vector_size(16)));
 
 // Unaligned loads and stores; the vectors pass by reference, which keeps the calling convention the same
-// with and without AVX.
-VISTREL_INLINE void LoadQuad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
+// with and without AVX. The four-wide ones are used only where the wide kernels are compiled.
+[[maybe_unused]] VISTREL_INLINE void LoadQuad(Quad& v, const double* p) { std::memcpy(&v, p, sizeof v); }
 
-VISTREL_INLINE void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
+[[maybe_unused]] VISTREL_INLINE void StoreQuad(double* p, const Quad& v) { std::memcpy(p, &v, sizeof v); }
 
 // Four doubles as two pairs, for processors without AVX, where a Quad would live in memory.
 struct TwoPairs {
