@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 class Reference {
 public:
@@ -11,8 +12,7 @@ public:
         : type(type), name(std::move(name)), key(key), key2(key2) {}
     Reference(const Reference&) = default;
     Reference& operator=(const Reference&) = default;
-    // Moving keeps the name's text where it is: lists of entries (and the graph's edges that hold one) are
-    // moved often.
+    // Moves too, so that lists of references and the records that hold one move without copying the name.
     Reference(Reference&&) noexcept = default;
     Reference& operator=(Reference&&) noexcept = default;
     ~Reference() = default;
