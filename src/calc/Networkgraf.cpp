@@ -4,6 +4,7 @@
 #include "calc/Globalerror.h"
 #include "calc/Networktree.h"
 #include "foundation/Base.h"
+#include "foundation/Mymemorystream.h"
 #include "platform/Numberformat.h"
 #include "project/Dbitem.h"
 #include "project/Grouppathdictionary.h"
@@ -40,10 +41,10 @@ std::deque<TGrafDBItem>& GrafDBItems() {
 int32_t AddGrafDBItem(DBItem* item, int16_t kind) {
     std::deque<TGrafDBItem>& items = GrafDBItems();
     if (item) {
-        TGrafDBItem entry;
-        entry.Item.reset(item);
+        std::unique_ptr<DBItem> owned(item);  // freed should the list fail to grow
+        TGrafDBItem& entry = items.emplace_back();
+        entry.Item = std::move(owned);
         entry.Type = kind;
-        items.push_back(std::move(entry));
     }
     return static_cast<int32_t>(items.size()) - 1;
 }
@@ -228,6 +229,9 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
     const TPathMacroTexts macros = TPathMacroTexts::Current();
+    // Point names, device names and temperature symbols repeat from section to section: each distinct
+    // text is decoded once and shared.
+    ItemStringPool texts;
 
     for (size_t i = 0; i < entries.size(); ++i) {
         const Reference& ref = entries[i];
@@ -237,7 +241,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         const TPathDictionaryItem* group = dictionary.Find(ref.key);
         section->SetNameAndId(ref.name, store->CurrentId());
         section->SetGroup(group ? group->group.name : QString(), ref.key);
-        section->LoadFromProject(*store);
+        section->LoadFromProject(*store, &texts);
         section->NormalizeConnectionNames();
         section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
         THydraulic* h = section->GetHydraulic();
@@ -276,7 +280,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
 
 bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& end1, const Reference& ref,
                            const QSet<QString>& excluded, const TDataModuleForm* store) {
-    if (excluded.contains(end0) || excluded.contains(end1)) return false;
+    if (!excluded.isEmpty() && (excluded.contains(end0) || excluded.contains(end1))) return false;
     TGrafEdge edge;
     edge.SectionRef = ref;
     edge.ItemIndex = AddGrafDBItem(section, static_cast<int16_t>(ref.type));
@@ -294,7 +298,7 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {
-        Edges.push_back(edge);
+        Edges.push_back(std::move(edge));
     }
     return true;
 }

@@ -12,12 +12,12 @@ uint16_t ReadChunkLength(MyMemoryStream& record) {
 
 MyMemoryStream TakeChunkPayload(MyMemoryStream& record, uint16_t length) {
     if (length > record.Remaining()) RaiseDataReadError();
-    MyMemoryStream payload;
-    if (length > 0) {
-        payload = MyMemoryStream(QByteArray::fromRawData(record.Data().constData() + record.Position(), length));
-        record.Seek(record.Position() + length);
-    }
+    const char* begin = record.Data().constData() + record.Position();
+    record.Seek(record.Position() + length);
+    // Built in place: the stream has no move assignment, and a copy would cost a call per chunk.
+    MyMemoryStream payload(length > 0 ? QByteArray::fromRawData(begin, length) : QByteArray());
     payload.SetAnsiStrings(record.AnsiStrings());
+    payload.SetStringPool(record.StringPool());
     return payload;
 }
 

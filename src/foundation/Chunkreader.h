@@ -15,7 +15,8 @@ struct ChunkHeader {
 // Reads the 16-bit length after a tag that was already read; raises the data-read error when the length
 // runs past the end of the record.
 uint16_t ReadChunkLength(MyMemoryStream& record);
-// Cuts the payload of length bytes out of record (moving past it) as a stream with record's text mode.
+// Cuts the payload of length bytes out of record (moving past it) as a stream with record's text mode and
+// string pool.
 // The payload reads record's own bytes without copying them, so it must not outlive record nor be kept
 // across a write to record (a write to the payload itself copies it first).
 MyMemoryStream TakeChunkPayload(MyMemoryStream& record, uint16_t length);

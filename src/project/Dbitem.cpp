@@ -104,10 +104,11 @@ bool DBItem::DeleteOperatingMode(int16_t) { return false; }
 void DBItem::ShowOperatingModeRow(int16_t, TStringGrid&, int) const {}
 void DBItem::ReadOperatingModeRow(int16_t, TStringGrid&, int) {}
 
-bool DBItem::LoadFromProject(TDataModuleForm& store) {
+bool DBItem::LoadFromProject(TDataModuleForm& store, ItemStringPool* texts) {
     loadFailedId_.reset();
     // The record is read where the store holds it; reading changes nothing in the store.
     MyMemoryStream stream(store.TableBytes());
+    stream.SetStringPool(texts);
     if (stream.Size() == 0) return true;
     try {
         int16_t version = 0;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class ItemStringPool;
 class MyMemoryStream;
 class TDataModuleForm;
 class TClipboardStream;
@@ -71,8 +72,9 @@ public:
 
     // Loads the item from the store's current entry. An empty blob leaves the defaults (true). A reader
     // exception shows IDS_DATAREADERROR and gives false; a refused version gives false. After a failed load
-    // the item refuses to be saved over its entry (LoadFailed()).
-    bool LoadFromProject(TDataModuleForm& store);
+    // the item refuses to be saved over its entry (LoadFailed()). With a pool the item's texts are shared
+    // with those of the other items read through it.
+    bool LoadFromProject(TDataModuleForm& store, ItemStringPool* texts = nullptr);
     // Stores the item as the current entry's blob (nothing is written when it is unchanged). False, and
     // nothing written, when the current entry is the one whose record the item failed to read.
     bool SaveToProject(TDataModuleForm& store);
