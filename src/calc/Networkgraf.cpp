@@ -241,7 +241,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         const TPathDictionaryItem* group = dictionary.Find(ref.key);
         section->SetNameAndId(ref.name, store->CurrentId());
         section->SetGroup(group ? group->group.name : QString(), ref.key);
-        section->LoadFromProject(*store, &texts);
+        section->LoadNewFromProject(*store, &texts);
         section->NormalizeConnectionNames();
         section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
         THydraulic* h = section->GetHydraulic();

@@ -18,6 +18,8 @@
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
+#include <optional>
+
 // text keys: IDS_SECTIONBIFFTITLE+0..1
 
 namespace {
@@ -31,6 +33,21 @@ void SetSectionDialogHook(SectionDialogHook hook) { sectionDialog = hook; }
 TNormalSection::TNormalSection() { Hydraulic.SetDefaults(2); }
 
 bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
+    return readRecord(stream, version, false);
+}
+
+bool TNormalSection::LoadNewFromStream(MyMemoryStream& stream, int16_t version) {
+    try {
+        if (readRecord(stream, version, true)) return true;
+    } catch (...) {
+        Hydraulic = TNormalSection().Hydraulic;
+        throw;
+    }
+    Hydraulic = TNormalSection().Hydraulic;
+    return false;
+}
+
+bool TNormalSection::readRecord(MyMemoryStream& stream, int16_t version, bool intoNew) {
     if (version == 0) version = RecordVersion;
     if (version < 52 || version > 55) {
         ShowVersionError(version);
@@ -40,10 +57,13 @@ bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
     const int16_t elementVersion = version >= 53 ? 103 : 102;
 
     // The new state is built apart: what the object held before never mixes with what the record holds.
+    // A new section's element needs no scratch copy: the caller puts a new one back on failure.
     int16_t flags = 0;
     float level1 = 0, level2 = 0;
     QString comment;
-    THydraulic element = Hydraulic;
+    std::optional<THydraulic> scratch;
+    if (!intoNew) scratch.emplace(Hydraulic);
+    THydraulic& element = intoNew ? Hydraulic : *scratch;
     std::vector<TSectionOperatingMode> modes;
     for (;;) {
         const int16_t tag = ReadChunkTag(stream);
@@ -80,7 +100,7 @@ bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
     LevelHeight1 = level1;
     LevelHeight2 = level2;
     Comment = comment;
-    Hydraulic = std::move(element);
+    if (scratch) Hydraulic = std::move(*scratch);
     OperatingModes = std::move(modes);
     return true;
 }
