@@ -281,12 +281,15 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
 bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& end1, const Reference& ref,
                            const QSet<QString>& excluded, const TDataModuleForm* store) {
     if (!excluded.isEmpty() && (excluded.contains(end0) || excluded.contains(end1))) return false;
-    TGrafEdge edge;
+    // The edge is made where the loaded section keeps it as its message edge; without a section it belongs
+    // to no loaded entry.
+    TGrafEdge detached;
+    const int32_t index = section ? AddGrafDBItem(section, static_cast<int16_t>(ref.type)) : -1;
+    TGrafEdge& edge = section ? GrafDBItems()[index].MessageEdge : detached;
     edge.SectionRef = ref;
-    edge.ItemIndex = AddGrafDBItem(section, static_cast<int16_t>(ref.type));
+    edge.ItemIndex = index;
     edge.EndNames[0] = end0;
     edge.EndNames[1] = end1;
-    GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour.
     const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
@@ -298,7 +301,7 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {
-        Edges.push_back(std::move(edge));
+        Edges.push_back(edge);
     }
     return true;
 }

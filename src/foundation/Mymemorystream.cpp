@@ -159,7 +159,9 @@ const QString& ItemStringPool::Text(const char* utf8, qsizetype length) {
 }
 
 MyMemoryStream& ReadItemString(MyMemoryStream& s, QString& text) {
-    CheckEndOfStream(s);
+    // Decoded once: most records hold empty texts, and a copy of this one costs no allocation.
+    static const QString emptyText = QString::fromUtf8("", 0);
+    if (s.AtEnd()) RaiseDataReadError();
     int16_t count = 0;
     ReadShort(s, count);
     if (count < 0 || count > 2048) RaiseDataReadError();
@@ -169,7 +171,8 @@ MyMemoryStream& ReadItemString(MyMemoryStream& s, QString& text) {
     const void* nul = take > 0 ? std::memchr(begin, 0, static_cast<size_t>(take)) : nullptr;
     const qsizetype length = nul ? static_cast<const char*>(nul) - begin : take;
     if (s.AnsiStrings()) text = FromCp1250(QByteArray(begin, length));
-    else if (length > 0 && s.StringPool()) text = s.StringPool()->Text(begin, length);
+    else if (length == 0) text = emptyText;
+    else if (s.StringPool()) text = s.StringPool()->Text(begin, length);
     else text = QString::fromUtf8(begin, length);
     s.Seek(s.Position() + take);
     return s;

@@ -211,7 +211,7 @@ TEST(Records, PooledItemStringsReadAsDecodedOnesAndEqualBytesShareOneText) {
             ReadItemString(plain, expected);
             ReadItemString(pooled, text);
             EXPECT_EQ(text, expected) << bytes;
-            EXPECT_EQ(text.isNull(), expected.isNull()) << bytes;
+            EXPECT_FALSE(text.isNull() || expected.isNull()) << bytes;  // an empty text is empty, not null
             EXPECT_EQ(pooled.Position(), plain.Position()) << bytes;
         }
     }
