@@ -225,6 +225,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<Reference> entries;
     std::vector<size_t> positions;
     store->ListTables(itemKind, entries, &positions);
+    Edges.reserve(Edges.size() + entries.size());
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
