@@ -128,10 +128,22 @@ MyMemoryStream& WriteItemString(MyMemoryStream& s, const QString& text) {
     return s;
 }
 
-const QString& ItemStringPool::Text(const char* utf8, qsizetype length) {
-    // FNV-1a: the texts are short, and a lookup must cost far less than the decoding it saves.
+namespace {
+// Decoded once: most records hold empty texts, and a copy of this one costs no allocation.
+const QString& EmptyItemText() {
+    static const QString empty = QString::fromUtf8("", 0);
+    return empty;
+}
+}  // namespace
+
+const QString& ItemStringPool::Text(const char* bytes, qsizetype size) {
+    // The NUL is found while the bytes are hashed. FNV-1a: the texts are short, and a lookup must cost far
+    // less than the decoding it saves.
     uint32_t hash = 2166136261u;
-    for (qsizetype i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(utf8[i])) * 16777619u;
+    qsizetype length = 0;
+    for (; length < size && bytes[length] != 0; ++length)
+        hash = (hash ^ static_cast<unsigned char>(bytes[length])) * 16777619u;
+    if (length == 0) return EmptyItemText();
     if (slots_.size() < 2 * (entries_.size() + 1)) {
         // At most half the slots are taken, so that a probe ends soon at a free one.
         std::vector<uint32_t> table(slots_.empty() ? 64 : 2 * slots_.size(), 0);
@@ -148,19 +160,17 @@ const QString& ItemStringPool::Text(const char* utf8, qsizetype length) {
     for (; slots_[i] != 0; i = (i + 1) & mask) {
         const Entry& entry = entries_[slots_[i] - 1];
         if (entry.hash == hash && entry.length == length &&
-            std::memcmp(bytes_.data() + entry.offset, utf8, static_cast<size_t>(length)) == 0)
+            std::memcmp(bytes_.data() + entry.offset, bytes, static_cast<size_t>(length)) == 0)
             return entry.text;
     }
     slots_[i] = static_cast<uint32_t>(entries_.size() + 1);
     entries_.push_back({hash, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(length),
-                        QString::fromUtf8(utf8, length)});
-    bytes_.append(utf8, static_cast<size_t>(length));
+                        QString::fromUtf8(bytes, length)});
+    bytes_.append(bytes, static_cast<size_t>(length));
     return entries_.back().text;
 }
 
 MyMemoryStream& ReadItemString(MyMemoryStream& s, QString& text) {
-    // Decoded once: most records hold empty texts, and a copy of this one costs no allocation.
-    static const QString emptyText = QString::fromUtf8("", 0);
     if (s.AtEnd()) RaiseDataReadError();
     int16_t count = 0;
     ReadShort(s, count);
@@ -168,12 +178,15 @@ MyMemoryStream& ReadItemString(MyMemoryStream& s, QString& text) {
     // The text is decoded where it stands, up to its NUL or the end of the stream.
     const qint64 take = count < s.Remaining() ? count : s.Remaining();
     const char* begin = s.Data().constData() + s.Position();
-    const void* nul = take > 0 ? std::memchr(begin, 0, static_cast<size_t>(take)) : nullptr;
-    const qsizetype length = nul ? static_cast<const char*>(nul) - begin : take;
-    if (s.AnsiStrings()) text = FromCp1250(QByteArray(begin, length));
-    else if (length == 0) text = emptyText;
-    else if (s.StringPool()) text = s.StringPool()->Text(begin, length);
-    else text = QString::fromUtf8(begin, length);
+    if (ItemStringPool* pool = s.StringPool(); pool && !s.AnsiStrings()) {
+        text = pool->Text(begin, take);
+    } else {
+        const void* nul = take > 0 ? std::memchr(begin, 0, static_cast<size_t>(take)) : nullptr;
+        const qsizetype length = nul ? static_cast<const char*>(nul) - begin : take;
+        if (s.AnsiStrings()) text = FromCp1250(QByteArray(begin, length));
+        else if (length == 0) text = EmptyItemText();
+        else text = QString::fromUtf8(begin, length);
+    }
     s.Seek(s.Position() + take);
     return s;
 }

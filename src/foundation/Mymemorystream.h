@@ -59,9 +59,9 @@ private:
 // instead of a decoding and an allocation each. Only UTF-8 texts are pooled.
 class ItemStringPool {
 public:
-    // The text of length UTF-8 bytes (length > 0), decoded once per distinct run of bytes; the reference
-    // is valid until the next call.
-    const QString& Text(const char* utf8, qsizetype length);
+    // The text of the UTF-8 bytes before the first NUL among size bytes (all of them without one), decoded
+    // once per distinct run of bytes; the reference is valid until the next call.
+    const QString& Text(const char* bytes, qsizetype size);
 
 private:
     struct Entry {
