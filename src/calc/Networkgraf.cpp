@@ -229,6 +229,9 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
+    QString lastSymbol;
+    std::optional<float> lastTemperature;
+    bool lastSymbolKnown = false;
     const TPathMacroTexts macros = TPathMacroTexts::Current();
     // Point names, device names and temperature symbols repeat from section to section: each distinct
     // text is decoded once and shared.
@@ -248,15 +251,21 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         THydraulic* h = section->GetHydraulic();
         bool temperatureKnown = true;
         if (options) {
-            auto known = temperatures.constFind(h->TemperatureSymbol);
-            if (known == temperatures.constEnd()) {
-                float value = 0;
-                std::optional<float> found;
-                if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
-                known = temperatures.insert(h->TemperatureSymbol, found);
+            // Neighbouring sections mostly share their symbol: the last one is compared before the table.
+            if (!lastSymbolKnown || h->TemperatureSymbol != lastSymbol) {
+                auto known = temperatures.constFind(h->TemperatureSymbol);
+                if (known == temperatures.constEnd()) {
+                    float value = 0;
+                    std::optional<float> found;
+                    if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
+                    known = temperatures.insert(h->TemperatureSymbol, found);
+                }
+                lastSymbol = h->TemperatureSymbol;
+                lastTemperature = *known;
+                lastSymbolKnown = true;
             }
-            temperatureKnown = known->has_value();
-            if (temperatureKnown) h->Temperature = **known;
+            temperatureKnown = lastTemperature.has_value();
+            if (temperatureKnown) h->Temperature = *lastTemperature;
         }
         QString end0, end1;
         h->GetEndPointNames(end0, end1, macros);
@@ -282,11 +291,10 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
 bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& end1, const Reference& ref,
                            const QSet<QString>& excluded, const TDataModuleForm* store) {
     if (!excluded.isEmpty() && (excluded.contains(end0) || excluded.contains(end1))) return false;
-    // The edge is made where the loaded section keeps it as its message edge; without a section it belongs
-    // to no loaded entry.
-    TGrafEdge detached;
-    const int32_t index = section ? AddGrafDBItem(section, static_cast<int16_t>(ref.type)) : -1;
-    TGrafEdge& edge = section ? GrafDBItems()[index].MessageEdge : detached;
+    if (!section) return false;
+    // The edge is made where the loaded section keeps it as its message edge.
+    const int32_t index = AddGrafDBItem(section, static_cast<int16_t>(ref.type));
+    TGrafEdge& edge = GrafDBItems()[index].MessageEdge;
     edge.SectionRef = ref;
     edge.ItemIndex = index;
     edge.EndNames[0] = end0;

@@ -313,9 +313,10 @@ TEST_F(GrafTest, EdgeTextsAndNameMatching) {
 
 TEST_F(GrafTest, EverySectionTakesTheTemperatureOfItsOwnSymbol) {
     // Symbols resolve once per check and are shared by the sections that name them: a user symbol, a
-    // number, and the two again in other sections.
+    // number, and the two again in other sections, the last one twice in a row.
     options.TemperatureSymbols.emplace_back(QStringLiteral("Warm"), 30.0f);
-    const std::pair<const char*, const char*> symbols[] = {{"L1", "Warm"}, {"L2", "12.5"}, {"L3", "Warm"}, {"L4", "12.5"}};
+    const std::pair<const char*, const char*> symbols[] = {
+        {"L1", "Warm"}, {"L2", "12.5"}, {"L3", "Warm"}, {"L4", "12.5"}, {"L5", "12.5"}};
     for (const auto& [name, symbol] : symbols) {
         THydraulic h = Opening(2, 3);
         h.TemperatureSymbol = QString::fromLatin1(symbol);
@@ -326,5 +327,6 @@ TEST_F(GrafTest, EverySectionTakesTheTemperatureOfItsOwnSymbol) {
     ASSERT_TRUE(net.Check());
     std::map<QString, float> temperatures;
     for (const TGrafDBItem& entry : GrafDBItems()) temperatures[entry.Item->GetName()] = entry.Item->GetHydraulic()->Temperature;
-    EXPECT_EQ(temperatures, (std::map<QString, float>{{"L1", 30.0f}, {"L2", 12.5f}, {"L3", 30.0f}, {"L4", 12.5f}}));
+    EXPECT_EQ(temperatures,
+              (std::map<QString, float>{{"L1", 30.0f}, {"L2", 12.5f}, {"L3", 30.0f}, {"L4", 12.5f}, {"L5", 12.5f}}));
 }
