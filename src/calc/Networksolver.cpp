@@ -230,29 +230,37 @@ bool FlowSettled(double before, double after) {
 }
 
 // An opening's law, (|V| / k)^1.5 at the volume flow V, has the slope 1.5 dp / flow, the density
-// cancelling out; it is taken so while the flow is well above the smallest derivative step. Every other
-// law, and an opening near no flow, where that slope falls to 0, gets the forward difference over its
-// step: exact for linear laws, within about a quarter per cent for the others. The element is left
-// exactly as it was.
-double SectionSlope(THydraulic& h, float loss, const AirDensitySource& air) {
+// cancelling out, and the secant dp / flow through no flow; either is taken so while the flow is well
+// above the smallest derivative step. A shaft without duct pieces has no slope. Every other law, and an
+// opening near no flow, where that slope falls to 0, gets the forward difference over its step: exact for
+// linear laws, within about a quarter per cent for the others. The element is left exactly as it was.
+bool TakesOpeningSlope(const THydraulic& h) {
+    return h.Type == THydraulic::Opening && std::fabs(h.Volume) >= ExactSlopeFlow;
+}
+
+double SectionSlope(THydraulic& h, double loss, const AirDensitySource& air, bool secant) {
     const double flow = h.Volume;
-    if (h.Type == THydraulic::Opening && std::fabs(flow) >= ExactSlopeFlow) return 1.5 * loss / flow;
+    if (TakesOpeningSlope(h)) return (secant ? 1.0 : 1.5) * loss / flow;
+    // A shaft without duct pieces loses its stack pressure whatever its flow.
+    if (h.Type == THydraulic::Chimney && h.SubElements.empty()) return 0;
     const double step = SectionFlowStep(flow);
     // The element gets its flow, loss and error bits back also when the evaluation throws.
     struct Restore {
         THydraulic& h;
         double volume;
         float total;
+        double unrounded;
         int16_t errors;
         ~Restore() {
             h.Volume = volume;
             h.TotalPressureLoss = total;
+            h.UnroundedPressureLoss = unrounded;
             h.CalcErrors = errors;
         }
-    } restore{h, flow, h.TotalPressureLoss, h.CalcErrors};
+    } restore{h, flow, h.TotalPressureLoss, h.UnroundedPressureLoss, h.CalcErrors};
     h.Volume = flow + step;
     h.CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), air);
-    return (static_cast<double>(h.GetPressureLoss()) - loss) / step;
+    return (h.UnroundedPressureLoss - loss) / step;
 }
 
 namespace {
@@ -267,7 +275,12 @@ private:
     void setEdgeFlows();
     void computeResiduals(std::vector<double>& r, bool log);
     void logResiduals(const std::vector<double>& r) const;
-    void formMatrix(TSymmetricMatrix& m);
+    // Forms the Newton matrix at the current flows, with the openings' secants when asked; true when an
+    // opening's secant was taken, so that the step is no Newton step.
+    bool formMatrix(TSymmetricMatrix& m, bool secant);
+    void placePairs(const TSymmetricMatrix& m);
+    void assembleMatrix(TSymmetricMatrix& m);
+    bool linearStart(TSymmetricMatrix& m);
     void restore(const std::vector<double>& flows);
     void moveFlows(const std::vector<double>& from, const std::vector<double>& update, double factor);
     void logMatrix(const TMatrixClass& m, const QString& title) const;
@@ -289,7 +302,7 @@ private:
     std::vector<size_t> pairsAt_;
     std::vector<int32_t> pairs_;
     std::vector<std::vector<int32_t>> pattern_;  // per loop, the loops that share a section with it
-    std::vector<float> loss_;     // each edge's loss at the current flows (Pa)
+    std::vector<double> loss_;   // each edge's loss at the current flows (Pa), unrounded
     std::vector<double> slope_;  // each edge's slope of loss over flow there (Pa per kg/h)
     std::vector<double> x_, r_, trial_;
 };
@@ -330,7 +343,7 @@ void SubNetworkSolve::prepare() {
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     }
-    loss_.assign(count_, 0.0f);
+    loss_.assign(count_, 0.0);
     slope_.assign(count_, 0.0);
 }
 
@@ -358,10 +371,10 @@ void SubNetworkSolve::setEdgeFlows() {
 void SubNetworkSolve::computeResiduals(std::vector<double>& r, bool log) {
     std::fill(r.begin(), r.end(), 0.0);
     for (int e = 0; e < count_; ++e) {
-        float dp = 0;
+        double dp = 0;
         if (h_[e]) {
             h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, log, log ? text_[e] : QString(), run_.Air);
-            dp = h_[e]->GetPressureLoss();
+            dp = h_[e]->UnroundedPressureLoss;
         }
         loss_[e] = dp;
         for (size_t t = loopsAt_[e]; t < loopsAt_[e + 1]; ++t) {
@@ -387,7 +400,19 @@ void SubNetworkSolve::logResiduals(const std::vector<double>& r) const {
 // element of loops i and k is the signed sum of the slopes of the sections they share, summed edge by
 // edge in position order; it is symmetric by construction, and positive definite when the laws rise with
 // the flow.
-void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
+bool SubNetworkSolve::formMatrix(TSymmetricMatrix& m, bool secant) {
+    placePairs(m);
+    bool secantTaken = false;
+    for (int e = 0; e < count_; ++e)
+        if (h_[e] && pairsAt_[e] != pairsAt_[e + 1]) {
+            slope_[e] = SectionSlope(*h_[e], loss_[e], run_.Air, secant);
+            secantTaken = secantTaken || (secant && TakesOpeningSlope(*h_[e]));
+        }
+    assembleMatrix(m);
+    return secantTaken;
+}
+
+void SubNetworkSolve::placePairs(const TSymmetricMatrix& m) {
     if (pairsAt_.empty()) {
         // The places of each edge's loop pairs, once for the sub-network.
         pairsAt_.assign(static_cast<size_t>(count_) + 1, 0);
@@ -403,8 +428,9 @@ void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
             pairsAt_[e + 1] = pairs_.size();
         }
     }
-    for (int e = 0; e < count_; ++e)
-        if (h_[e] && pairsAt_[e] != pairsAt_[e + 1]) slope_[e] = SectionSlope(*h_[e], loss_[e], run_.Air);
+}
+
+void SubNetworkSolve::assembleMatrix(TSymmetricMatrix& m) {
     m.SetZero();
     double* values = m.Values();
     for (int e = 0; e < count_; ++e) {
@@ -417,6 +443,36 @@ void SubNetworkSolve::formMatrix(TSymmetricMatrix& m) {
                 values[pairs_[p] / 2] += s;
         }
     }
+}
+
+// The starting flows of the loops from one linear solve: each section's loss taken as the straight line
+// through its loss at no flow and its loss at its own starting flow (for an opening, the flow at 3 Pa), a
+// law that does not rise along that line taken as flat. The Newton updates then start near the answer
+// instead of from every section's own starting flow, whose sums in the tree edges can be far off. A
+// sub-network in which the user gave a section its starting flow starts from the sections' own starting
+// flows, as does one whose linear system cannot be solved. The evaluations write no log lines.
+bool SubNetworkSolve::linearStart(TSymmetricMatrix& m) {
+    for (const THydraulic* h : h_)
+        if (h && h->InitialVolumeFlow != 0) return false;
+    for (int j = 0; j < n_; ++j)
+        if (h_[j]) h_[j]->Volume = 0;
+    setEdgeFlows();
+    computeResiduals(r_, false);
+    if (!AllFinite(r_)) return false;
+    for (int e = 0; e < count_; ++e) {
+        slope_[e] = 0;
+        if (!h_[e] || pairsAt_[e] == pairsAt_[e + 1]) continue;
+        const double reference = h_[e]->InitialVolume(run_.Air);
+        if (reference == 0) continue;
+        h_[e]->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run_.Air);
+        const double s = (h_[e]->UnroundedPressureLoss - loss_[e]) / reference;
+        slope_[e] = std::isfinite(s) && s > 0 ? s : 0;
+    }
+    assembleMatrix(m);
+    std::vector<double> start;
+    if (!m.Factorize() || !m.Solve(r_, start)) return false;
+    for (int j = 0; j < n_; ++j) x_[j] = -start[j];
+    return AllFinite(x_);
 }
 
 void SubNetworkSolve::logMatrix(const TMatrixClass& m, const QString& title) const {
@@ -467,7 +523,16 @@ TSubNetworkResult SubNetworkSolve::Run() {
     x_.assign(n_, 0.0);
     r_.assign(n_, 0.0);
     trial_.assign(n_, 0.0);
-    for (int j = 0; j < n_; ++j) x_[j] = h_[j] ? h_[j]->InitialVolume(run_.Air) : 0.0;
+    TSymmetricMatrix m(n_, pattern_);
+    placePairs(m);
+    // After the linear start the first update takes the openings' secants: their flows may still be far
+    // from the answer, and over such a distance the line through no flow models an opening's law better
+    // than its tangent, which falls short by a third where a flow approaches its answer from above.
+    bool secant = linearStart(m);
+    if (!secant)
+        for (int j = 0; j < n_; ++j) x_[j] = h_[j] ? h_[j]->InitialVolume(run_.Air) : 0.0;
+    for (int j = 0; j < n_; ++j)
+        if (h_[j]) h_[j]->Volume = x_[j];
     setEdgeFlows();
     computeResiduals(r_, true);
     result.MeanResidual = mean(r_);
@@ -480,7 +545,6 @@ TSubNetworkResult SubNetworkSolve::Run() {
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n_)));
     const bool logMatrices = CalcLogging(CalcLogFlag::Matrix);
     const bool logging = CalcLogging(CalcLogFlag::Iteration) || CalcLogging(CalcLogFlag::Sections);
-    TSymmetricMatrix m(n_, pattern_);
     std::vector<double> update;
     bool settled = false;  // the last update moved no loop flow beyond its tolerance
     for (;;) {
@@ -488,7 +552,8 @@ TSubNetworkResult SubNetworkSolve::Run() {
             result.Result = TSubNetworkResult::CountMaxReached;
             break;
         }
-        formMatrix(m);
+        const bool newtonStep = !formMatrix(m, secant);
+        secant = false;
         if (logMatrices) {
             TMatrixClass dense(n_);
             for (int k = 0; k < n_; ++k) {
@@ -511,7 +576,8 @@ TSubNetworkResult SubNetworkSolve::Run() {
 
         const std::vector<double> previous = x_;
         const bool solved = m.Solve(r_, update);
-        settled = true;
+        // Only a Newton step can tell that the flows have settled.
+        settled = newtonStep;
         for (int u = 0; u < n_; ++u) {
             x_[u] -= update[u] * run_.Relaxation;
             // The full Newton step is measured, not the damped move: a small relaxation value must not
@@ -524,12 +590,12 @@ TSubNetworkResult SubNetworkSolve::Run() {
             result.Result = TSubNetworkResult::NonFinite;
             break;
         }
-        // Far from the solution the stretched step is tried too; the better one stays. Without the log the
-        // residuals of the step kept are those just evaluated, else the kept step is evaluated again, with
-        // its log lines.
+        // Far from the solution the stretched step is tried too, unless the openings' secants have already
+        // stretched their steps; the better one stays. Without the log the residuals of the step kept are
+        // those just evaluated, else the kept step is evaluated again, with its log lines.
         bool evaluated = false;
         setEdgeFlows();
-        if (result.MeanResidual > StretchedStepResidual && run_.Relaxation == 1) {
+        if (newtonStep && result.MeanResidual > StretchedStepResidual && run_.Relaxation == 1) {
             computeResiduals(r_, false);
             const double plain = AllFinite(r_) ? mean(r_) : HUGE_VAL;
             moveFlows(previous, update, StretchedStepFactor);

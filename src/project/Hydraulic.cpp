@@ -120,6 +120,7 @@ template <class Source> void THydraulic::assignFields(Source&& other) {
     BackwardTemperature = other.BackwardTemperature;
     Resistance = other.Resistance;
     TotalPressureLoss = other.TotalPressureLoss;
+    UnroundedPressureLoss = other.UnroundedPressureLoss;
     PowerLoss = other.PowerLoss;
     CalcErrors = other.CalcErrors;
     Closed = other.Closed;
@@ -153,6 +154,7 @@ void THydraulic::Defaults() {
     IsOpened = CalcErrors = Closed = TreeNumber = 0;
     Power = ForwardTemperature = BackwardTemperature = TotalPressureLoss = PowerLoss = 0;
     Volume = 0;
+    UnroundedPressureLoss = 0;
     SubElements.clear();
     TemperatureSymbol = LangText(QStringLiteral("IDS_STANDARDTEMPERATURESYMBOL+0"));
     MacroPath.clear();
@@ -499,18 +501,21 @@ bool THydraulic::CalcSectionLoss(int16_t flags, bool log, const QString& text, c
 
     if (flags & ComputeLoss) {
         TotalPressureLoss = 0;
+        UnroundedPressureLoss = 0;
         if (Volume == 0 && !(flags & NetworkFlow)) {
             InitialVolume(air);
             // With the resistance step the starting flow is taken out again, also when a step fails.
             putBack.active = (flags & ComputeResistance) != 0;
         }
         const double rho = air.AirDensity(Temperature);
-        const float dp = static_cast<float>(PressureLossAt(Volume / rho, air));
+        const double loss = PressureLossAt(Volume / rho, air);
+        const float dp = static_cast<float>(loss);
         // A finite loss beyond the single-precision range becomes infinite here: that is an arithmetic fault
         // of the law as well, and the message list must show it.
         if (!std::isfinite(dp)) CalcErrors |= 1;
         lossSum += dp;
         TotalPressureLoss += dp;
+        UnroundedPressureLoss = std::isfinite(dp) ? loss : static_cast<double>(dp);
         if (logging)
             calcLog.Write(QStringLiteral("\tV=") + FormatGeneral(Volume, 6) + QStringLiteral("\tdp=") +
                           FormatGeneral(TotalPressureLoss, 6));

@@ -100,6 +100,10 @@ public:
     float BackwardTemperature = 0;
     float Resistance = 0;   // pressure loss over the square of the mass flow; not stored
     float TotalPressureLoss = 0;  // Pa at Volume
+    // The same loss before it was rounded to TotalPressureLoss's single precision; not stored. The loop
+    // residuals are summed from it: a loop's residual is often the small difference of large losses, which
+    // single-precision losses would leave with a rounding noise of some 1e-5 Pa.
+    double UnroundedPressureLoss = 0;
     float PowerLoss = 0;
     int16_t CalcErrors = 0;
     int16_t Closed = 0;     // nonzero: shut off in the current operating mode

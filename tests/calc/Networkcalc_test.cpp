@@ -202,13 +202,17 @@ TEST_F(CalcTest, ATreeWithoutLoopsKeepsZeroFlowsAndTakesEachStepByItsDirection) 
 
 TEST_F(CalcTest, RelaxationAndIterationCapComeFromTheRegistry) {
     options.rho = 1.0;
-    // Two linear loops (see the log test): the exact answers are 5 and -5 kg/h, reached in one update.
-    Add("S1", "R", "A", Linear(0, 1));
+    // Two linear loops (see the log test): the exact answers are 5 and -5 kg/h, reached in one update. The
+    // closing sections S1 and S6 start from the user's 100 kg/h, not from the linear start, which would
+    // already be the answer.
+    THydraulic s1 = Linear(0, 1), s6 = Linear(20, 1);
+    s1.InitialVolumeFlow = s6.InitialVolumeFlow = 100;
+    Add("S1", "R", "A", s1);
     Add("S2", "R", "A", Linear(10, 1));
     Add("S3", "A", "M", Linear(7, 1));
     Add("S4", "M", "C", Linear(-3, 1, THydraulic::Other));
     Add("S5", "C", "D", Linear(0, 3));
-    Add("S6", "C", "D", Linear(20, 1));
+    Add("S6", "C", "D", s6);
     TNetwork& net = Net();
     ASSERT_TRUE(net.Check());
 
@@ -357,10 +361,13 @@ TEST_F(CalcTest, ALawThatFallsWithTheFlowMakesTheMatrixSingular) {
     // 10 + V² against -V²: where the loop's flow runs against the first both slopes are negative, the
     // Newton matrix is not positive definite, and the solve stops on the singular-matrix path with its
     // flows kept.
+    // Both start from the user's 25 m³/h (30 kg/h).
     THydraulic up = Linear(10, 0, THydraulic::Other);
     up.c[2] = 1;
+    up.InitialVolumeFlow = 25;
     THydraulic down = Linear(0, 0, THydraulic::Other);
     down.c[2] = -1;
+    down.InitialVolumeFlow = 25;
     Add("Up", "R", "A", up);
     Add("Down", "R", "A", down);
     TNetwork& net = Net();
@@ -399,8 +406,10 @@ TEST_F(CalcTest, TheBudgetGrowsWithTheRootOfTheLoopCountAndASpentBudgetIsReporte
 
 TEST_F(CalcTest, AResidualThatIsNoFiniteNumberIsReportedAndTheFlowsStayFinite) {
     // A law whose loss overflows the single-precision loss: 3e38 V^6.
+    // It starts from the user's 25 m³/h, where it overflows.
     THydraulic huge = Linear(0, 0, THydraulic::Other);
     huge.c[6] = 3e38f;
+    huge.InitialVolumeFlow = 25;
     Add("Huge", "R", "A", huge);
     Add("Plain", "R", "A", Linear(0, 1));
     TNetwork& net = Net();
@@ -470,4 +479,44 @@ TEST_F(CalcTest, PointLabels) {
     EXPECT_EQ(root.LabelText(1, false), QStringLiteral("12.3"));
     EXPECT_EQ(root.LabelText(2, true), QString());
     EXPECT_EQ(net.Graf.NodeNames(), QStringList({"R", "A"}));
+}
+
+TEST_F(CalcTest, ParallelFansOfHighPressureAndFlatCurvesSettle) {
+    // The loop of the two fans is the small difference of two losses of 2,000 Pa over slopes of 1e-4 Pa
+    // per m³/h: single-precision losses (1e-4 Pa apart at 2,000 Pa) would move its flow by about a kg/h
+    // in every update, far beyond the stop band, and spend the budget.
+    Add("F1", "R", "A", Linear(-2000, 0.0001f));
+    Add("F2", "R", "A", Linear(-2000.5f, 0.0002f));
+    Add("W", "A", "R", Opening(20, 3));
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 1u);
+    EXPECT_EQ(Tree().Solved[0].Result, TSubNetworkResult::Converged);
+    EXPECT_LT(Tree().Solved[0].Iterations, 10);
+    EXPECT_TRUE(TGlobalMessages::Instance().Items.empty());
+    // Both fans give the window's pressure: 2000 - 1e-4 V1 = 2000.5 - 2e-4 V2 (m³/h), V1 + V2 = V.
+    const double v1 = Flow("F1") / 1.2, v2 = Flow("F2") / 1.2;
+    EXPECT_NEAR(-2000 + 0.0001 * v1, -2000.5 + 0.0002 * v2, 1e-6);
+    EXPECT_NEAR(Flow("F1") + Flow("F2"), Flow("W"), 1e-6);
+    EXPECT_NEAR(Flow("W"), OpeningFlow(60, 2000 - 0.0001 * v1), 0.01);
+}
+
+TEST_F(CalcTest, TheLinearStartSolvesStraightLawsSoThatOneUpdateEndsTheIteration) {
+    options.rho = 1.0;
+    // The two linear loops of the relaxation test, without starting flows of the user's.
+    Add("S1", "R", "A", Linear(0, 1));
+    Add("S2", "R", "A", Linear(10, 1));
+    Add("S3", "A", "M", Linear(7, 1));
+    Add("S4", "M", "C", Linear(-3, 1, THydraulic::Other));
+    Add("S5", "C", "D", Linear(0, 3));
+    Add("S6", "C", "D", Linear(20, 1));
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    ASSERT_EQ(Tree().Solved.size(), 2u);
+    for (const TSubNetworkResult& r : Tree().Solved) {
+        EXPECT_EQ(r.Result, TSubNetworkResult::Converged);
+        EXPECT_EQ(r.Iterations, 1);
+    }
+    EXPECT_NEAR(Flow("S1"), 5, 1e-9);
+    EXPECT_NEAR(Flow("S6"), -5, 1e-9);
 }

@@ -7,18 +7,21 @@
 
 namespace {
 // Loop R-A (S1, S2), a path A-M-C through a point on no loop (S3, S4), loop C-D (S5, S6). With a density
-// of 1 kg/m³ every flow and loss of this network is a whole number.
+// of 1 kg/m³ every flow and loss of this network is a whole number. The closing sections S1 and S6 start
+// from the user's 100 kg/h, so that the first update has a way to go.
 class LogTest : public NetworkTest {
 protected:
     void SetUp() override {
         NetworkTest::SetUp();
         options.rho = 1.0;
-        Add("S1", "R", "A", Linear(0, 1));
+        THydraulic s1 = Linear(0, 1), s6 = Linear(20, 1);
+        s1.InitialVolumeFlow = s6.InitialVolumeFlow = 100;
+        Add("S1", "R", "A", s1);
         Add("S2", "R", "A", Linear(10, 1));
         Add("S3", "A", "M", Linear(7, 1));
         Add("S4", "M", "C", Linear(-3, 1, THydraulic::Other));
         Add("S5", "C", "D", Linear(0, 3));
-        Add("S6", "C", "D", Linear(20, 1));
+        Add("S6", "C", "D", s6);
     }
     QByteArray LogBytes() const {
         QFile f(store->GetFileName() + QStringLiteral(".log"));
@@ -76,8 +79,8 @@ TEST_F(LogTest, EveryFlagWritesEveryLineInCalculationOrder) {
         "R - A\tS1\tV=100\tdp=100\r\n", "R - A\tS2\tV=-100\tdp=-90\r\n", "Round dpSum\r\n0:  190.000\n\r\n",
         "Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
         "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
-        // The step follows the loop's smaller flows now; the single-precision losses show in the 7th digit.
-        "Matrix\r\n2.000008e+00\t\r\n", "Inv. Matrix\r\n4.999981e-01\t\r\n",
+        // The slopes come from the unrounded losses: a straight law has the same slope at every flow.
+        "Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
         "R - A\tS1\tV=5\tdp=5\r\n", "R - A\tS2\tV=-5\tdp=5\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
         LoopEdges,
         // The last sub-network: S6 closes the loop C-D, S5 is its tree edge; both are taken from C, their end 0.
@@ -85,7 +88,7 @@ TEST_F(LogTest, EveryFlagWritesEveryLineInCalculationOrder) {
         "C - D\tS6\tV=100\tdp=120\r\n", "C - D\tS5\tV=-100\tdp=-300\r\n", "Round dpSum\r\n0:  420.000\n\r\n",
         "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n",
         "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
-        "Matrix\r\n3.999996e+00\t\r\n", "Inv. Matrix\r\n2.500002e-01\t\r\n",
+        "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n",
         "C - D\tS6\tV=-5\tdp=15\r\n", "C - D\tS5\tV=5\tdp=15\r\n", "Round dpSum\r\n0:    0.000\n\r\n",
         PressurePass,
     });
@@ -112,9 +115,9 @@ TEST_F(LogTest, EachFlagWritesOnlyItsLines) {
                             "Round dpSum\r\n0:    0.000\n\r\n", "Round dpSum\r\n0:    0.000\n\r\n"})},
         {"LoopVolumes", Join({LoopSearchHead, LoopEdges})},
         {"Matrix", Join({"Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
-                         "Matrix\r\n2.000008e+00\t\r\n", "Inv. Matrix\r\n4.999981e-01\t\r\n",
+                         "Matrix\r\n2.000000e+00\t\r\n", "Inv. Matrix\r\n5.000000e-01\t\r\n",
                          "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n",
-                         "Matrix\r\n3.999996e+00\t\r\n", "Inv. Matrix\r\n2.500002e-01\t\r\n"})},
+                         "Matrix\r\n4.000000e+00\t\r\n", "Inv. Matrix\r\n2.500000e-01\t\r\n"})},
         {"Build", QString()},
         {"Volumes", QString()},
     };

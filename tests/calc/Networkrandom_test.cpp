@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -34,7 +35,7 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         std::fill(r.begin(), r.end(), 0.0);
         for (int e = 0; e < count; ++e) {
             h(e)->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run.Air);
-            const float dp = h(e)->GetPressureLoss();
+            const double dp = h(e)->UnroundedPressureLoss;
             for (int j = 0; j < n; ++j)
                 if (IsLoopMember(edges[j], e)) {
                     if (IsLoopForward(edges[j], e))
@@ -53,8 +54,48 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
                     pattern[k].push_back(i);
                     break;
                 }
+    // The element of loops i and k sums the slopes of their shared sections, + where both pass a section the
+    // same way, edge by edge.
+    auto matrix = [&](TSymmetricMatrix& m, const std::function<double(int)>& slopeOf) {
+        for (int e = 0; e < count; ++e) {
+            const double slope = slopeOf(e);
+            for (int i = 0; i < n; ++i)
+                for (int k = 0; k <= i; ++k)
+                    if (IsLoopMember(edges[i], e) && IsLoopMember(edges[k], e)) {
+                        const bool same = IsLoopForward(edges[i], e) == IsLoopForward(edges[k], e);
+                        m.Set(i, k, m.Get(i, k) + (same ? slope : -slope));
+                    }
+        }
+    };
     std::vector<double> x(n), r(n), update;
-    for (int j = 0; j < n; ++j) x[j] = h(j)->InitialVolume(run.Air);
+    // The start: one linear solve with each section's straight line through its losses at no flow and at
+    // its own starting flow, unless a section has a starting flow of the user's.
+    bool linear = true;
+    for (int e = 0; e < count; ++e) linear = linear && h(e)->InitialVolumeFlow == 0;
+    if (linear) {
+        for (int j = 0; j < n; ++j) h(j)->Volume = 0;
+        setFlows();
+        residuals(r);
+        std::vector<double> atZero(count);
+        for (int e = 0; e < count; ++e) atZero[e] = h(e)->UnroundedPressureLoss;
+        TSymmetricMatrix m(n, pattern);
+        matrix(m, [&](int e) {
+            const double reference = h(e)->InitialVolume(run.Air);
+            if (reference == 0) return 0.0;
+            h(e)->CalcSectionLoss(THydraulic::FlagsResidual, false, QString(), run.Air);
+            const double slope = (h(e)->UnroundedPressureLoss - atZero[e]) / reference;
+            return std::isfinite(slope) && slope > 0 ? slope : 0.0;
+        });
+        linear = m.Factorize() && m.Solve(r, update);
+        for (int j = 0; j < n && linear; ++j) {
+            x[j] = -update[j];
+            linear = std::isfinite(x[j]);
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        if (!linear) x[j] = h(j)->InitialVolume(run.Air);
+        h(j)->Volume = x[j];
+    }
     setFlows();
     residuals(r);
     int budget = static_cast<int>(50 * std::sqrt(static_cast<double>(n)));
@@ -67,21 +108,17 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
     bool settled = false;
     do {
         if (run.CountMax != 0 && --run.CountMax == 0) break;
-        // The element of loops i and k sums the slopes of their shared sections, + where both pass a
-        // section the same way, edge by edge.
+        // After the linear start the first update takes the openings' secants, and is then no Newton step.
+        const bool secant = linear && result.Iterations == 0;
+        bool newton = true;
         TSymmetricMatrix m(n, pattern);
-        for (int e = 0; e < count; ++e) {
-            const double slope = SectionSlope(*h(e), h(e)->GetPressureLoss(), run.Air);
-            for (int i = 0; i < n; ++i)
-                for (int k = 0; k <= i; ++k)
-                    if (IsLoopMember(edges[i], e) && IsLoopMember(edges[k], e)) {
-                        const bool same = IsLoopForward(edges[i], e) == IsLoopForward(edges[k], e);
-                        m.Set(i, k, m.Get(i, k) + (same ? slope : -slope));
-                    }
-        }
+        matrix(m, [&](int e) {
+            newton = newton && !(secant && TakesOpeningSlope(*h(e)));
+            return SectionSlope(*h(e), h(e)->UnroundedPressureLoss, run.Air, secant);
+        });
         if (!m.Factorize() || !m.Solve(r, update)) break;
         const std::vector<double> start = x;
-        settled = true;
+        settled = newton;
         for (int u = 0; u < n; ++u) {
             const double before = x[u];
             x[u] -= update[u] * run.Relaxation;
@@ -90,8 +127,8 @@ TSubNetworkResult PlainSolve(TLoopedSubNetwork& edges, int n, TCalcRun& run) {
         }
         setFlows();
         residuals(r);
-        // Far from the solution the step stretched by its factor stays when it leaves less residual.
-        if (mean > StretchedStepResidual && run.Relaxation == 1) {
+        // Far from the solution the Newton step stretched by its factor stays when it leaves less residual.
+        if (newton && mean > StretchedStepResidual && run.Relaxation == 1) {
             const std::vector<double> plain = x, plainResiduals = r;
             for (int u = 0; u < n; ++u) {
                 x[u] = start[u] - update[u] * (StretchedStepFactor * run.Relaxation);
