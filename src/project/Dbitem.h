@@ -40,8 +40,8 @@ public:
 
     // Reads the record body (after the version word); non-zero result = success. Base: 0.
     virtual bool LoadFromStream(MyMemoryStream& stream, int16_t version);
-    // The same for an item that holds what a new item of its class holds, as a reader that makes one item
-    // per record has: a class may read straight into it instead of into a scratch copy. A refused or
+    // The same into an item that still holds what a new item of its class holds (a reader that makes one
+    // item per record): a class may read straight into it instead of into a scratch copy. A refused or
     // damaged record leaves a new item's values. Base: LoadFromStream.
     virtual bool LoadNewFromStream(MyMemoryStream& stream, int16_t version);
     // Writes the record, starting with the version word when asked. Base: nothing.
