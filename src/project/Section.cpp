@@ -18,8 +18,6 @@
 #include <QDomElement>
 #include <QXmlStreamWriter>
 
-#include <optional>
-
 // text keys: IDS_SECTIONBIFFTITLE+0..1
 
 namespace {
@@ -33,12 +31,17 @@ void SetSectionDialogHook(SectionDialogHook hook) { sectionDialog = hook; }
 TNormalSection::TNormalSection() { Hydraulic.SetDefaults(2); }
 
 bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
-    return readRecord(stream, version, false);
+    // The element is read apart: what it held before never mixes with what the record holds.
+    THydraulic element = Hydraulic;
+    if (!readRecord(stream, version, element)) return false;
+    Hydraulic = std::move(element);
+    return true;
 }
 
 bool TNormalSection::LoadNewFromStream(MyMemoryStream& stream, int16_t version) {
+    // A new section's element needs no scratch copy: a new one is put back on failure.
     try {
-        if (readRecord(stream, version, true)) return true;
+        if (readRecord(stream, version, Hydraulic)) return true;
     } catch (...) {
         Hydraulic = TNormalSection().Hydraulic;
         throw;
@@ -47,7 +50,7 @@ bool TNormalSection::LoadNewFromStream(MyMemoryStream& stream, int16_t version) 
     return false;
 }
 
-bool TNormalSection::readRecord(MyMemoryStream& stream, int16_t version, bool intoNew) {
+bool TNormalSection::readRecord(MyMemoryStream& stream, int16_t version, THydraulic& element) {
     if (version == 0) version = RecordVersion;
     if (version < 52 || version > 55) {
         ShowVersionError(version);
@@ -57,13 +60,9 @@ bool TNormalSection::readRecord(MyMemoryStream& stream, int16_t version, bool in
     const int16_t elementVersion = version >= 53 ? 103 : 102;
 
     // The new state is built apart: what the object held before never mixes with what the record holds.
-    // A new section's element needs no scratch copy: the caller puts a new one back on failure.
     int16_t flags = 0;
     float level1 = 0, level2 = 0;
     QString comment;
-    std::optional<THydraulic> scratch;
-    if (!intoNew) scratch.emplace(Hydraulic);
-    THydraulic& element = intoNew ? Hydraulic : *scratch;
     std::vector<TSectionOperatingMode> modes;
     for (;;) {
         const int16_t tag = ReadChunkTag(stream);
@@ -100,7 +99,6 @@ bool TNormalSection::readRecord(MyMemoryStream& stream, int16_t version, bool in
     LevelHeight1 = level1;
     LevelHeight2 = level2;
     Comment = comment;
-    if (scratch) Hydraulic = std::move(*scratch);
     OperatingModes = std::move(modes);
     return true;
 }

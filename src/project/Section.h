@@ -90,8 +90,9 @@ public:
     std::vector<TSectionOperatingMode> OperatingModes;
 
 private:
-    // The record into the fields; the element into a scratch copy, or with intoNew straight into Hydraulic.
-    bool readRecord(MyMemoryStream& stream, int16_t version, bool intoNew);
+    // The record into the fields but the element, which is read into element; on failure the fields are
+    // left as they were, element as far as it was read.
+    bool readRecord(MyMemoryStream& stream, int16_t version, THydraulic& element);
 };
 
 // The section dialog, installed by the dialog side: shows the section modally, true when confirmed.
