@@ -15,6 +15,7 @@
 #include "project/Section.h"
 
 #include <optional>
+#include <utility>
 
 namespace {
 int errorLevel = 0;
@@ -44,6 +45,7 @@ int32_t AddGrafDBItem(DBItem* item, int16_t kind) {
         std::unique_ptr<DBItem> owned(item);  // freed should the list fail to grow
         TGrafDBItem& entry = items.emplace_back();
         entry.Item = std::move(owned);
+        entry.Section = dynamic_cast<TNormalSection*>(item);
         entry.Type = kind;
     }
     return static_cast<int32_t>(items.size()) - 1;
@@ -85,17 +87,35 @@ void AddSectionMessage(int code, const TGrafEdge& edge, const QString& comment, 
 
 // ---- edge operations ----
 
-DBItem* TGrafEdge::Item() const {
-    const std::deque<TGrafDBItem>& items = GrafDBItems();
-    if (ItemIndex < 0 || ItemIndex >= static_cast<int32_t>(items.size())) return nullptr;
-    return items[ItemIndex].Item.get();
+void SetSectionEnds(const TGrafEdge& edge, TGrafEdgeEnds& ends) {
+    const TGrafDBItem* entry = edge.Entry();
+    if (!entry) return;
+    if (const TNormalSection* section = entry->Section) {
+        ends.LevelHeight[0] = section->LevelHeight1;
+        ends.LevelHeight[1] = section->LevelHeight2;
+    }
+    ends.Element = entry->Item ? entry->Item->GetHydraulic() : nullptr;
 }
 
-TNormalSection* TGrafEdge::Section() const { return dynamic_cast<TNormalSection*>(Item()); }
+TGrafDBItem* TGrafEdge::Entry() const {
+    std::deque<TGrafDBItem>& items = GrafDBItems();
+    if (ItemIndex < 0 || ItemIndex >= static_cast<int32_t>(items.size())) return nullptr;
+    return &items[ItemIndex];
+}
+
+DBItem* TGrafEdge::Item() const {
+    const TGrafDBItem* entry = Entry();
+    return entry ? entry->Item.get() : nullptr;
+}
+
+TNormalSection* TGrafEdge::Section() const {
+    const TGrafDBItem* entry = Entry();
+    return entry ? entry->Section : nullptr;
+}
 
 THydraulic* TGrafEdge::GetHydraulic() const {
-    DBItem* item = Item();
-    return item ? item->GetHydraulic() : nullptr;
+    const TGrafDBItem* entry = Entry();
+    return entry && entry->Item ? entry->Item->GetHydraulic() : nullptr;
 }
 
 QString TGrafEdge::SectionName() const {
@@ -153,17 +173,13 @@ void TGrafEdge::AddCalcErrors(const TDataModuleForm* store) const {
 }
 
 void TGrafEdge::CheckLevelHeight(float& pointHeight, int end, const TDataModuleForm* store) const {
-    const TNormalSection* section = Section();
-    if (!section) return;
-    const float h = end == 0 ? section->LevelHeight1 : section->LevelHeight2;
-    if (h == 0) return;
-    if (pointHeight == 0) {
-        pointHeight = h;
-        return;
-    }
-    if (pointHeight == h) return;
+    if (const TNormalSection* section = Section())
+        TakeLevelHeight(end == 0 ? section->LevelHeight1 : section->LevelHeight2, pointHeight, store);
+}
+
+void TGrafEdge::ReportLevelConflict(float sectionHeight, float pointHeight, const TDataModuleForm* store) const {
     AddSectionMessage(GlobalErrorCode::LevelConflict, *this,
-                      FormatGeneral(h, 6) + QStringLiteral("<>") + FormatGeneral(pointHeight, 6), 0, store);
+                      FormatGeneral(sectionHeight, 6) + QStringLiteral("<>") + FormatGeneral(pointHeight, 6), 0, store);
     RaiseErrorLevel(1);
 }
 
@@ -192,9 +208,12 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     TNetworkTree& tree = *Trees[0];
     tree.RootName = rootName;
     Edges.clear();
+    EndKeys.Clear();
+    EdgeEnds.clear();
     LeftOut.clear();
     BuildEdges(TNormalSection::GroupKind, TNormalSection::ItemKind, excluded, store, options);
-    tree.BuildTree(Edges, 0, store);
+    tree.BuildTree(Edges, std::move(EdgeEnds), std::move(EndKeys), 0, store);
+    EdgeEnds.clear();
 
     // A connection point that no section ends at is one message naming it, not a dead end at the root
     // and every section unreached.
@@ -206,9 +225,10 @@ bool TNetworkGraf::Check(const QString& rootName, const QStringList& excluded, T
     }
 
     // Dead ends: a childless point that ends no chord cannot carry a loop flow. The root is tested too.
-    for (const TGrafNode& point : tree.Points) {
+    for (size_t i = 0; i < tree.Points.size(); ++i) {
+        const TGrafNode& point = tree.Points[i];
         if (!point.Children.empty()) continue;
-        if (tree.IsLoopEndName(point.NameKey())) continue;
+        if (tree.IsLoopEndPoint(static_cast<int>(i))) continue;
         AddSectionMessage(GlobalErrorCode::DeadEnd, point.Edge, point.Edge.Description(), 3, store);
         RaiseErrorLevel(1);
     }
@@ -226,6 +246,7 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<size_t> positions;
     store->ListTables(itemKind, entries, &positions);
     Edges.reserve(Edges.size() + entries.size());
+    EdgeEnds.reserve(EdgeEnds.size() + entries.size());
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
@@ -300,9 +321,9 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
     edge.EndNames[0] = end0;
     edge.EndNames[1] = end1;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
-    // neighbour.
-    const QString key0 = ConvertPointName(end0), key1 = ConvertPointName(end1);
-    if (key0.isEmpty() || key1.isEmpty()) {
+    // neighbour; their key numbers go on to the tree.
+    const int32_t key0 = EndKeys.AddPointName(end0), key1 = EndKeys.AddPointName(end1);
+    if (key0 == 0 || key1 == 0) {
         // A section without both end points joins nothing: it is named, and the check fails.
         AddSectionMessage(GlobalErrorCode::MissingEndPoint, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
@@ -310,7 +331,12 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         AddSectionMessage(GlobalErrorCode::EqualEnds, edge, edge.Description(), 3, store);
         RaiseErrorLevel(1);
     } else {
-        Edges.push_back(edge);
+        TGrafEdgeEnds ends;
+        ends.Key[0] = key0;
+        ends.Key[1] = key1;
+        SetSectionEnds(edge, ends);
+        EdgeEnds.push_back(ends);
+        Edges.push_back(edge);  // a copy: edge is the loaded section's message edge
     }
     return true;
 }

@@ -12,6 +12,7 @@
 // to a search key when the program option ConvertPointNames is on). Excluded point names are compared
 // exactly, as written.
 #pragma once
+#include "calc/Namekeynumbers.h"
 #include "project/Reference.h"
 
 #include <QHash>
@@ -27,6 +28,7 @@ class AirDensitySource;
 class DBItem;
 class QObject;
 class TDataModuleForm;
+struct TGrafDBItem;
 class THydraulic;
 class TNetwork;
 class TNetworkTree;
@@ -44,6 +46,8 @@ public:
     bool Orientation = false;  // the edge is used from end 1 to end 0
     bool LoopFlag = false;     // a tree edge whose both ends are loop points
 
+    // The loaded section's entry, null for an edge without a section.
+    TGrafDBItem* Entry() const;
     DBItem* Item() const;
     TNormalSection* Section() const;
     THydraulic* GetHydraulic() const;
@@ -68,14 +72,36 @@ public:
     void AddCalcErrors(const TDataModuleForm* store) const;
     // Takes the section's level height at end `end` into a point's height; a conflict raises code 7.
     void CheckLevelHeight(float& pointHeight, int end, const TDataModuleForm* store) const;
+    // The same with the section's level height (m) at that end already at hand; 0 gives nothing.
+    void TakeLevelHeight(float sectionHeight, float& pointHeight, const TDataModuleForm* store) const {
+        if (sectionHeight == 0) return;
+        if (pointHeight == 0)
+            pointHeight = sectionHeight;
+        else if (pointHeight != sectionHeight)
+            ReportLevelConflict(sectionHeight, pointHeight, store);
+    }
     // Edits a copy of the section with its dialog; on OK the copy replaces the loaded section. The project
     // store is not touched.
     bool EditSection(QObject* owner) const;
+
+private:
+    void ReportLevelConflict(float sectionHeight, float pointHeight, const TDataModuleForm* store) const;
 };
+
+// What the tree builder needs of an edge besides the edge, gathered while its section is at hand: the
+// name-key numbers of its ends, the section's level heights at them, and the element that the tree marks.
+struct TGrafEdgeEnds {
+    int32_t Key[2] = {0, 0};
+    float LevelHeight[2] = {0, 0};  // m
+    THydraulic* Element = nullptr;  // null for an edge without a section
+};
+// Sets the level heights and the element of ends from the edge's loaded section; the keys stay.
+void SetSectionEnds(const TGrafEdge& edge, TGrafEdgeEnds& ends);
 
 // One loaded section.
 struct TGrafDBItem {
     std::unique_ptr<DBItem> Item;
+    TNormalSection* Section = nullptr;  // Item when it is a section (AddGrafDBItem finds it once), else null
     int16_t Type = 0;       // project item kind (51)
     TGrafEdge MessageEdge;  // the section's edge as messages refer to it
 };
@@ -118,6 +144,10 @@ public:
     TNetworkGraf& operator=(const TNetworkGraf&) = delete;
 
     std::vector<TGrafEdge> Edges;  // filled by BuildEdges, drained by the tree builder
+    // The name keys of the edges' ends, numbered as AddEdge meets them, and for each edge of Edges its key
+    // numbers, level heights and element; the tree builder takes both over.
+    TNameKeyNumbers EndKeys;
+    std::vector<TGrafEdgeEnds> EdgeEnds;
     std::unique_ptr<TNetworkTree> Trees[TreeCount];
 
     // Closed sections and sections at excluded points, loaded but left out; their results are reset, so

@@ -56,99 +56,117 @@ void TGrafNode::CellText(const TListHeaderFormatCol& column, QString& text) cons
 // ---- spanning tree ----
 
 void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, const TDataModuleForm* store) {
+    BuildTree(edges, {}, TNameKeyNumbers(), treeNumber, store);
+}
+
+void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdgeEnds> ends, TNameKeyNumbers keys,
+                             int16_t treeNumber, const TDataModuleForm* store) {
     Points.clear();
     Chords.clear();
     LoopEdges.clear();
     LoopPoints.clear();
     Solved.clear();
-    pointByKey_.clear();
-    chordEndKeys_.clear();
+    keyOfPoint_.clear();
 
+    // Each distinct name key has a number from 1. An empty key, which the graph never lets into an edge,
+    // is numbered as any other.
+    const size_t count = edges.size();
+    keys_ = std::move(keys);
+    const int32_t given = keys_.Count();
+    auto known = [given](const TGrafEdgeEnds& e) {
+        return e.Key[0] >= 1 && e.Key[0] <= given && e.Key[1] >= 1 && e.Key[1] <= given;
+    };
+    if (ends.size() != count || !std::all_of(ends.begin(), ends.end(), known)) {
+        keys_.Clear();
+        ends.clear();
+    }
+    auto numberOf = [&](const QString& name) {
+        const int32_t id = keys_.AddPointName(name);
+        return id > 0 ? id : keys_.Add(u"");
+    };
     TGrafNode root;
     root.Name = RootName;
     Points.push_back(root);
-    pointByKey_.insert(Points[0].NameKey(), 0);
+    keyOfPoint_.push_back(numberOf(RootName));
+    if (ends.empty() && count > 0) {
+        keys_.Reserve(count + 1);
+        ends.resize(count);
+        for (size_t e = 0; e < count; ++e) {
+            for (int k = 0; k < 2; ++k) ends[e].Key[k] = numberOf(edges[e].EndNames[k]);
+            SetSectionEnds(edges[e], ends[e]);
+        }
+    }
+    const size_t keyCount = static_cast<size_t>(keys_.Count());
 
     // The walk visits, for each point in index order, every remaining edge with an end of the point's key
     // in edge-list order. Removing a placed edge keeps the order of the others (the walk goes on with the
     // edge that moved into its place), so the remaining list is always the original order without the
     // placed edges: the edges of one key can be listed once, in original order, and skipped when placed.
-    // Each distinct key gets a number from 1, and the lists of all keys share one array.
-    const size_t count = edges.size();
-    std::vector<QString> keys(2 * count);
-    std::vector<int32_t> keyIds(2 * count);
-    QHash<QString, int32_t> idOfKey;
-    idOfKey.reserve(static_cast<qsizetype>(count) + 1);
-    int32_t keyCount = 0;
-    for (size_t end = 0; end < 2 * count; ++end) {
-        keys[end] = ConvertPointName(edges[end / 2].EndNames[end % 2]);
-        int32_t& id = idOfKey[keys[end]];
-        if (id == 0) id = ++keyCount;
-        keyIds[end] = id;
-    }
-    std::vector<int32_t> listStart(static_cast<size_t>(keyCount) + 2, 0);
+    // The lists of all keys share one array.
+    std::vector<int32_t> listStart(keyCount + 2, 0);
     for (size_t e = 0; e < count; ++e) {
-        ++listStart[keyIds[2 * e] + 1];
-        if (keyIds[2 * e + 1] != keyIds[2 * e]) ++listStart[keyIds[2 * e + 1] + 1];
+        ++listStart[ends[e].Key[0] + 1];
+        if (ends[e].Key[1] != ends[e].Key[0]) ++listStart[ends[e].Key[1] + 1];
     }
     for (size_t id = 1; id < listStart.size(); ++id) listStart[id] += listStart[id - 1];
     std::vector<int32_t> lists(static_cast<size_t>(listStart.back()));
     {
         std::vector<int32_t> fill(listStart.begin(), listStart.end() - 1);
         for (size_t e = 0; e < count; ++e) {
-            lists[fill[keyIds[2 * e]]++] = static_cast<int32_t>(e);
-            if (keyIds[2 * e + 1] != keyIds[2 * e]) lists[fill[keyIds[2 * e + 1]]++] = static_cast<int32_t>(e);
+            lists[fill[ends[e].Key[0]]++] = static_cast<int32_t>(e);
+            if (ends[e].Key[1] != ends[e].Key[0]) lists[fill[ends[e].Key[1]]++] = static_cast<int32_t>(e);
         }
     }
-    // The point of each key number (-1 while none has it) and the key number of each point (0: a key
-    // that ends no edge).
-    std::vector<int32_t> pointOfId(static_cast<size_t>(keyCount) + 1, -1);
-    std::vector<int32_t> idOfPoint;
-    idOfPoint.reserve(count + 1);
-    idOfPoint.push_back(idOfKey.value(Points[0].NameKey(), 0));
-    if (idOfPoint[0] > 0) pointOfId[idOfPoint[0]] = 0;
-    pointByKey_.reserve(static_cast<qsizetype>(count) + 1);
+    // The point of each key number, -1 while none has it.
+    pointOfKey_.assign(keyCount + 1, -1);
+    pointOfKey_[keyOfPoint_[0]] = 0;
+    chordEndKey_.assign(keyCount + 1, 0);
+    keyOfPoint_.reserve(count + 1);
     Points.reserve(count + 1);
     std::vector<char> placed(count, 0);
+    // The chords by edge, each with whether the walk met it at its end 1; they move into Chords at the end,
+    // when their number is known. A placed edge leaves the list: it moves, and no name is copied.
+    std::vector<std::pair<int32_t, bool>> chords;
 
     for (size_t i = 0; i < Points.size(); ++i) {
-        const int32_t id = idOfPoint[i];
-        if (id == 0) continue;
+        const int32_t id = keyOfPoint_[i];
         for (int32_t at = listStart[id]; at < listStart[id + 1]; ++at) {
             const int32_t e = lists[at];
             if (placed[e]) continue;
             placed[e] = 1;
             TGrafEdge& edge = edges[e];
-            const int j = keyIds[2 * e] == id ? 0 : 1;
-            edge.CheckLevelHeight(Points[i].LevelHeight, j, store);
-            if (THydraulic* h = edge.GetHydraulic()) h->TreeNumber = treeNumber;
-            const int32_t otherId = keyIds[2 * e + 1 - j];
-            const int32_t k = pointOfId[otherId];
+            const TGrafEdgeEnds& end = ends[e];
+            const int j = end.Key[0] == id ? 0 : 1;
+            edge.TakeLevelHeight(end.LevelHeight[j], Points[i].LevelHeight, store);
+            if (end.Element) end.Element->TreeNumber = treeNumber;
+            const int32_t otherId = end.Key[1 - j];
+            const int32_t k = pointOfKey_[otherId];
             if (k >= 0) {
-                edge.CheckLevelHeight(Points[k].LevelHeight, 1 - j, store);
-                TLoopEdgeInfo chord(edge);
-                chord.Edge.Orientation = j == 1;
-                Chords.push_back(chord);
-                LoopEdges.push_back(chord);
-                chordEndKeys_.insert(keys[2 * e]);
-                chordEndKeys_.insert(keys[2 * e + 1]);
+                edge.TakeLevelHeight(end.LevelHeight[1 - j], Points[k].LevelHeight, store);
+                chords.emplace_back(e, j == 1);
+                chordEndKey_[id] = chordEndKey_[otherId] = 1;
             } else {
                 TGrafNode point;
                 point.Name = edge.EndNames[1 - j];
                 point.Depth = Points[i].Depth + 1;
                 point.Parent = static_cast<int32_t>(i);
-                point.Edge = edge;
+                point.Edge = std::move(edge);
                 point.Edge.Orientation = j == 1;
-                edge.CheckLevelHeight(point.LevelHeight, 1 - j, store);
+                point.Edge.TakeLevelHeight(end.LevelHeight[1 - j], point.LevelHeight, store);
                 const int32_t index = static_cast<int32_t>(Points.size());
                 Points.push_back(std::move(point));
-                idOfPoint.push_back(otherId);
-                pointOfId[otherId] = index;
-                pointByKey_.insert(keys[2 * e + 1 - j], index);
+                keyOfPoint_.push_back(otherId);
+                pointOfKey_[otherId] = index;
                 Points[i].Children.push_back(index);
             }
         }
     }
+    Chords.reserve(chords.size());
+    for (const auto& [e, orientation] : chords) {
+        Chords.emplace_back(std::move(edges[e]));
+        Chords.back().Edge.Orientation = orientation;
+    }
+    LoopEdges = Chords;
 
     // The edges that no tree reached stay, in their order.
     size_t kept = 0;
@@ -160,11 +178,18 @@ void TNetworkTree::BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, 
     edges.resize(kept);
 }
 
-bool TNetworkTree::IsLoopEndName(const QString& key) const { return chordEndKeys_.contains(key); }
+bool TNetworkTree::IsLoopEndName(const QString& key) const {
+    const int32_t id = keys_.Find(key);
+    return id > 0 && chordEndKey_[id];
+}
+
+bool TNetworkTree::IsLoopEndPoint(int point) const {
+    return point >= 0 && point < static_cast<int>(keyOfPoint_.size()) && chordEndKey_[keyOfPoint_[point]];
+}
 
 int TNetworkTree::FindPoint(const QString& key) const {
-    const auto it = pointByKey_.constFind(key);
-    return it == pointByKey_.constEnd() ? -1 : *it;
+    const int32_t id = keys_.Find(key);
+    return id > 0 ? pointOfKey_[id] : -1;
 }
 
 int TNetworkTree::LoopPointOf(const QString& key) const {

@@ -10,11 +10,13 @@
 //
 // Indexes are 32-bit: the in-memory tree has no stored form, and a large network must not wrap.
 #pragma once
+#include "calc/Namekeynumbers.h"
 #include "calc/Networkgraf.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class AirDensitySource;
@@ -56,6 +58,7 @@ class TLoopEdgeInfo {
 public:
     TLoopEdgeInfo() = default;
     explicit TLoopEdgeInfo(const TGrafEdge& edge) : Edge(edge) {}
+    explicit TLoopEdgeInfo(TGrafEdge&& edge) : Edge(std::move(edge)) {}
 
     TGrafEdge Edge;
     int32_t LoopPoint[2] = {-1, -1};   // indexes into the tree's loop points of end 0 and end 1
@@ -98,8 +101,15 @@ public:
     // Builds the points and the chords from edges; the placed edges leave the list, the rest stay in their
     // order. Conflicting level heights raise code 7.
     void BuildTree(std::vector<TGrafEdge>& edges, int16_t treeNumber, const TDataModuleForm* store);
+    // The same with each edge's ends gathered: ends holds, edge by edge, its two key numbers in keys
+    // (TNameKeyNumbers::AddPointName), its level heights and element; the tree takes keys over. Lists that do
+    // not match the edges are gathered anew.
+    void BuildTree(std::vector<TGrafEdge>& edges, std::vector<TGrafEdgeEnds> ends, TNameKeyNumbers keys,
+                   int16_t treeNumber, const TDataModuleForm* store);
     // True when key is the name key of an end of a chord.
     bool IsLoopEndName(const QString& key) const;
+    // True when the point's name key is that of an end of a chord (false for a point the tree did not build).
+    bool IsLoopEndPoint(int point) const;
     // The loop search and the solve of every sub-network.
     void FindLoops(TCalcRun& run);
     void ComputePressures(int treeNumber, float rootPressure, const AirDensitySource& air);
@@ -127,7 +137,12 @@ private:
     void solveRange(size_t first, size_t count, int loops, TCalcRun& run);
     int LoopPointOf(const QString& key) const;
 
-    QHash<QString, int32_t> pointByKey_;  // name key -> the point with it (keys are unique among points)
-    QSet<QString> chordEndKeys_;          // name keys of the chords' ends
+    // The name keys of the root and of the ends of the edges given to BuildTree, numbered from 1; each
+    // point's key number (keys are unique among points), the point of each key number (-1: none) and
+    // whether a chord ends at the key.
+    TNameKeyNumbers keys_;
+    std::vector<int32_t> keyOfPoint_;
+    std::vector<int32_t> pointOfKey_{-1};
+    std::vector<char> chordEndKey_{0};
     std::vector<int32_t> loopIndexOfPoint_;  // point index -> its loop point index, -1 when on no loop
 };

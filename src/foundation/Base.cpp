@@ -40,11 +40,17 @@ bool ConvertPointNamesOption() { return convertPointNames; }
 void SetDialogsScaling(int16_t percent) { dialogsScaling = percent; }
 int16_t DialogsScalingOption() { return dialogsScaling; }
 
-QString TrimText(const QString& text) {
+QStringView TrimmedView(QStringView text) {
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].unicode() <= 32) ++b;
     while (e > b && text[e - 1].unicode() <= 32) --e;
-    return text.mid(b, e - b);
+    return text.sliced(b, e - b);
+}
+
+QString TrimText(const QString& text) {
+    const QStringView trimmed = TrimmedView(text);
+    // Nothing to remove: the text itself, shared and not copied.
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString CutToken(QString& text, const QString& delimiter) {
@@ -135,8 +141,7 @@ QString SearchKey(const QString& text) {
 }
 
 QString ConvertPointName(const QString& name) {
-    const QString trimmed = TrimText(name);
-    return convertPointNames ? SearchKey(trimmed) : trimmed;
+    return convertPointNames ? SearchKey(TrimText(name)) : TrimText(name);
 }
 
 int ColorMarkOf(const QString& text, QString* rest) {

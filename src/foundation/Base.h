@@ -22,6 +22,7 @@ int16_t DialogsScalingOption();
 
 // Blanks and control characters (code 32 and below) removed at both ends.
 QString TrimText(const QString& text);
+QStringView TrimmedView(QStringView text);
 
 // The part of text before the first occurrence of delimiter, trimmed; text becomes the part after it,
 // trimmed. Without an occurrence: the whole text untrimmed, and text becomes empty.

@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 class Reference {
 public:
@@ -11,6 +12,9 @@ public:
         : type(type), name(std::move(name)), key(key), key2(key2) {}
     Reference(const Reference&) = default;
     Reference& operator=(const Reference&) = default;
+    // Moves too, so that lists of references and the records that hold one move without copying the name.
+    Reference(Reference&&) noexcept = default;
+    Reference& operator=(Reference&&) noexcept = default;
     ~Reference() = default;
 
     uint16_t type = 0;  // store kind of the entry

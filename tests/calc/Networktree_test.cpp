@@ -70,6 +70,48 @@ TEST(NetworkTree, APlacedEdgeLeavesTheOthersInTheirOrder) {
     EXPECT_FALSE(tree.Chords[1].Edge.Orientation);
 }
 
+TEST(NetworkTree, NamesThatDifferOnlyInWhatTheKeyDropsMeetAtOnePoint) {
+    // Without folding the key is the trimmed name; with folding also case, accents and inner blanks go.
+    // Edges R-A, A-B, B-R with each name written differently at each use, and the root written apart: R
+    // reaches A and B, and A-B closes the loop.
+    struct Case {
+        bool fold;
+        const char *root, *r1, *a1, *a2, *b1, *b2, *r2;
+    };
+    const Case cases[] = {
+        {false, " R", "R", "A ", "\tA", "B", "B\r\n", "R  "},
+        {true, "r", "R", "Őr utca", "ORUTCA", "bé", "BE ", " R"},
+    };
+    auto edge = [](const char* a, const char* b) {
+        TGrafEdge e;
+        e.EndNames[0] = QString::fromUtf8(a);
+        e.EndNames[1] = QString::fromUtf8(b);
+        return e;
+    };
+    for (const Case& c : cases) {
+        SetConvertPointNames(c.fold);
+        std::vector<TGrafEdge> edges = {edge(c.r1, c.a1), edge(c.a2, c.b1), edge(c.b2, c.r2)};
+        TNetworkTree tree;
+        tree.RootName = QString::fromUtf8(c.root);
+        tree.BuildTree(edges, 0, nullptr);
+        EXPECT_TRUE(edges.empty()) << c.fold;
+        ASSERT_EQ(tree.NodeCount(), 3) << c.fold;
+        EXPECT_EQ(tree.Points[1].Name, QString::fromUtf8(c.a1)) << c.fold;  // as the section that reached it writes it
+        EXPECT_EQ(tree.Points[2].Name, QString::fromUtf8(c.b2)) << c.fold;  // R's edges come first
+        ASSERT_EQ(tree.Chords.size(), 1u) << c.fold;
+        EXPECT_EQ(tree.FindPoint(ConvertPointName(QString::fromUtf8(c.r2))), 0) << c.fold;
+        EXPECT_EQ(tree.FindPoint(ConvertPointName(QString::fromUtf8(c.a2))), 1) << c.fold;
+        EXPECT_EQ(tree.FindPoint(ConvertPointName(QString::fromUtf8(c.b2))), 2) << c.fold;
+        EXPECT_EQ(tree.FindPoint(QStringLiteral("AB")), -1) << c.fold;
+        // The chord A-B makes A and B loop ends; R is none.
+        EXPECT_TRUE(tree.IsLoopEndPoint(1) && tree.IsLoopEndPoint(2)) << c.fold;
+        EXPECT_FALSE(tree.IsLoopEndPoint(0)) << c.fold;
+        EXPECT_TRUE(tree.IsLoopEndName(ConvertPointName(QString::fromUtf8(c.b1)))) << c.fold;
+        EXPECT_FALSE(tree.IsLoopEndName(ConvertPointName(QString::fromUtf8(c.r1)))) << c.fold;
+    }
+    SetConvertPointNames(false);
+}
+
 namespace {
 class SplitTest : public NetworkTest {};
 }  // namespace
