@@ -1,7 +1,8 @@
 // The records of the project store on their own (the first byte chooses the reader, the rest is a record as
 // an entry's blob holds it, version word first): sections, points, hydraulic macros, project options,
 // project data, the network settings and the graph views. The project-file target reaches the same readers
-// through the directory; here every mutation lands in a record.
+// through the directory; here every mutation lands in a record. Section records are also read as the
+// network check reads them, and must end as the full reader leaves them.
 #include "Fuzzsupport.h"
 #include "Seedproject.h"
 
@@ -15,6 +16,8 @@
 #include "project/Section.h"
 #include "results/Grafviewinfo.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -22,6 +25,40 @@ const int16_t kKinds[] = {TNormalSection::ItemKind, TDataModuleForm::KindPoint, 
                           TDataModuleForm::KindOptions, TDataModuleForm::KindProjectType, TNetwork::RecordKind,
                           TGrafViewInfo::RecordKind};
 constexpr int kReaders = sizeof(kKinds) / sizeof(kKinds[0]);
+
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "projectrecords: %s\n", what);
+    std::abort();
+}
+
+QByteArray RecordOf(const DBItem& item) {
+    MyMemoryStream s;
+    item.SaveToStream(s, true);
+    return s.Data();
+}
+
+// A section read as the network check reads it (into a new section, in place, its texts from a pool) ends
+// as the full reader leaves a new section: the same record when both take it, a new section's when both
+// refuse it.
+void CompareCheckRead(const QByteArray& record) {
+    auto read = [&](TNormalSection& section, ItemStringPool* pool) {
+        MyMemoryStream stream(record);
+        stream.SetStringPool(pool);
+        try {
+            int16_t version = 0;
+            ReadShort(stream, version);
+            return pool ? section.LoadNewFromStream(stream, version) : section.LoadFromStream(stream, version);
+        } catch (const Exception&) {
+            return false;
+        }
+    };
+    TNormalSection full, lean;
+    ItemStringPool pool;
+    const bool fullRead = read(full, nullptr), leanRead = read(lean, &pool);
+    Check(fullRead == leanRead, "the check's reader and the full reader disagree on a section record");
+    Check(RecordOf(full) == RecordOf(lean), "the check's reader left another section than the full reader");
+}
 
 void ReadRecord(int16_t kind, const QByteArray& record) {
     if (kind == TDataModuleForm::KindOptions) {
@@ -43,6 +80,7 @@ void ReadRecord(int16_t kind, const QByteArray& record) {
         TGrafViewInfo().ReadBody(stream, version);
         return;
     }
+    if (kind == TNormalSection::ItemKind) CompareCheckRead(record);
     std::unique_ptr<DBItem> item(CreateDBItemOfKind(kind));
     item->LoadFromStream(stream, version);
 }

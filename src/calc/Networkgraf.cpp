@@ -4,6 +4,7 @@
 #include "calc/Globalerror.h"
 #include "calc/Networktree.h"
 #include "foundation/Base.h"
+#include "foundation/Mymemorystream.h"
 #include "platform/Numberformat.h"
 #include "project/Dbitem.h"
 #include "project/Grouppathdictionary.h"
@@ -41,11 +42,11 @@ std::deque<TGrafDBItem>& GrafDBItems() {
 int32_t AddGrafDBItem(DBItem* item, int16_t kind) {
     std::deque<TGrafDBItem>& items = GrafDBItems();
     if (item) {
-        TGrafDBItem entry;
-        entry.Item.reset(item);
+        std::unique_ptr<DBItem> owned(item);  // freed should the list fail to grow
+        TGrafDBItem& entry = items.emplace_back();
+        entry.Item = std::move(owned);
         entry.Section = dynamic_cast<TNormalSection*>(item);
         entry.Type = kind;
-        items.push_back(std::move(entry));
     }
     return static_cast<int32_t>(items.size()) - 1;
 }
@@ -238,10 +239,18 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
     std::vector<Reference> entries;
     std::vector<size_t> positions;
     store->ListTables(itemKind, entries, &positions);
+    Edges.reserve(Edges.size() + entries.size());
+    EdgeEnds.reserve(EdgeEnds.size() + entries.size());
     const QSet<QString> excludedSet(excluded.begin(), excluded.end());
     // The sections of a building share a few temperature symbols: each is resolved once per check.
     QHash<QString, std::optional<float>> temperatures;
+    QString lastSymbol;
+    std::optional<float> lastTemperature;
+    bool lastSymbolKnown = false;
     const TPathMacroTexts macros = TPathMacroTexts::Current();
+    // Point names, device names and temperature symbols repeat from section to section: each distinct
+    // text is decoded once and shared.
+    ItemStringPool texts;
 
     for (size_t i = 0; i < entries.size(); ++i) {
         const Reference& ref = entries[i];
@@ -251,21 +260,27 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
         const TPathDictionaryItem* group = dictionary.Find(ref.key);
         section->SetNameAndId(ref.name, store->CurrentId());
         section->SetGroup(group ? group->group.name : QString(), ref.key);
-        section->LoadFromProject(*store);
+        section->LoadNewFromProject(*store, &texts);
         section->NormalizeConnectionNames();
         section->SetPathMacros(group ? group->FullPath() : QString(), group ? group->path : QString());
         THydraulic* h = section->GetHydraulic();
         bool temperatureKnown = true;
         if (options) {
-            auto known = temperatures.constFind(h->TemperatureSymbol);
-            if (known == temperatures.constEnd()) {
-                float value = 0;
-                std::optional<float> found;
-                if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
-                known = temperatures.insert(h->TemperatureSymbol, found);
+            // Neighbouring sections mostly share their symbol: the last one is compared before the table.
+            if (!lastSymbolKnown || h->TemperatureSymbol != lastSymbol) {
+                auto known = temperatures.constFind(h->TemperatureSymbol);
+                if (known == temperatures.constEnd()) {
+                    float value = 0;
+                    std::optional<float> found;
+                    if (options->FindTemperatureSymbol(h->TemperatureSymbol, &value)) found = value;
+                    known = temperatures.insert(h->TemperatureSymbol, found);
+                }
+                lastSymbol = h->TemperatureSymbol;
+                lastTemperature = *known;
+                lastSymbolKnown = true;
             }
-            temperatureKnown = known->has_value();
-            if (temperatureKnown) h->Temperature = **known;
+            temperatureKnown = lastTemperature.has_value();
+            if (temperatureKnown) h->Temperature = *lastTemperature;
         }
         QString end0, end1;
         h->GetEndPointNames(end0, end1, macros);
@@ -290,13 +305,15 @@ void TNetworkGraf::BuildEdges(int16_t groupKind, int16_t itemKind, const QString
 
 bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& end1, const Reference& ref,
                            const QSet<QString>& excluded, const TDataModuleForm* store) {
-    if (excluded.contains(end0) || excluded.contains(end1)) return false;
-    TGrafEdge edge;
+    if (!excluded.isEmpty() && (excluded.contains(end0) || excluded.contains(end1))) return false;
+    if (!section) return false;
+    // The edge is made where the loaded section keeps it as its message edge.
+    const int32_t index = AddGrafDBItem(section, static_cast<int16_t>(ref.type));
+    TGrafEdge& edge = GrafDBItems()[index].MessageEdge;
     edge.SectionRef = ref;
-    edge.ItemIndex = AddGrafDBItem(section, static_cast<int16_t>(ref.type));
+    edge.ItemIndex = index;
     edge.EndNames[0] = end0;
     edge.EndNames[1] = end1;
-    GrafDBItems()[edge.ItemIndex].MessageEdge = edge;
     // The ends are compared as the tree compares them, so that "A" and "A " never make a point its own
     // neighbour; their key numbers go on to the tree.
     const int32_t key0 = EndKeys.AddPointName(end0), key1 = EndKeys.AddPointName(end1);
@@ -313,7 +330,7 @@ bool TNetworkGraf::AddEdge(DBItem* section, const QString& end0, const QString& 
         ends.Key[1] = key1;
         SetSectionEnds(edge, ends);
         EdgeEnds.push_back(ends);
-        Edges.push_back(std::move(edge));  // the message edge above holds the copy
+        Edges.push_back(edge);  // a copy: edge is the loaded section's message edge
     }
     return true;
 }

@@ -157,6 +157,8 @@ public:
                const TProjektOptions* options);
     void BuildEdges(int16_t groupKind, int16_t itemKind, const QStringList& excluded, TDataModuleForm* store,
                     const TProjektOptions* options);
+    // Loads section (the list owns it then) with its edge, unless an end is excluded or section is null
+    // (false: the caller keeps it). Sections without both ends or with equal ends are named, not edges.
     bool AddEdge(DBItem* section, const QString& end0, const QString& end1, const Reference& ref,
                  const QSet<QString>& excluded, const TDataModuleForm* store);
     static void ClearGrafDBItems();

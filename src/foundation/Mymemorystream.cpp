@@ -128,17 +128,65 @@ MyMemoryStream& WriteItemString(MyMemoryStream& s, const QString& text) {
     return s;
 }
 
+namespace {
+// Decoded once: most records hold empty texts, and a copy of this one costs no allocation.
+const QString& EmptyItemText() {
+    static const QString empty = QString::fromUtf8("", 0);
+    return empty;
+}
+}  // namespace
+
+const QString& ItemStringPool::Text(const char* bytes, qsizetype size) {
+    // The NUL is found while the bytes are hashed. FNV-1a: the texts are short, and a lookup must cost far
+    // less than the decoding it saves.
+    uint32_t hash = 2166136261u;
+    qsizetype length = 0;
+    for (; length < size && bytes[length] != 0; ++length)
+        hash = (hash ^ static_cast<unsigned char>(bytes[length])) * 16777619u;
+    if (length == 0) return EmptyItemText();
+    if (slots_.size() < 2 * (entries_.size() + 1)) {
+        // At most half the slots are taken, so that a probe ends soon at a free one.
+        std::vector<uint32_t> table(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+        const size_t mask = table.size() - 1;
+        for (size_t e = 0; e < entries_.size(); ++e) {
+            size_t i = entries_[e].hash & mask;
+            while (table[i] != 0) i = (i + 1) & mask;
+            table[i] = static_cast<uint32_t>(e + 1);
+        }
+        slots_.swap(table);
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+        const Entry& entry = entries_[slots_[i] - 1];
+        if (entry.hash == hash && entry.length == length &&
+            std::memcmp(bytes_.data() + entry.offset, bytes, static_cast<size_t>(length)) == 0)
+            return entry.text;
+    }
+    slots_[i] = static_cast<uint32_t>(entries_.size() + 1);
+    entries_.push_back({hash, static_cast<uint32_t>(bytes_.size()), static_cast<uint32_t>(length),
+                        QString::fromUtf8(bytes, length)});
+    bytes_.append(bytes, static_cast<size_t>(length));
+    return entries_.back().text;
+}
+
 MyMemoryStream& ReadItemString(MyMemoryStream& s, QString& text) {
-    CheckEndOfStream(s);
+    if (s.AtEnd()) RaiseDataReadError();
     int16_t count = 0;
     ReadShort(s, count);
     if (count < 0 || count > 2048) RaiseDataReadError();
     // The text is decoded where it stands, up to its NUL or the end of the stream.
     const qint64 take = count < s.Remaining() ? count : s.Remaining();
     const char* begin = s.Data().constData() + s.Position();
-    const void* nul = take > 0 ? std::memchr(begin, 0, static_cast<size_t>(take)) : nullptr;
-    const qsizetype length = nul ? static_cast<const char*>(nul) - begin : take;
-    text = s.AnsiStrings() ? FromCp1250(QByteArray(begin, length)) : QString::fromUtf8(begin, length);
+    if (ItemStringPool* pool = s.StringPool(); pool && !s.AnsiStrings()) {
+        text = pool->Text(begin, take);
+    } else {
+        const void* nul = take > 0 ? std::memchr(begin, 0, static_cast<size_t>(take)) : nullptr;
+        const qsizetype length = nul ? static_cast<const char*>(nul) - begin : take;
+        if (s.AnsiStrings()) text = FromCp1250(QByteArray(begin, length));
+        else if (length == 0) text = EmptyItemText();
+        else text = QString::fromUtf8(begin, length);
+    }
     s.Seek(s.Position() + take);
     return s;
 }

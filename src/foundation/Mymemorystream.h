@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 class MemoryStream {
 public:
@@ -52,15 +54,41 @@ private:
     qint64 pos_ = 0;
 };
 
+// Item texts shared by the records of one run of reads: a network check reads every section, and their
+// point names, device names and temperature symbols repeat. Equal stored bytes give one shared QString
+// instead of a decoding and an allocation each. Only UTF-8 texts are pooled.
+class ItemStringPool {
+public:
+    // The text of the UTF-8 bytes before the first NUL among size bytes (all of them without one), decoded
+    // once per distinct run of bytes; the reference is valid until the next call.
+    const QString& Text(const char* bytes, qsizetype size);
+
+private:
+    struct Entry {
+        uint32_t hash;
+        uint32_t offset;  // of the stored bytes in bytes_
+        uint32_t length;
+        QString text;
+    };
+    std::string bytes_;            // the stored bytes of every entry, one after another
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;  // open addressing by hash: entry index + 1, 0 for a free slot
+};
+
 class MyMemoryStream : public MemoryStream {
 public:
     MyMemoryStream() = default;
     explicit MyMemoryStream(QByteArray data) : MemoryStream(std::move(data)) {}
     void SetAnsiStrings(bool legacy) { legacy_ = legacy; }
     bool AnsiStrings() const { return legacy_; }
+    // Item strings read from this stream (and from chunks cut out of it) come from pool; null decodes each
+    // one anew. The pool must outlive the reads.
+    void SetStringPool(ItemStringPool* pool) { pool_ = pool; }
+    ItemStringPool* StringPool() const { return pool_; }
 
 private:
     bool legacy_ = false;
+    ItemStringPool* pool_ = nullptr;
 };
 
 // The message of the data-read error (language text of IDS_DATAREADERROR).

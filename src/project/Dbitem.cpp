@@ -24,6 +24,7 @@
 #include <QXmlStreamWriter>
 
 bool DBItem::LoadFromStream(MyMemoryStream&, int16_t) { return false; }
+bool DBItem::LoadNewFromStream(MyMemoryStream& stream, int16_t version) { return LoadFromStream(stream, version); }
 void DBItem::SaveToStream(MyMemoryStream&, bool) const {}
 bool DBItem::Modify(QObject*) { return false; }
 
@@ -104,15 +105,24 @@ bool DBItem::DeleteOperatingMode(int16_t) { return false; }
 void DBItem::ShowOperatingModeRow(int16_t, TStringGrid&, int) const {}
 void DBItem::ReadOperatingModeRow(int16_t, TStringGrid&, int) {}
 
-bool DBItem::LoadFromProject(TDataModuleForm& store) {
+bool DBItem::LoadFromProject(TDataModuleForm& store, ItemStringPool* texts) {
+    return loadFromProject(store, texts, false);
+}
+
+bool DBItem::LoadNewFromProject(TDataModuleForm& store, ItemStringPool* texts) {
+    return loadFromProject(store, texts, true);
+}
+
+bool DBItem::loadFromProject(TDataModuleForm& store, ItemStringPool* texts, bool intoNew) {
     loadFailedId_.reset();
     // The record is read where the store holds it; reading changes nothing in the store.
     MyMemoryStream stream(store.TableBytes());
+    stream.SetStringPool(texts);
     if (stream.Size() == 0) return true;
     try {
         int16_t version = 0;
         ReadShort(stream, version);
-        if (LoadFromStream(stream, version)) return true;
+        if (intoNew ? LoadNewFromStream(stream, version) : LoadFromStream(stream, version)) return true;
         loadFailedId_ = store.CurrentId();
         return false;
     } catch (...) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class ItemStringPool;
 class MyMemoryStream;
 class TDataModuleForm;
 class TClipboardStream;
@@ -39,6 +40,10 @@ public:
 
     // Reads the record body (after the version word); non-zero result = success. Base: 0.
     virtual bool LoadFromStream(MyMemoryStream& stream, int16_t version);
+    // The same into an item that still holds what a new item of its class holds (a reader that makes one
+    // item per record): a class may read straight into it instead of into a scratch copy. A refused or
+    // damaged record leaves a new item's values. Base: LoadFromStream.
+    virtual bool LoadNewFromStream(MyMemoryStream& stream, int16_t version);
     // Writes the record, starting with the version word when asked. Base: nothing.
     virtual void SaveToStream(MyMemoryStream& stream, bool writeVersion) const;
     // Opens the item's edit dialog (through the hook its class offers); true when accepted. Base: false.
@@ -71,8 +76,11 @@ public:
 
     // Loads the item from the store's current entry. An empty blob leaves the defaults (true). A reader
     // exception shows IDS_DATAREADERROR and gives false; a refused version gives false. After a failed load
-    // the item refuses to be saved over its entry (LoadFailed()).
-    bool LoadFromProject(TDataModuleForm& store);
+    // the item refuses to be saved over its entry (LoadFailed()). With a pool the item's texts are shared
+    // with those of the other items read through it.
+    bool LoadFromProject(TDataModuleForm& store, ItemStringPool* texts = nullptr);
+    // LoadFromProject into an item that holds what a new item of its class holds (LoadNewFromStream).
+    bool LoadNewFromProject(TDataModuleForm& store, ItemStringPool* texts = nullptr);
     // Stores the item as the current entry's blob (nothing is written when it is unchanged). False, and
     // nothing written, when the current entry is the one whose record the item failed to read.
     bool SaveToProject(TDataModuleForm& store);
@@ -126,6 +134,8 @@ protected:
     int16_t Spare = 0;  // copied with the base fields, read by nothing
 
 private:
+    bool loadFromProject(TDataModuleForm& store, ItemStringPool* texts, bool intoNew);
+
     std::optional<int32_t> loadFailedId_;  // the entry whose record could not be read
 };
 

@@ -45,6 +45,49 @@ void ReadDouble(MemoryStream& s, double& v) {
     std::memcpy(&v, &bits, 8);
 }
 
+// A run of fixed-size values of a chunk (int16, float32, float64). Where the payload holds the whole run the
+// values are decoded with one bounds check; where it does not they are read one by one, and the end of the
+// payload is met as each read meets it (a partial float keeps the target's missing bytes, a double raises).
+struct CheckedValues {
+    MemoryStream& s;
+    void operator()(int16_t& v) { ReadShort(s, v); }
+    void operator()(float& v) { ReadLong(s, v); }
+    void operator()(double& v) { ReadDouble(s, v); }
+};
+
+struct UncheckedValues {
+    const unsigned char* p;
+    void operator()(int16_t& v) {
+        v = static_cast<int16_t>(p[0] | (p[1] << 8));
+        p += 2;
+    }
+    void operator()(float& v) {
+        const uint32_t u = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+        std::memcpy(&v, &u, 4);
+        p += 4;
+    }
+    void operator()(double& v) {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits |= uint64_t(p[i]) << (8 * i);
+        std::memcpy(&v, &bits, 8);
+        p += 8;
+    }
+};
+
+// values(reader) reads the run of size bytes, value by value, through the reader it is given.
+template <class Values> void ReadValueRun(MemoryStream& s, qint64 size, Values&& values) {
+    if (s.Remaining() >= size) {
+        const auto* begin = reinterpret_cast<const unsigned char*>(s.Data().constData() + s.Position());
+        UncheckedValues reader{begin};
+        values(reader);
+        Q_ASSERT(reader.p == begin + size);
+        s.Seek(s.Position() + size);
+    } else {
+        CheckedValues reader{s};
+        values(reader);
+    }
+}
+
 const TProjektOptions& OpenOptions() {
     if (!CurrentProjektOptions) throw Exception(LangText(QStringLiteral("IDS_NOPROJEKTOPTIONS")));
     return *CurrentProjektOptions;
@@ -203,30 +246,36 @@ bool THydraulic::LoadFromStreamInPlace(MyMemoryStream& s, int16_t version) {
         case ResultsChunk:
             read.Points[0].LoadFromStream(payload, TConnectionPoint::RecordVersion);
             read.Points[1].LoadFromStream(payload, TConnectionPoint::RecordVersion);
-            ReadDouble(payload, read.Volume);
-            ReadLong(payload, read.Power);
-            ReadLong(payload, read.ForwardTemperature);
-            ReadLong(payload, read.BackwardTemperature);
-            ReadLong(payload, read.TotalPressureLoss);
-            ReadShort(payload, read.CalcErrors);
-            ReadShort(payload, read.Closed);
-            ReadShort(payload, read.TreeNumber);
-            ReadLong(payload, read.PowerLoss);
+            ReadValueRun(payload, 8 + 4 * 4 + 3 * 2 + 4, [&](auto& value) {
+                value(read.Volume);
+                value(read.Power);
+                value(read.ForwardTemperature);
+                value(read.BackwardTemperature);
+                value(read.TotalPressureLoss);
+                value(read.CalcErrors);
+                value(read.Closed);
+                value(read.TreeNumber);
+                value(read.PowerLoss);
+            });
             break;
         case DeviceChunk:
             ReadShort(payload, read.Type);
             ReadItemString(payload, read.Name);
-            ReadLong(payload, read.a12);
-            ReadLong(payload, read.Openeda12);
-            ReadShort(payload, read.IsOpened);
-            ReadLong(payload, read.l);
-            ReadLong(payload, read.h);
+            ReadValueRun(payload, 4 + 4 + 2 + 4 + 4, [&](auto& value) {
+                value(read.a12);
+                value(read.Openeda12);
+                value(read.IsOpened);
+                value(read.l);
+                value(read.h);
+            });
             ReadItemString(payload, read.TemperatureSymbol);
-            ReadLong(payload, read.Temperature);
-            ReadLong(payload, read.V0);
-            ReadLong(payload, read.Limit);
-            ReadLong(payload, read.InitialVolumeFlow);
-            for (float& k : read.c) ReadLong(payload, k);
+            ReadValueRun(payload, 4 * 4 + 7 * 4, [&](auto& value) {
+                value(read.Temperature);
+                value(read.V0);
+                value(read.Limit);
+                value(read.InitialVolumeFlow);
+                for (float& k : read.c) value(k);
+            });
             break;
         case PieceChunk: {
             SectionSubType piece;

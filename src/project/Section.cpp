@@ -31,6 +31,26 @@ void SetSectionDialogHook(SectionDialogHook hook) { sectionDialog = hook; }
 TNormalSection::TNormalSection() { Hydraulic.SetDefaults(2); }
 
 bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
+    // The element is read apart: what it held before never mixes with what the record holds.
+    THydraulic element = Hydraulic;
+    if (!readRecord(stream, version, element)) return false;
+    Hydraulic = std::move(element);
+    return true;
+}
+
+bool TNormalSection::LoadNewFromStream(MyMemoryStream& stream, int16_t version) {
+    // A new section's element needs no scratch copy: a new one is put back on failure.
+    try {
+        if (readRecord(stream, version, Hydraulic)) return true;
+    } catch (...) {
+        Hydraulic = TNormalSection().Hydraulic;
+        throw;
+    }
+    Hydraulic = TNormalSection().Hydraulic;
+    return false;
+}
+
+bool TNormalSection::readRecord(MyMemoryStream& stream, int16_t version, THydraulic& element) {
     if (version == 0) version = RecordVersion;
     if (version < 52 || version > 55) {
         ShowVersionError(version);
@@ -43,7 +63,6 @@ bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
     int16_t flags = 0;
     float level1 = 0, level2 = 0;
     QString comment;
-    THydraulic element = Hydraulic;
     std::vector<TSectionOperatingMode> modes;
     for (;;) {
         const int16_t tag = ReadChunkTag(stream);
@@ -80,7 +99,6 @@ bool TNormalSection::LoadFromStream(MyMemoryStream& stream, int16_t version) {
     LevelHeight1 = level1;
     LevelHeight2 = level2;
     Comment = comment;
-    Hydraulic = std::move(element);
     OperatingModes = std::move(modes);
     return true;
 }

@@ -49,6 +49,9 @@ public:
     TNormalSection& operator=(const TNormalSection& other) = default;
 
     bool LoadFromStream(MyMemoryStream& stream, int16_t version) override;
+    // Reads the element straight into this section's own, without a scratch copy; a refused or damaged
+    // record puts a new section's element back.
+    bool LoadNewFromStream(MyMemoryStream& stream, int16_t version) override;
     void SaveToStream(MyMemoryStream& stream, bool writeVersion) const override;
     // Opens the section dialog through the hook the dialog side installs; false without one.
     bool Modify(QObject* owner) override;
@@ -85,6 +88,11 @@ public:
     QString Comment;
     THydraulic Hydraulic;
     std::vector<TSectionOperatingMode> OperatingModes;
+
+private:
+    // The record into the fields but the element, which is read into element; on failure the fields are
+    // left as they were, element as far as it was read.
+    bool readRecord(MyMemoryStream& stream, int16_t version, THydraulic& element);
 };
 
 // The section dialog, installed by the dialog side: shows the section modally, true when confirmed.

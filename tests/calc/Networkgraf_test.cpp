@@ -169,6 +169,42 @@ TEST_F(GrafTest, ASectionWithoutBothEndPointsIsNamedAndFailsTheCheck) {
     EXPECT_TRUE(LoadedNames().contains("NoEnd"));
 }
 
+TEST_F(GrafTest, ADamagedSectionRecordIsRefusedAndLeftOutAsANewSectionWithoutBeingStored) {
+    AddLoop();
+    Add("Cut", "R", "A", Opening(2, 3));
+    Add("CutInName", "R", "A", Opening(2, 3));
+    // One record cut after its whole element (in its comment), one inside its first point name.
+    const auto cutBlob = [&](const QString& name, int keep) {
+        EXPECT_TRUE(store->FindTable(TNormalSection::ItemKind, 0, name));
+        MyMemoryStream whole;
+        store->ReadTable(whole);
+        MyMemoryStream cut(whole.Data().left(keep < 0 ? whole.Size() + keep : keep));
+        store->Edit();
+        store->WriteTable(cut);
+        store->Post();
+        return cut.Data();
+    };
+    const QByteArray cut = cutBlob("Cut", -2), cutInName = cutBlob("CutInName", 2 + 14 + 4 + 4 + 3);
+    // Each is named once by the reader and then holds what a new section holds: a sealed opening, which
+    // takes no part.
+    TNetwork& net = Net();
+    ASSERT_TRUE(Run(net));
+    EXPECT_EQ(boxes.Messages().size(), 2u);
+    EXPECT_EQ(LoadedNames(), QStringList({"L1", "L2"}));
+    ASSERT_EQ(net.Graf.LeftOut.size(), 2u);
+    for (const auto& item : net.Graf.LeftOut) {
+        EXPECT_TRUE(item->LoadFailed());
+        const THydraulic& h = *item->GetHydraulic();
+        EXPECT_EQ(h.Points[0].GetName() + h.Points[1].GetName(), QString()) << item->GetName().toStdString();
+        EXPECT_EQ(h.a12 + h.l, 0) << item->GetName().toStdString();
+    }
+    // Storing the results leaves the damaged records as they were.
+    for (const auto& [name, blob] : {std::pair{"Cut", cut}, std::pair{"CutInName", cutInName}}) {
+        ASSERT_TRUE(store->FindTable(TNormalSection::ItemKind, 0, name));
+        EXPECT_EQ(store->TableBytes(), blob) << name;
+    }
+}
+
 TEST_F(GrafTest, ATemperatureSymbolOfNoTemperatureFailsTheCheckWithoutABox) {
     AddLoop();
     SectionData lost{"Lost", "R", "A", Opening(2, 3)};
@@ -277,9 +313,10 @@ TEST_F(GrafTest, EdgeTextsAndNameMatching) {
 
 TEST_F(GrafTest, EverySectionTakesTheTemperatureOfItsOwnSymbol) {
     // Symbols resolve once per check and are shared by the sections that name them: a user symbol, a
-    // number, and the two again in other sections.
+    // number, and the two again in other sections, the last one twice in a row.
     options.TemperatureSymbols.emplace_back(QStringLiteral("Warm"), 30.0f);
-    const std::pair<const char*, const char*> symbols[] = {{"L1", "Warm"}, {"L2", "12.5"}, {"L3", "Warm"}, {"L4", "12.5"}};
+    const std::pair<const char*, const char*> symbols[] = {
+        {"L1", "Warm"}, {"L2", "12.5"}, {"L3", "Warm"}, {"L4", "12.5"}, {"L5", "12.5"}};
     for (const auto& [name, symbol] : symbols) {
         THydraulic h = Opening(2, 3);
         h.TemperatureSymbol = QString::fromLatin1(symbol);
@@ -290,5 +327,6 @@ TEST_F(GrafTest, EverySectionTakesTheTemperatureOfItsOwnSymbol) {
     ASSERT_TRUE(net.Check());
     std::map<QString, float> temperatures;
     for (const TGrafDBItem& entry : GrafDBItems()) temperatures[entry.Item->GetName()] = entry.Item->GetHydraulic()->Temperature;
-    EXPECT_EQ(temperatures, (std::map<QString, float>{{"L1", 30.0f}, {"L2", 12.5f}, {"L3", 30.0f}, {"L4", 12.5f}}));
+    EXPECT_EQ(temperatures,
+              (std::map<QString, float>{{"L1", 30.0f}, {"L2", 12.5f}, {"L3", 30.0f}, {"L4", 12.5f}, {"L5", 12.5f}}));
 }

@@ -196,3 +196,52 @@ TEST(Records, AChunkPayloadReadsTheRecordInPlaceButWhatItHandsOutIsItsOwn) {
     ReadChunkTag(empty);
     EXPECT_EQ(TakeChunkPayload(empty, ReadChunkLength(empty)).Size(), 0);
 }
+
+TEST(Records, PooledItemStringsReadAsDecodedOnesAndEqualBytesShareOneText) {
+    // Every stored form reads through the pool as it reads without one: a two-byte letter, bytes that are
+    // no UTF-8, a NUL before the count's end, a count past the end of the stream.
+    const char* const stored[] = {"0400 616263 00", "0300 C3A9 00", "0300 FF41 00", "0500 6100 6263 00",
+                                  "0A00 6162", "0100 00", "0000"};
+    ItemStringPool pool;
+    for (int round = 0; round < 2; ++round) {  // the second round finds every text in the pool
+        for (const char* bytes : stored) {
+            MyMemoryStream plain(Hex(bytes)), pooled(Hex(bytes));
+            pooled.SetStringPool(&pool);
+            QString expected = "old", text = "old";
+            ReadItemString(plain, expected);
+            ReadItemString(pooled, text);
+            EXPECT_EQ(text, expected) << bytes;
+            EXPECT_FALSE(text.isNull() || expected.isNull()) << bytes;  // an empty text is empty, not null
+            EXPECT_EQ(pooled.Position(), plain.Position()) << bytes;
+        }
+    }
+    // Equal bytes give one shared text, also read from a chunk cut out of the stream; other bytes of the
+    // same length give their own.
+    MyMemoryStream record(Hex("0400 4F757400 0100 0600 0400 4F757400 0400 4F757600"));
+    record.SetStringPool(&pool);
+    QString first, second, other;
+    ReadItemString(record, first);
+    ReadChunkTag(record);
+    MyMemoryStream chunk = TakeChunkPayload(record, ReadChunkLength(record));
+    ReadItemString(chunk, second);
+    ReadItemString(record, other);
+    EXPECT_EQ(second, QStringLiteral("Out"));
+    EXPECT_EQ(second.constData(), first.constData());
+    EXPECT_EQ(other, QStringLiteral("Ouv"));
+    // A text taken from the pool is the reader's own: changing it changes no other.
+    second[0] = QLatin1Char('X');
+    EXPECT_EQ(first, QStringLiteral("Out"));
+    // Damaged counts are refused as without a pool; legacy texts are decoded from code page 1250.
+    for (const char* bad : {"FFFF 00", "0108 00"}) {
+        MyMemoryStream r(Hex(bad));
+        r.SetStringPool(&pool);
+        QString t;
+        EXPECT_THROW(ReadItemString(r, t), Exception) << bad;
+    }
+    MyMemoryStream legacy(Hex("0300 C3A9 00"));
+    legacy.SetAnsiStrings(true);
+    legacy.SetStringPool(&pool);
+    QString t;
+    ReadItemString(legacy, t);
+    EXPECT_EQ(t, QString::fromUtf8("\xC4\x82\xC2\xA9"));
+}

@@ -452,6 +452,53 @@ TEST(HydraulicRecord, RefusedAndDamagedRecordsChangeNothing) {
     ExpectSameElement(e, before);
 }
 
+TEST(HydraulicRecord, AChunkThatEndsInsideItsValuesReadsAsFarAsItGoes) {
+    TVQLanguages lang;
+    lang.SetTextForTest("IDS_DATAREADERROR", "read error");
+    const QByteArray results = Str("A") + Str("B") + F64(12.5) + F32(1) + F32(2) + F32(3) + F32(4) + I16(1) + I16(1) +
+                               I16(2) + F32(5);
+    const QByteArray device = I16(2) + Str("V1") + F32(0.5f) + F32(1.5f) + I16(1) + F32(2.25f) + F32(12) + Str("T") +
+                              F32(21.5f) + F32(30) + F32(8) + F32(40) + F32(1) + F32(2) + F32(3) + F32(4) + F32(5) +
+                              F32(6) + F32(7);
+    auto bits = [](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return u;
+    };
+    // Each chunk's stated length is cut by `cut` bytes: a float cut short keeps the target's missing high
+    // bytes, a value with no byte left and a double cut short refuse the record.
+    const struct {
+        bool inResults;
+        int cut;
+        bool read;
+    } cases[] = {{true, 1, true}, {true, 4, false}, {true, 4 + 6 + 16 + 3, false}, {false, 2, true},
+                 {false, 44 + 4, false}};
+    for (const auto& c : cases) {
+        const QByteArray record = Chunk(101, c.inResults ? results.chopped(c.cut) : results) +
+                                  Chunk(103, c.inResults ? device : device.chopped(c.cut)) + Chunk(100, {});
+        THydraulic e = Polynomial(THydraulic::Fan, {0, 0, 0, 0, 0, 0, -9});
+        e.PowerLoss = -9;
+        const THydraulic before = e;
+        MyMemoryStream s(record);
+        bool read = false;
+        try {
+            read = e.LoadFromStream(s, 103);
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(read, c.read) << c.inResults << " " << c.cut;
+        if (!read) {
+            ExpectSameElement(e, before);
+            continue;
+        }
+        const uint32_t kept = 0xFFFFFFFFu << (8 * (4 - c.cut));
+        const float got = c.inResults ? e.PowerLoss : e.c[6];
+        const float written = c.inResults ? 5.0f : 7.0f;
+        EXPECT_EQ(bits(got), (bits(written) & ~kept) | (bits(-9.0f) & kept)) << c.inResults << " " << c.cut;
+        EXPECT_EQ(e.Points[1].GetName(), "B");
+        EXPECT_EQ(e.TemperatureSymbol, "T");
+    }
+}
+
 TEST(HydraulicXml, AttributeOrderAndRoundTrip) {
     THydraulic e = Polynomial(THydraulic::Fan, {100, -0.5f});
     e.Points[0].SetName("A\\1");

@@ -189,6 +189,43 @@ TEST_F(SectionTest, ARecordCutInsideItsElementLeavesTheElementAsItWas) {
     }
 }
 
+TEST_F(SectionTest, ANewSectionReadsItsRecordInPlaceAndARefusedOneStaysNew) {
+    TNormalSection written;
+    written.Hydraulic.Points[0].SetName("A");
+    written.Hydraulic.Points[1].SetName("B");
+    written.Hydraulic.Name = "Door";
+    written.Hydraulic.SubElements.resize(1);
+    written.Comment = "note";
+    written.OperatingModes = {{1, 1, 0}};
+    const QByteArray rec = RecordOf(written);
+    auto readNew = [](TNormalSection& s, const QByteArray& bytes) {
+        MyMemoryStream stream(bytes);
+        int16_t version = 0;
+        ReadShort(stream, version);
+        return s.LoadNewFromStream(stream, version);
+    };
+    TNormalSection whole;
+    ASSERT_TRUE(readNew(whole, rec));
+    EXPECT_EQ(RecordOf(whole), rec);
+    // Cut anywhere after the version, even after the whole element, or of a version no reader takes: the
+    // record is refused and the section holds what a new one holds.
+    const QByteArray fresh = RecordOf(TNormalSection());
+    QByteArray refused = rec;
+    refused[0] = 60;
+    std::vector<QByteArray> bad = {refused};
+    for (int cut = 2; cut < rec.size(); ++cut) bad.push_back(rec.left(cut));
+    for (const QByteArray& bytes : bad) {
+        TNormalSection s;
+        bool read = false;
+        try {
+            read = readNew(s, bytes);
+        } catch (const Exception&) {
+        }
+        EXPECT_FALSE(read) << bytes.size();
+        EXPECT_EQ(RecordOf(s), fresh) << bytes.size();
+    }
+}
+
 TEST_F(SectionTest, XmlFormRoundTrips) {
     TNormalSection s;
     s.SetName("S1");
